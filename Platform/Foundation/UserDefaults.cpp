@@ -1,0 +1,172 @@
+#include "Foundation/UserDefaults.h"
+
+#include "Foundation/Base64.h"
+#include "Foundation/FileSystem.h"
+#include "Foundation/Log.h"
+
+#include <cerrno>
+#include <ctime>
+
+namespace ferrow::platform {
+
+namespace {
+
+const Log& log() {
+    static const Log instance("com.ferrow.app", "App");
+    return instance;
+}
+
+template <typename T> std::optional<T> typed(const std::optional<DefaultsValue>& value) {
+    if (!value) return std::nullopt;
+    if (const T* found = std::get_if<T>(&*value)) return *found;
+    return std::nullopt;
+}
+
+// Data is kept as {"data": base64} so that bytes which are not text survive exactly.
+nlohmann::json encodeValue(const DefaultsValue& value) {
+    return std::visit(
+        [](const auto& v) -> nlohmann::json {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, Data>) return {{"data", base64::encode(v)}};
+            else return v;
+        },
+        value);
+}
+
+std::optional<DefaultsValue> decodeValue(const nlohmann::json& json) {
+    switch (json.type()) {
+    case nlohmann::json::value_t::boolean: return json.get<bool>();
+    case nlohmann::json::value_t::number_integer: return json.get<std::int64_t>();
+    case nlohmann::json::value_t::number_unsigned: {
+        auto value = json.get<std::uint64_t>();
+        if (value > std::uint64_t(INT64_MAX)) return static_cast<double>(value);
+        return static_cast<std::int64_t>(value);
+    }
+    case nlohmann::json::value_t::number_float: return json.get<double>();
+    case nlohmann::json::value_t::string: return json.get<std::string>();
+    case nlohmann::json::value_t::object: {
+        auto found = json.find("data");
+        if (json.size() != 1 || found == json.end() || !found->is_string()) return std::nullopt;
+        if (auto bytes = base64::decode(found->get<std::string>())) return *bytes;
+        return std::nullopt;
+    }
+    default: return std::nullopt;
+    }
+}
+
+std::filesystem::path damagedName(const std::filesystem::path& file) {
+    std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    ::gmtime_r(&now, &parts);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &parts);
+    for (int attempt = 0;; ++attempt) {
+        auto name = file.string() + ".damaged-" + stamp;
+        if (attempt > 0) name += "-" + std::to_string(attempt);
+        std::error_code error;
+        if (!std::filesystem::exists(name, error) && !error) return name;
+    }
+}
+
+} // namespace
+
+std::optional<Data> UserDefaults::data(const std::string& key) const {
+    return typed<Data>(object(key));
+}
+std::optional<bool> UserDefaults::boolean(const std::string& key) const {
+    return typed<bool>(object(key));
+}
+std::optional<std::string> UserDefaults::string(const std::string& key) const {
+    return typed<std::string>(object(key));
+}
+
+std::optional<DefaultsValue> InMemoryUserDefaults::object(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    auto found = values_.find(key);
+    if (found == values_.end()) return std::nullopt;
+    return found->second;
+}
+
+void InMemoryUserDefaults::setObject(const std::string& key, DefaultsValue value) {
+    std::lock_guard lock(mutex_);
+    values_[key] = std::move(value);
+}
+
+void InMemoryUserDefaults::removeObject(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    values_.erase(key);
+}
+
+FileUserDefaults::FileUserDefaults(std::filesystem::path file) : file_(std::move(file)) { load(); }
+
+std::filesystem::path FileUserDefaults::standardFile() {
+    return fs::xdgDirectory("XDG_CONFIG_HOME", ".config") / "com.ferrow.app" / "defaults.json";
+}
+
+void FileUserDefaults::load() {
+    std::error_code error;
+    auto bytes = fs::readFile(file_, error);
+    if (!bytes) {
+        if (error.value() == ENOENT) return;
+        writable_ = false;
+        log().error("The preferences file could not be read; changes will not be saved: " +
+                    error.message());
+        return;
+    }
+    auto parsed = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+    if (parsed.is_object()) {
+        document_ = std::move(parsed);
+        return;
+    }
+    auto aside = damagedName(file_);
+    std::filesystem::rename(file_, aside, error);
+    if (error) {
+        writable_ = false;
+        log().error("The damaged preferences file could not be moved aside; changes will not "
+                    "be saved: " + error.message());
+        return;
+    }
+    damagedFile_ = aside;
+    log().error("The preferences file was damaged and was kept as " + aside.string());
+}
+
+std::optional<DefaultsValue> FileUserDefaults::object(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    auto found = document_.find(key);
+    if (found == document_.end()) return std::nullopt;
+    return decodeValue(*found);
+}
+
+void FileUserDefaults::setObject(const std::string& key, DefaultsValue value) {
+    std::lock_guard lock(mutex_);
+    document_[key] = encodeValue(value);
+    write();
+}
+
+void FileUserDefaults::removeObject(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    if (document_.erase(key) > 0) write();
+}
+
+bool FileUserDefaults::isWritable() const {
+    std::lock_guard lock(mutex_);
+    return writable_;
+}
+
+std::optional<std::filesystem::path> FileUserDefaults::damagedFileKeptAt() const {
+    std::lock_guard lock(mutex_);
+    return damagedFile_;
+}
+
+void FileUserDefaults::write() {
+    if (!writable_) return;
+    auto text = document_.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (auto error = fs::createDirectories(file_.parent_path(), 0700)) {
+        log().error("The preferences folder could not be created: " + error.message());
+        return;
+    }
+    if (auto error = fs::writeAtomically(file_, Data(text.begin(), text.end()), 0600))
+        log().error("The preferences could not be saved: " + error.message());
+}
+
+} // namespace ferrow::platform

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace ferrow::platform {
+
+using Data = std::vector<std::uint8_t>;
+using DefaultsValue = std::variant<bool, std::int64_t, double, std::string, Data>;
+
+// A key-value domain of user preferences.
+class UserDefaults {
+public:
+    virtual ~UserDefaults() = default;
+
+    virtual std::optional<DefaultsValue> object(const std::string& key) const = 0;
+    virtual void setObject(const std::string& key, DefaultsValue value) = 0;
+    virtual void removeObject(const std::string& key) = 0;
+
+    // Typed reads answer nothing when the key is absent or holds another type.
+    std::optional<Data> data(const std::string& key) const;
+    std::optional<bool> boolean(const std::string& key) const;
+    std::optional<std::string> string(const std::string& key) const;
+};
+
+class InMemoryUserDefaults : public UserDefaults {
+public:
+    std::optional<DefaultsValue> object(const std::string& key) const override;
+    void setObject(const std::string& key, DefaultsValue value) override;
+    void removeObject(const std::string& key) override;
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::string, DefaultsValue> values_;
+};
+
+// One JSON file, read once when made and written atomically (mode 0600) on every change.
+// A file that does not parse is moved aside under a new name and never overwritten; a file that
+// exists but cannot be read or moved turns writing off, so nothing stored is ever lost.
+class FileUserDefaults : public UserDefaults {
+public:
+    explicit FileUserDefaults(std::filesystem::path file);
+
+    // $XDG_CONFIG_HOME/com.ferrow.app/defaults.json, else under ~/.config.
+    static std::filesystem::path standardFile();
+
+    std::optional<DefaultsValue> object(const std::string& key) const override;
+    void setObject(const std::string& key, DefaultsValue value) override;
+    void removeObject(const std::string& key) override;
+
+    const std::filesystem::path& file() const { return file_; }
+    bool isWritable() const;
+    // Where a damaged file was moved to, when one was.
+    std::optional<std::filesystem::path> damagedFileKeptAt() const;
+
+private:
+    void load();
+    void write();
+
+    std::filesystem::path file_;
+    mutable std::mutex mutex_;
+    // Values of kinds this domain does not know stay in the document untouched.
+    nlohmann::json document_ = nlohmann::json::object();
+    bool writable_ = true;
+    std::optional<std::filesystem::path> damagedFile_;
+};
+
+} // namespace ferrow::platform

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace ferrow {
+
+// An ordered pair of apps by bundle identifier: (A, B) and (B, A) differ.
+struct AppPair {
+    std::string from;
+    std::string to;
+    friend bool operator==(const AppPair&, const AppPair&) = default;
+    friend auto operator<=>(const AppPair&, const AppPair&) = default;
+};
+
+} // namespace ferrow
+
+template <> struct std::hash<ferrow::AppPair> {
+    std::size_t operator()(const ferrow::AppPair& pair) const noexcept {
+        auto h = std::hash<std::string>{}(pair.from);
+        return h ^ (std::hash<std::string>{}(pair.to) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
+    }
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace ferrow {
+
+// An application by bundle identifier and display name. Its identity is the bundle identifier,
+// while equality and hashing compare both fields.
+struct AppRef {
+    std::string bundleID;
+    std::string name;
+
+    const std::string& id() const { return bundleID; }
+    friend bool operator==(const AppRef&, const AppRef&) = default;
+};
+
+// Strict: both keys required, both strings.
+void to_json(nlohmann::json& json, const AppRef& app);
+void from_json(const nlohmann::json& json, AppRef& app);
+
+} // namespace ferrow
+
+template <> struct std::hash<ferrow::AppRef> {
+    std::size_t operator()(const ferrow::AppRef& app) const noexcept {
+        auto h = std::hash<std::string>{}(app.bundleID);
+        return h ^ (std::hash<std::string>{}(app.name) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
+    }
+};

@@ -1,0 +1,7 @@
+#include "Protocols/DateProviding.h"
+
+namespace ferrow {
+
+Date SystemDateProvider::now() const { return Date::now(); }
+
+} // namespace ferrow

@@ -1,0 +1,112 @@
+#include "Foundation/FileSystem.h"
+#include "Foundation/UserDefaults.h"
+#include "Tests/Support/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <vector>
+#include <sys/stat.h>
+
+using namespace ferrow::platform;
+using ferrow::testing::TemporaryDirectory;
+
+namespace {
+
+std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeText(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+unsigned modeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+} // namespace
+
+TEST(FileUserDefaults, ValuesSurviveIntoASecondInstanceOverTheSameFile) {
+    TemporaryDirectory folder;
+    auto file = folder / "com.ferrow.app" / "defaults.json";
+    Data bytes{0xFF, 0x00, '{', 0x80};
+    {
+        FileUserDefaults first(file);
+        first.setObject("bytes", bytes);
+        first.setObject("flag", true);
+        first.setObject("name", std::string("Ferrow"));
+        first.setObject("count", std::int64_t{-3});
+        first.setObject("gone", std::string("x"));
+        first.removeObject("gone");
+    }
+    FileUserDefaults second(file);
+    EXPECT_EQ(second.data("bytes"), bytes);
+    EXPECT_EQ(second.boolean("flag"), true);
+    EXPECT_EQ(second.string("name"), "Ferrow");
+    EXPECT_EQ(second.object("count"), DefaultsValue(std::int64_t{-3}));
+    EXPECT_FALSE(second.object("gone"));
+    EXPECT_FALSE(second.data("flag")) << "a typed read of another type answers nothing";
+    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_EQ(modeOf(file.parent_path()), 0700u);
+}
+
+TEST(FileUserDefaults, DamagedFileIsKeptAsideAndNeverOverwritten) {
+    for (std::string damage : std::vector<std::string>{"{not json", "[1,2]", "\"text\"", "", std::string("\xFF\xFE", 2)}) {
+        TemporaryDirectory folder;
+        auto file = folder / "defaults.json";
+        writeText(file, damage);
+        FileUserDefaults defaults(file);
+        EXPECT_FALSE(defaults.object("anything"));
+        auto aside = defaults.damagedFileKeptAt();
+        ASSERT_TRUE(aside) << damage;
+        EXPECT_EQ(readText(*aside), damage);
+        defaults.setObject("key", true);
+        EXPECT_EQ(readText(*aside), damage) << "the damaged copy stays as it was";
+        EXPECT_EQ(FileUserDefaults(file).boolean("key"), true);
+    }
+}
+
+TEST(FileUserDefaults, UnknownValueKindsAreKeptOnWrite) {
+    TemporaryDirectory folder;
+    auto file = folder / "defaults.json";
+    writeText(file, R"({"list":[1,2],"odd":{"data":"!!"}})");
+    FileUserDefaults defaults(file);
+    EXPECT_FALSE(defaults.object("list"));
+    EXPECT_FALSE(defaults.object("odd"));
+    defaults.setObject("new", std::int64_t{1});
+    auto written = nlohmann::json::parse(readText(file));
+    EXPECT_EQ(written["list"], nlohmann::json::parse("[1,2]"));
+    EXPECT_EQ(written["odd"]["data"], "!!");
+}
+
+TEST(FileUserDefaults, FileThatCannotBeReadTurnsWritingOff) {
+    TemporaryDirectory folder;
+    auto file = folder / "defaults.json";
+    std::filesystem::create_directory(file);
+    FileUserDefaults defaults(file);
+    EXPECT_FALSE(defaults.isWritable());
+    defaults.setObject("key", true);
+    EXPECT_TRUE(std::filesystem::is_directory(file));
+    EXPECT_EQ(defaults.boolean("key"), true) << "the value is still held for this run";
+}
+
+TEST(FileUserDefaults, StandardFileFollowsXDGConfigHome) {
+    ::setenv("XDG_CONFIG_HOME", "/tmp/xdg-test", 1);
+    EXPECT_EQ(FileUserDefaults::standardFile(), "/tmp/xdg-test/com.ferrow.app/defaults.json");
+    ::setenv("XDG_CONFIG_HOME", "relative", 1);
+    ::setenv("HOME", "/home/someone", 1);
+    EXPECT_EQ(FileUserDefaults::standardFile(), "/home/someone/.config/com.ferrow.app/defaults.json");
+}
+
+TEST(InMemoryUserDefaults, StoresReplacesAndRemoves) {
+    InMemoryUserDefaults defaults;
+    defaults.setObject("k", std::string("a"));
+    defaults.setObject("k", Data{1, 2});
+    EXPECT_EQ(defaults.data("k"), (Data{1, 2}));
+    defaults.removeObject("k");
+    EXPECT_FALSE(defaults.object("k"));
+}
