@@ -61,8 +61,9 @@ std::filesystem::path damagedName(const std::filesystem::path& file) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &parts);
     for (int attempt = 0;; ++attempt) {
-        auto name = file.string() + ".damaged-" + stamp;
-        if (attempt > 0) name += "-" + std::to_string(attempt);
+        std::string name = file.string();
+        name.append(".damaged-").append(stamp);
+        if (attempt > 0) name.append("-").append(std::to_string(attempt));
         std::error_code error;
         if (!std::filesystem::exists(name, error) && !error) return name;
     }
