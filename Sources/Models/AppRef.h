@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 namespace ferrow {
@@ -13,6 +14,8 @@ struct AppRef {
     std::string name;
 
     const std::string& id() const { return bundleID; }
+    // Strict, answering nothing for an unreadable value (see from_json).
+    static std::optional<AppRef> fromJSON(const nlohmann::json& json);
     friend bool operator==(const AppRef&, const AppRef&) = default;
 };
 
