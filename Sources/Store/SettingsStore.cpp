@@ -1,0 +1,70 @@
+#include "Store/SettingsStore.h"
+
+#include <string_view>
+#include <variant>
+
+namespace ferrow {
+
+SettingsStore::SettingsStore(platform::UserDefaults& defaults)
+    : defaults_(defaults), storage_(load(defaults)), subject_(storage_) {}
+
+FerrowSettings SettingsStore::load(platform::UserDefaults& defaults) {
+    auto stored = defaults.object(settingsKey);
+    if (!stored)
+        return FerrowSettings::defaults();
+    const auto* bytes = std::get_if<platform::Data>(&*stored);
+    if (!bytes) {
+        // A value of another kind would be replaced by the next change; keep it aside first.
+        defaults.setObject(backupKey, *stored);
+        return FerrowSettings::defaults();
+    }
+    std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    if (auto read = FerrowSettings::fromJSONText(text))
+        return *read;
+    if (!bytes->empty())
+        defaults.setObject(backupKey, *bytes);
+    return FerrowSettings::defaults();
+}
+
+FerrowSettings SettingsStore::current() const {
+    return lock_.withLock([this] { return storage_; });
+}
+
+void SettingsStore::update(const std::function<void(FerrowSettings&)>& change) {
+    lock_.withLock([&] {
+        auto edited = storage_;
+        change(edited);
+        auto result = edited.normalized();
+        if (result == storage_)
+            return;
+        objectWillChange_.send();
+        storage_ = result;
+        persist(result);
+        subject_.send(result);
+    });
+}
+
+void SettingsStore::resetToDefaults() {
+    update([](FerrowSettings& settings) {
+        auto onboarded = settings.hasCompletedOnboarding;
+        settings = FerrowSettings::defaults();
+        settings.hasCompletedOnboarding = onboarded;
+    });
+}
+
+void SettingsStore::persist(const FerrowSettings& settings) {
+    auto text = settings.toJSONText();
+    defaults_.setObject(settingsKey, platform::Data(text.begin(), text.end()));
+}
+
+platform::AnyCancellable SettingsStore::Publisher::sink(Handler handler) {
+    // Under the lock, so that no change slips in between the first value and the subscription.
+    return store_.lock_.withLock([&] { return store_.subject_.sink(std::move(handler)); });
+}
+
+platform::AnyCancellable SettingsStore::Publisher::sinkDroppingFirst(Handler handler) {
+    return store_.lock_.withLock(
+        [&] { return store_.subject_.sinkDroppingFirst(std::move(handler)); });
+}
+
+} // namespace ferrow
