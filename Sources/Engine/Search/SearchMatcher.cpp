@@ -1,0 +1,142 @@
+#include "Engine/Search/SearchMatcher.h"
+
+#include "Engine/Search/FoldedText.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace ferrow::SearchMatcher {
+
+namespace {
+
+constexpr int titleWordStart = 0;
+constexpr int otherWordStart = 1;
+constexpr int titleInsideWord = 2;
+constexpr int otherInsideWord = 3;
+
+struct Scored {
+    int rank = 0;
+    std::size_t index = 0;
+    SearchMatch match;
+};
+
+// The candidate's three texts, each folded at most once and only when a term needs it. The
+// buffers outlive the candidate, so folding thousands of items does not allocate each time.
+struct Buffers {
+    FoldedText title, appName, host;
+};
+
+class Candidate {
+public:
+    Candidate(const SwitcherItem& item, Buffers& buffers) : item_(item), buffers_(buffers) {
+        buffers_.title.assign(item.title);
+    }
+
+    const FoldedText& title() const { return buffers_.title; }
+    const FoldedText& appName() {
+        if (!appNameFolded_)
+            buffers_.appName.assign(item_.app.name);
+        appNameFolded_ = true;
+        return buffers_.appName;
+    }
+    const FoldedText& host() {
+        if (!hostFolded_)
+            buffers_.host.assign(item_.host.value_or(""));
+        hostFolded_ = true;
+        return buffers_.host;
+    }
+
+private:
+    const SwitcherItem& item_;
+    Buffers& buffers_;
+    bool appNameFolded_ = false;
+    bool hostFolded_ = false;
+};
+
+std::vector<TextRange> merged(std::vector<TextRange> ranges) {
+    std::stable_sort(ranges.begin(), ranges.end(),
+                     [](const TextRange& a, const TextRange& b) { return a.start < b.start; });
+    std::vector<TextRange> result;
+    for (const auto& range : ranges) {
+        if (!result.empty() && range.start <= result.back().end)
+            result.back().end = std::max(result.back().end, range.end);
+        else
+            result.push_back(range);
+    }
+    return result;
+}
+
+std::optional<Evaluation> evaluateTerms(const std::vector<std::u32string>& terms, Candidate& item) {
+    Evaluation result;
+    for (const auto& term : terms) {
+        std::optional<int> cost;
+        if (auto hit = item.title().find(term)) {
+            cost = hit->startsWord ? titleWordStart : titleInsideWord;
+            result.titleRanges.push_back(item.title().originalRange(*hit));
+        }
+        // Only a word start in the app name or host can beat a title hit inside a word.
+        auto beatable = [&] { return !cost || *cost > otherWordStart; };
+        auto consider = [&](const FoldedText& other) {
+            auto hit = other.find(term);
+            if (!hit)
+                return;
+            const int found = hit->startsWord ? otherWordStart : otherInsideWord;
+            cost = std::min(cost.value_or(found), found);
+        };
+        if (beatable())
+            consider(item.appName());
+        if (beatable())
+            consider(item.host());
+        if (!cost)
+            return std::nullopt;
+        result.rank += *cost;
+    }
+    result.titleRanges = merged(std::move(result.titleRanges));
+    return result;
+}
+
+} // namespace
+
+std::vector<SearchMatch> matches(std::string_view query, const std::vector<SwitcherItem>& in) {
+    const auto terms = FoldedText::terms(query);
+    std::vector<SearchMatch> result;
+    if (terms.empty()) {
+        for (const auto& item : in)
+            result.push_back({item, {}});
+        return result;
+    }
+    std::vector<Scored> scored;
+    Buffers buffers;
+    for (std::size_t index = 0; index < in.size(); ++index) {
+        Candidate candidate(in[index], buffers);
+        auto evaluation = evaluateTerms(terms, candidate);
+        if (!evaluation)
+            continue;
+        scored.push_back(
+            {evaluation->rank, index, {in[index], std::move(evaluation->titleRanges)}});
+    }
+    std::sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
+        return a.rank != b.rank ? a.rank < b.rank : a.index < b.index;
+    });
+    for (auto& entry : scored)
+        result.push_back(std::move(entry.match));
+    return result;
+}
+
+std::optional<Evaluation> evaluate(std::string_view query, const SwitcherItem& item) {
+    Buffers buffers;
+    Candidate candidate(item, buffers);
+    return evaluateTerms(FoldedText::terms(query), candidate);
+}
+
+SwitcherLayout layout(const std::vector<SearchMatch>& matches) {
+    LaneSection results{Lane::results, "Results", {}};
+    for (const auto& match : matches)
+        results.items.push_back(match.item);
+    SwitcherLayout layout;
+    layout.sections.push_back(std::move(results));
+    layout.mode = ArrangeMode::adaptive;
+    return layout;
+}
+
+} // namespace ferrow::SearchMatcher
