@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Protocols/HabitStoring.h"
+
+#include <filesystem>
+
+namespace ferrow {
+
+// The habits as one JSON file in the data folder; a file that does not decode is moved aside
+// for inspection and counts as nothing stored.
+class JSONHabitStore final : public HabitStoring {
+public:
+    static constexpr const char* fileName = "habits.json";
+    static constexpr const char* unreadableFileName = "habits.unreadable.json";
+
+    explicit JSONHabitStore(std::filesystem::path directory) : directory_(std::move(directory)) {}
+
+    const std::filesystem::path& directory() const { return directory_; }
+
+    StoredHabits load() override;
+    std::error_code save(const HabitData& data) override;
+    void erase() override;
+
+private:
+    std::filesystem::path directory_;
+};
+
+} // namespace ferrow
