@@ -1,0 +1,222 @@
+#include "Store/JSONHabitStore.h"
+#include "Tests/Support/DateText.h"
+#include "Tests/Support/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace ferrow;
+using ferrow::testing::dateFrom;
+using ferrow::testing::TemporaryDirectory;
+namespace stdfs = std::filesystem;
+
+namespace {
+
+const char* validBytes = R"({"appUse":{"b":1.0},"asOf":"2024-03-31T01:00:00Z","blocked":[],)"
+                         R"("hourUse":{},"samples":[],"sitting":{},)"
+                         R"("transitions":{"a":{"b":1.0}},"version":1})";
+
+void write(const stdfs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string read(const stdfs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+unsigned mode(const stdfs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return 0;
+    return info.st_mode & 07777;
+}
+
+// What a folder holds: each name with its content, or "<folder>" for a folder.
+std::map<std::string, std::string> contents(const stdfs::path& folder) {
+    std::map<std::string, std::string> found;
+    std::error_code error;
+    for (const auto& entry : stdfs::directory_iterator(folder, error)) {
+        auto name = entry.path().filename().string();
+        found[name] = entry.is_directory() ? "<folder>" : read(entry.path());
+    }
+    return found;
+}
+
+HabitData someData() {
+    HabitData data =
+        HabitData::fresh(Date{dateFrom("2024-03-31T01:00:00Z").secondsSince1970 + 0.5});
+    data.transitions["a"]["b"] = 1;
+    data.appUse["b"] = 1;
+    return data;
+}
+
+enum class Found { nothing, data, unreadable };
+
+struct LoadCase {
+    const char* name;
+    std::function<void(const stdfs::path&)> setUp;
+    Found found;
+    std::map<std::string, std::string> filesAfter;
+};
+
+void PrintTo(const LoadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HabitStoreLoading : public ::testing::TestWithParam<LoadCase> {};
+
+} // namespace
+
+TEST_P(HabitStoreLoading, ReportsWhatIsStoredAndKeepsEveryByte) {
+    TemporaryDirectory temporary;
+    auto folder = temporary / "data";
+    GetParam().setUp(folder);
+    auto stored = JSONHabitStore(folder).load();
+    Found found = stored.unreadable ? Found::unreadable
+                  : stored.data     ? Found::data
+                                    : Found::nothing;
+    EXPECT_EQ(found, GetParam().found);
+    EXPECT_FALSE(stored.unreadable && stored.data);
+    EXPECT_EQ(contents(folder), GetParam().filesAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HabitStoreLoading,
+    ::testing::Values(
+        LoadCase{"NoFolder", [](const stdfs::path&) {}, Found::nothing, {}},
+        LoadCase{
+            "NoFile", [](const stdfs::path& f) { stdfs::create_directory(f); }, Found::nothing, {}},
+        LoadCase{"FolderIsAFile", [](const stdfs::path& f) { write(f, "x"); }, Found::nothing, {}},
+        LoadCase{"ValidFile",
+                 [](const stdfs::path& f) {
+                     stdfs::create_directory(f);
+                     write(f / "habits.json", validBytes);
+                 },
+                 Found::data,
+                 {{"habits.json", validBytes}}},
+        LoadCase{"Garbage",
+                 [](const stdfs::path& f) {
+                     stdfs::create_directory(f);
+                     write(f / "habits.json", "not json\n");
+                 },
+                 Found::nothing,
+                 {{"habits.unreadable.json", "not json\n"}}},
+        LoadCase{"SecondGarbageReplacesTheFirst",
+                 [](const stdfs::path& f) {
+                     stdfs::create_directory(f);
+                     write(f / "habits.unreadable.json", "older");
+                     write(f / "habits.json", "{}");
+                 },
+                 Found::nothing,
+                 {{"habits.unreadable.json", "{}"}}},
+        LoadCase{"FolderInTheFilesPlace",
+                 [](const stdfs::path& f) { stdfs::create_directories(f / "habits.json"); },
+                 Found::unreadable,
+                 {{"habits.json", "<folder>"}}},
+        // Garbage that cannot be moved aside would be overwritten by the next save.
+        LoadCase{"GarbageThatCannotBeMovedAside",
+                 [](const stdfs::path& f) {
+                     stdfs::create_directories(f / "habits.unreadable.json");
+                     write(f / "habits.unreadable.json" / "keep", "");
+                     write(f / "habits.json", "garbage");
+                 },
+                 Found::unreadable,
+                 {{"habits.json", "garbage"}, {"habits.unreadable.json", "<folder>"}}}));
+
+TEST(HabitStoreLoading, ReportsAFileWithoutReadPermissionAsUnreadable) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file; a folder in the file's place "
+                        "covers an unreadable file";
+    TemporaryDirectory folder;
+    write(folder / "habits.json", validBytes);
+    ::chmod((folder / "habits.json").c_str(), 0);
+    auto stored = JSONHabitStore(folder.path()).load();
+    EXPECT_TRUE(stored.unreadable);
+    ::chmod((folder / "habits.json").c_str(), 0600);
+    EXPECT_EQ(contents(folder.path()),
+              (std::map<std::string, std::string>{{"habits.json", validBytes}}));
+}
+
+TEST(HabitStoreSaving, CreatesMissingFoldersOwnerOnlyAndTheFileOwnerOnly) {
+    TemporaryDirectory temporary;
+    auto folder = temporary / "one" / "two";
+    JSONHabitStore store(folder);
+    ASSERT_FALSE(store.save(someData()));
+    EXPECT_EQ(mode(temporary / "one"), 0700u);
+    EXPECT_EQ(mode(folder), 0700u);
+    EXPECT_EQ(mode(folder / "habits.json"), 0600u);
+    // Only the file is left behind: no temporary file.
+    EXPECT_EQ(contents(folder).size(), 1u);
+}
+
+TEST(HabitStoreSaving, LeavesAnExistingFoldersModeAndResetsTheFilesMode) {
+    for (unsigned folderMode : {0755u, 0711u, 0700u}) {
+        TemporaryDirectory folder;
+        ::chmod(folder.path().c_str(), folderMode);
+        JSONHabitStore store(folder.path());
+        ASSERT_FALSE(store.save(someData()));
+        ::chmod((folder / "habits.json").c_str(), 0644);
+        ASSERT_FALSE(store.save(someData()));
+        EXPECT_EQ(mode(folder.path()), folderMode);
+        EXPECT_EQ(mode(folder / "habits.json"), 0600u);
+    }
+}
+
+TEST(HabitStoreSaving, ReadsBackEqualDataWithoutFractionsOfASecond) {
+    TemporaryDirectory folder;
+    JSONHabitStore store(folder.path());
+    auto data = someData();
+    data.restingSince = Date{dateFrom("2024-04-02T00:00:00Z").secondsSince1970 + 0.9};
+    ASSERT_FALSE(store.save(data));
+    auto stored = store.load();
+    ASSERT_TRUE(stored.data);
+    data.asOf = dateFrom("2024-03-31T01:00:00Z");
+    data.restingSince = dateFrom("2024-04-02T00:00:00Z");
+    EXPECT_EQ(*stored.data, data);
+}
+
+TEST(HabitStoreSaving, FailsForAWeightThatIsNotFiniteAndKeepsTheOldFile) {
+    TemporaryDirectory folder;
+    write(folder / "habits.json", validBytes);
+    auto data = someData();
+    data.appUse["b"] = NAN;
+    EXPECT_TRUE(JSONHabitStore(folder.path()).save(data));
+    EXPECT_EQ(contents(folder.path()),
+              (std::map<std::string, std::string>{{"habits.json", validBytes}}));
+}
+
+TEST(HabitStoreSaving, FailsWhenTheFolderCannotBeMadeAndLeavesWhatIsThere) {
+    TemporaryDirectory temporary;
+    write(temporary / "data", "a file");
+    EXPECT_TRUE(JSONHabitStore(temporary / "data").save(someData()));
+    EXPECT_EQ(read(temporary / "data"), "a file");
+}
+
+TEST(HabitStoreErasing, RemovesOnlyTheHabitFileAndNeverFails) {
+    TemporaryDirectory folder;
+    JSONHabitStore store(folder.path());
+    store.erase();
+    ASSERT_FALSE(store.save(someData()));
+    write(folder / "habits.unreadable.json", "old");
+    store.erase();
+    EXPECT_EQ(store.load(), StoredHabits{});
+    EXPECT_EQ(contents(folder.path()),
+              (std::map<std::string, std::string>{{"habits.unreadable.json", "old"}}));
+}
+
+TEST(HabitStoreErasing, LeavesAFolderInTheFilesPlace) {
+    TemporaryDirectory folder;
+    stdfs::create_directory(folder / "habits.json");
+    JSONHabitStore(folder.path()).erase();
+    EXPECT_TRUE(stdfs::is_directory(folder / "habits.json"));
+}
