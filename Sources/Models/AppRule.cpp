@@ -8,10 +8,10 @@ namespace {
 
 std::string joinedNames(const std::vector<AppRef>& apps) {
     std::string text;
-    for (const auto& app : apps) {
-        if (!text.empty())
+    for (std::size_t i = 0; i < apps.size(); ++i) {
+        if (i > 0)
             text += ", ";
-        text += app.name;
+        text += apps[i].name;
     }
     return text;
 }

@@ -16,9 +16,10 @@ std::optional<std::int64_t> integer(const nlohmann::json& json) {
     }
     case nlohmann::json::value_t::number_float: {
         auto value = json.get<double>();
-        // 2^63 is exactly representable; anything at or beyond it does not fit.
-        constexpr double limit = 9223372036854775808.0;
-        if (!(value >= -limit && value < limit) || std::trunc(value) != value)
+        // From 2^53 on a double may already be rounded (an integer too long for 64 bits is
+        // parsed as one), so only the range below it, where every integer is exact, is taken.
+        constexpr double exact = 9007199254740992.0;
+        if (!(std::fabs(value) < exact) || std::trunc(value) != value)
             return std::nullopt;
         return static_cast<std::int64_t>(value);
     }

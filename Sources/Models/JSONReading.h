@@ -13,8 +13,9 @@
 // settings reader drops bad values by the thousand, and an exception for each would be slow.
 namespace ferrow::json_reading {
 
-// A number whose value is integral and fits signed 64 bits (2.0 and 1e3 count, since JSON has
-// no separate integer type); strings, fractions, Booleans and larger numbers answer nothing.
+// An integer that fits signed 64 bits, or an integral number in another written form (2.0,
+// 1e3; JSON has no separate integer type) below 2^53, where no rounding can have happened.
+// Strings, fractions, Booleans and larger numbers answer nothing.
 std::optional<std::int64_t> integer(const nlohmann::json& json);
 
 // The 36-character hyphenated form only, digits in either case.

@@ -1,0 +1,105 @@
+#include "Foundation/Base64.h"
+#include "Foundation/UserDefaults.h"
+#include "Store/SettingsStore.h"
+#include "Tests/Support/ChildProcess.h"
+#include "Tests/Support/SettingsSamples.h"
+#include "Tests/Support/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+
+using namespace ferrow;
+using ferrow::testing::TemporaryDirectory;
+using platform::FileUserDefaults;
+
+namespace {
+
+std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeText(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class SettingsStoreFileTest : public ::testing::Test {
+protected:
+    TemporaryDirectory folder;
+    std::filesystem::path file = folder / "com.ferrow.app" / "defaults.json";
+};
+
+} // namespace
+
+TEST_F(SettingsStoreFileTest, SecondStoreOverTheSameFileReadsWhatTheFirstWrote) {
+    const auto large = ferrow::testing::largeSettings();
+    {
+        FileUserDefaults defaults(file);
+        SettingsStore store(defaults);
+        store.update([&](FerrowSettings& s) { s = large; });
+    }
+    FileUserDefaults defaults(file);
+    SettingsStore store(defaults);
+    EXPECT_EQ(store.current(), large);
+}
+
+TEST_F(SettingsStoreFileTest, AnotherProcessReadsAndExtendsWhatThisOneWrote) {
+    {
+        FileUserDefaults defaults(file);
+        SettingsStore store(defaults);
+        store.update([](FerrowSettings& s) { s.style = SwitcherStyle::list; });
+    }
+    ferrow::testing::ChildProcess writer(FERROW_PROGRAM_SettingsWriter, {file.string()}, {});
+    EXPECT_EQ(writer.readOutputLine(), "list\n");
+    int status = writer.wait();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << writer.readRemainingErrors();
+
+    FileUserDefaults defaults(file);
+    SettingsStore store(defaults);
+    EXPECT_EQ(store.current().style, SwitcherStyle::list);
+    EXPECT_FALSE(store.current().showTabs);
+}
+
+TEST_F(SettingsStoreFileTest, DamagedFileGivesTheDefaultsAndIsKeptAside) {
+    std::filesystem::create_directories(file.parent_path());
+    const std::string damage = R"({"ferrow.settings.v1": {"data": "eyJzaG93VGFicyI6ZmFsc2V9")";
+    writeText(file, damage);
+    FileUserDefaults defaults(file);
+    SettingsStore store(defaults);
+    EXPECT_EQ(store.current(), FerrowSettings::defaults());
+    auto aside = defaults.damagedFileKeptAt();
+    ASSERT_TRUE(aside);
+
+    store.update([](FerrowSettings& s) { s.style = SwitcherStyle::icons; });
+    EXPECT_EQ(readText(*aside), damage) << "the damaged file is never overwritten";
+    FileUserDefaults reopened(file);
+    EXPECT_EQ(SettingsStore(reopened).current().style, SwitcherStyle::icons);
+}
+
+TEST_F(SettingsStoreFileTest, UnreadableSettingsInAHealthyFileAreBackedUpOnDisk) {
+    std::filesystem::create_directories(file.parent_path());
+    const std::string damage = "{\"style\":\"list\"\xFF";
+    platform::Data bytes(damage.begin(), damage.end());
+    writeText(file,
+              R"({"ferrow.settings.v1":{"data":")" + platform::base64::encode(bytes) + R"("}})");
+    {
+        FileUserDefaults defaults(file);
+        EXPECT_EQ(SettingsStore(defaults).current(), FerrowSettings::defaults());
+    }
+    FileUserDefaults reopened(file);
+    EXPECT_EQ(reopened.data(SettingsStore::backupKey), bytes);
+    EXPECT_EQ(reopened.data(SettingsStore::settingsKey), bytes);
+}
+
+TEST_F(SettingsStoreFileTest, FileThatCannotBeReadIsLeftAloneAndChangesStillApply) {
+    std::filesystem::create_directories(file); // a folder where the file should be
+    FileUserDefaults defaults(file);
+    SettingsStore store(defaults);
+    EXPECT_EQ(store.current(), FerrowSettings::defaults());
+    store.update([](FerrowSettings& s) { s.showTabs = false; });
+    EXPECT_FALSE(store.current().showTabs);
+    EXPECT_TRUE(std::filesystem::is_directory(file));
+}

@@ -1,0 +1,245 @@
+#include "Foundation/UserDefaults.h"
+#include "Store/SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace ferrow;
+using platform::Data;
+using platform::DefaultsValue;
+
+namespace {
+
+Data bytes(const std::string& text) {
+    return Data(text.begin(), text.end());
+}
+
+std::string text(const Data& data) {
+    return std::string(data.begin(), data.end());
+}
+
+// Logs every write, so that a test sees when, and whether, the store wrote.
+class RecordingDefaults : public platform::InMemoryUserDefaults {
+public:
+    std::vector<std::string>* events = nullptr;
+    int writes = 0;
+
+    void setObject(const std::string& key, DefaultsValue value) override {
+        ++writes;
+        if (events)
+            events->push_back("write " + key);
+        InMemoryUserDefaults::setObject(key, std::move(value));
+    }
+};
+
+FerrowSettings storedSettings(const platform::UserDefaults& defaults) {
+    auto data = defaults.data(SettingsStore::settingsKey);
+    if (!data)
+        return {};
+    return FerrowSettings::fromJSONText(text(*data)).value_or(FerrowSettings{});
+}
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    // Counts announcements and publications after the store was made.
+    void follow(SettingsStore& store) {
+        subscriptions_.push_back(store.objectWillChange().sink([this] { ++announced; }));
+        subscriptions_.push_back(
+            store.publisher().sinkDroppingFirst([this](const FerrowSettings&) { ++published; }));
+    }
+
+    void expectNothingHappened(const char* what) {
+        EXPECT_EQ(announced, 0) << what;
+        EXPECT_EQ(published, 0) << what;
+        EXPECT_EQ(defaults.writes, 0) << what;
+    }
+
+    RecordingDefaults defaults;
+    int announced = 0;
+    int published = 0;
+
+private:
+    std::vector<platform::AnyCancellable> subscriptions_;
+};
+
+} // namespace
+
+TEST_F(SettingsStoreTest, EmptyDomainGivesTheDefaultsAndWritesNothing) {
+    SettingsStore store(defaults);
+    EXPECT_EQ(store.current(), FerrowSettings::defaults());
+    std::vector<FerrowSettings> received;
+    auto subscription =
+        store.publisher().sink([&](const FerrowSettings& s) { received.push_back(s); });
+    EXPECT_EQ(received, std::vector<FerrowSettings>{FerrowSettings::defaults()});
+    EXPECT_EQ(defaults.writes, 0);
+}
+
+TEST_F(SettingsStoreTest, ObserversSeeTheOldValueThenTheNewOneStoredAndWritten) {
+    std::vector<std::string> events;
+    SettingsStore store(defaults);
+    defaults.events = &events;
+    auto styleOf = [](const FerrowSettings& s) { return std::string(rawValue(s.style)); };
+    auto willChange = store.objectWillChange().sink([&] {
+        events.push_back("will change, reads " + styleOf(store.current()) + ", stored " +
+                         styleOf(storedSettings(defaults)));
+    });
+    auto published = store.publisher().sinkDroppingFirst([&](const FerrowSettings& value) {
+        events.push_back("published " + styleOf(value) + ", reads " + styleOf(store.current()) +
+                         ", stored " + styleOf(storedSettings(defaults)));
+    });
+
+    store.update([](FerrowSettings& s) { s.style = SwitcherStyle::list; });
+
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "will change, reads previews, stored previews",
+                          "write ferrow.settings.v1",
+                          "published list, reads list, stored list",
+                      }));
+    EXPECT_EQ(store.current().style, SwitcherStyle::list);
+    EXPECT_EQ(storedSettings(defaults), store.current());
+}
+
+TEST_F(SettingsStoreTest, ChangeThatNormalisesToTheStoredValueDoesNothing) {
+    const AppRef safari{"com.apple.Safari", "Safari"};
+    auto pinned = FerrowSettings::defaults();
+    pinned.pins = {safari};
+    defaults.setObject(SettingsStore::settingsKey, bytes(pinned.toJSONText()));
+    defaults.writes = 0;
+    SettingsStore store(defaults);
+    follow(store);
+
+    struct Row {
+        const char* what;
+        std::function<void(FerrowSettings&)> change;
+    };
+    const std::vector<Row> rows{
+        {"no edit", [](FerrowSettings&) {}},
+        {"showTabs to its current value", [](FerrowSettings& s) { s.showTabs = true; }},
+        {"tabsPerApp 4", [](FerrowSettings& s) { s.tabsPerApp = 4; }},
+        {"likelyNextCount 9", [](FerrowSettings& s) { s.likelyNextCount = 9; }},
+        {"pin again under another name",
+         [](FerrowSettings& s) {
+             s.pins.push_back({"com.apple.Safari", "Safari Preview"});
+         }},
+        {"all-windows switcher removed",
+         [](FerrowSettings& s) { s.switchers.erase(s.switchers.begin()); }},
+        {"switcher repeated", [](FerrowSettings& s) { s.switchers.push_back(s.switchers[1]); }},
+    };
+    for (const auto& row : rows) {
+        store.update(row.change);
+        expectNothingHappened(row.what);
+    }
+    EXPECT_EQ(store.current(), pinned);
+}
+
+TEST_F(SettingsStoreTest, EachRealChangeAnnouncesWritesAndPublishesOnce) {
+    SettingsStore store(defaults);
+    follow(store);
+    store.update([](FerrowSettings& s) { s.tabsPerApp = 8; });
+    store.update([](FerrowSettings& s) { s.tabsPerApp = 3; });
+    EXPECT_EQ(announced, 2);
+    EXPECT_EQ(published, 2);
+    EXPECT_EQ(defaults.writes, 2);
+    EXPECT_EQ(storedSettings(defaults).tabsPerApp, 3);
+}
+
+TEST_F(SettingsStoreTest, ChangeMadeInsideAnObserverIsNotLost) {
+    SettingsStore store(defaults);
+    auto subscription = store.publisher().sinkDroppingFirst([&](const FerrowSettings& value) {
+        if (value.style == SwitcherStyle::list)
+            store.update([](FerrowSettings& s) { s.size = SwitcherSize::small; });
+    });
+    store.update([](FerrowSettings& s) { s.style = SwitcherStyle::list; });
+    EXPECT_EQ(store.current().size, SwitcherSize::small);
+    EXPECT_EQ(store.current().style, SwitcherStyle::list);
+    EXPECT_EQ(storedSettings(defaults), store.current());
+}
+
+TEST_F(SettingsStoreTest, ResetKeepsOnboardingAndASecondResetChangesNothing) {
+    SettingsStore store(defaults);
+    store.update([](FerrowSettings& s) {
+        s.hasCompletedOnboarding = true;
+        s.style = SwitcherStyle::icons;
+        s.pins = {{"com.apple.Safari", "Safari"}};
+        s.likelyNextCount = 3;
+    });
+    store.resetToDefaults();
+    auto expected = FerrowSettings::defaults();
+    expected.hasCompletedOnboarding = true;
+    EXPECT_EQ(store.current(), expected);
+    EXPECT_EQ(storedSettings(defaults), expected);
+
+    defaults.writes = 0;
+    follow(store);
+    store.resetToDefaults();
+    expectNothingHappened("second reset");
+}
+
+TEST_F(SettingsStoreTest, RecordThatNeedsNormalisingIsNotRewrittenUntilARealChange) {
+    const auto stored = bytes(R"({"likelyNextCount":9,"style":"list"})");
+    defaults.setObject(SettingsStore::settingsKey, stored);
+    defaults.writes = 0;
+    SettingsStore store(defaults);
+    EXPECT_EQ(store.current().likelyNextCount, 1);
+    EXPECT_EQ(store.current().style, SwitcherStyle::list);
+    EXPECT_EQ(defaults.data(SettingsStore::settingsKey), stored);
+    EXPECT_FALSE(defaults.object(SettingsStore::backupKey));
+    EXPECT_EQ(defaults.writes, 0);
+
+    store.update([](FerrowSettings& s) { s.showTabs = false; });
+    EXPECT_EQ(storedSettings(defaults), store.current());
+    EXPECT_EQ(storedSettings(defaults).likelyNextCount, 1);
+}
+
+TEST_F(SettingsStoreTest, UnreadableBytesAreBackedUpExactlyAndTheMainKeyIsKept) {
+    const std::vector<std::string> unreadable{
+        "not json",
+        "[]",
+        R"("settings")",
+        "42",
+        "null",
+        std::string("\xFF\xFE\x00{", 4),
+        R"({"pins":[{"bundleID":"\xC3\x28","name":"x"}]})",
+        std::string(100000, '['),
+        std::string(100000, '[') + std::string(100000, ']'),
+        std::string("{}\0tail", 7),
+    };
+    for (const auto& damage : unreadable) {
+        RecordingDefaults domain;
+        domain.setObject(SettingsStore::backupKey, bytes("an older backup"));
+        domain.setObject(SettingsStore::settingsKey, bytes(damage));
+        SettingsStore store(domain);
+        EXPECT_EQ(store.current(), FerrowSettings::defaults()) << damage.substr(0, 40);
+        EXPECT_EQ(domain.data(SettingsStore::backupKey), bytes(damage)) << damage.substr(0, 40);
+        EXPECT_EQ(domain.data(SettingsStore::settingsKey), bytes(damage)) << damage.substr(0, 40);
+    }
+}
+
+TEST_F(SettingsStoreTest, EmptyOrReadableBytesMakeNoBackup) {
+    for (const std::string stored : {"", "{}", R"({"pins":"oops","likelyNextCount":"2"})"}) {
+        RecordingDefaults domain;
+        domain.setObject(SettingsStore::settingsKey, bytes(stored));
+        domain.writes = 0;
+        SettingsStore store(domain);
+        EXPECT_EQ(store.current(), FerrowSettings::defaults()) << stored;
+        EXPECT_FALSE(domain.object(SettingsStore::backupKey)) << stored;
+        EXPECT_EQ(domain.writes, 0) << stored;
+    }
+}
+
+TEST_F(SettingsStoreTest, ValueOfAnotherKindUnderTheMainKeyIsKeptAside) {
+    const std::vector<DefaultsValue> others{std::string(R"({"style":"list"})"), true,
+                                            std::int64_t{7}, 1.5};
+    for (const auto& other : others) {
+        RecordingDefaults domain;
+        domain.setObject(SettingsStore::settingsKey, other);
+        SettingsStore store(domain);
+        EXPECT_EQ(store.current(), FerrowSettings::defaults());
+        EXPECT_EQ(domain.object(SettingsStore::backupKey), other);
+        store.update([](FerrowSettings& s) { s.showTabs = false; });
+        EXPECT_EQ(domain.object(SettingsStore::backupKey), other) << "a change keeps the copy";
+    }
+}
