@@ -1,0 +1,225 @@
+#include "Engine/Learning/LearningService.h"
+
+#include "Engine/Learning/AccuracyMonitor.h"
+#include "Engine/Learning/HabitModel.h"
+
+#include <utility>
+
+namespace ferrow {
+
+namespace {
+
+constexpr double settleSeconds = 2;
+constexpr double saveIntervalSeconds = 60;
+constexpr std::int64_t suggestionLimit = 3;
+
+} // namespace
+
+LearningService::LearningService(std::unique_ptr<HabitStoring> store,
+                                 const SettingsReading& settings, const DateProviding& dateProvider,
+                                 platform::Calendar calendar)
+    : store_(std::move(store)), settings_(settings), dateProvider_(dateProvider),
+      calendar_(std::move(calendar)) {
+    auto stored = store_->load();
+    bool usable = stored.data && stored.data->version <= 1;
+    // A newer version's file, or one that is there but unreadable, must survive untouched.
+    protectsFile_ = stored.unreadable || (stored.data && !usable);
+    data_ = usable ? std::move(*stored.data) : HabitData::fresh(dateProvider_.now());
+}
+
+void LearningService::frontAppChanged(const std::optional<std::string>& bundleID) {
+    Date now = dateProvider_.now();
+    bool changed = false;
+    {
+        std::lock_guard guard(lock_);
+        if (front_ && bundleID == front_->bundleID)
+            return;
+        if (!front_ && !bundleID)
+            return;
+        changed = settleLocked(now);
+        if (bundleID) {
+            front_ = Front{*bundleID, now};
+        } else {
+            front_.reset();
+            base_.reset();
+        }
+    }
+    if (changed)
+        notifyChange();
+}
+
+std::vector<Suggestion> LearningService::suggestions(const std::string& from) {
+    Date now = dateProvider_.now();
+    std::lock_guard guard(lock_);
+    auto settings = settings_.current();
+    if (!settings.learnFromSwitching)
+        return {};
+    if (restingLocked(now, settings.restWhenOftenWrong))
+        return {};
+    auto sittingBefore = data_.sitting;
+    auto result = HabitModel::suggestions(from, now, data_, settings.useTimeOfDay, calendar_,
+                                          suggestionLimit);
+    if (data_.sitting != sittingBefore)
+        dirty_ = true;
+    return result;
+}
+
+bool LearningService::isResting() {
+    Date now = dateProvider_.now();
+    std::lock_guard guard(lock_);
+    return restingLocked(now, settings_.current().restWhenOftenWrong);
+}
+
+void LearningService::sessionEnded(bool shownSuggestions, bool choseSuggestion) {
+    Date now = dateProvider_.now();
+    {
+        std::lock_guard guard(lock_);
+        bool restWhenOftenWrong = settings_.current().restWhenOftenWrong;
+        data_ = AccuracyMonitor::recording(shownSuggestions, choseSuggestion, now, std::move(data_),
+                                           calendar_);
+        data_ = AccuracyMonitor::updatingRest(std::move(data_), now, restWhenOftenWrong, calendar_);
+        saveIfDueLocked(now);
+    }
+    notifyChange();
+}
+
+void LearningService::block(const AppPair& pair) {
+    Date now = dateProvider_.now();
+    {
+        std::lock_guard guard(lock_);
+        data_ = HabitModel::blocking(pair, std::move(data_));
+        saveIfDueLocked(now);
+    }
+    notifyChange();
+}
+
+void LearningService::forget(const AppPair& pair) {
+    Date now = dateProvider_.now();
+    {
+        std::lock_guard guard(lock_);
+        data_ = HabitModel::forgetting(pair, std::move(data_));
+        saveIfDueLocked(now);
+    }
+    notifyChange();
+}
+
+void LearningService::forgetEverything() {
+    Date now = dateProvider_.now();
+    {
+        std::lock_guard guard(lock_);
+        data_ = HabitData::fresh(now);
+        protectsFile_ = false;
+        dirty_ = false;
+        store_->erase();
+    }
+    notifyChange();
+}
+
+void LearningService::flush() {
+    Date now = dateProvider_.now();
+    bool changed = false;
+    {
+        std::lock_guard guard(lock_);
+        changed = settleLocked(now);
+        saveLocked(now, true);
+    }
+    if (changed)
+        notifyChange();
+}
+
+bool LearningService::hasLearnedEnough(const std::string& from) const {
+    std::lock_guard guard(lock_);
+    return HabitModel::total(from, data_) >= HabitModel::minimumEvidence;
+}
+
+std::map<std::string, double> LearningService::appUse() const {
+    std::lock_guard guard(lock_);
+    return data_.appUse;
+}
+
+std::vector<LearnedHabit> LearningService::learnedHabits(std::int64_t limit) const {
+    std::lock_guard guard(lock_);
+    return HabitModel::learnedHabits(data_, limit);
+}
+
+std::vector<SuggestedRule>
+LearningService::suggestedRules(const std::vector<AppRule>& existing) const {
+    std::lock_guard guard(lock_);
+    return HabitModel::suggestedRules(data_, existing);
+}
+
+WeekAccuracy LearningService::week() const {
+    Date now = dateProvider_.now();
+    std::lock_guard guard(lock_);
+    return AccuracyMonitor::week(data_, now, calendar_);
+}
+
+void LearningService::setChangeHandler(ChangeHandler handler) {
+    std::lock_guard guard(lock_);
+    changeHandler_ = std::move(handler);
+}
+
+bool LearningService::settleLocked(Date now) {
+    if (!front_)
+        return false;
+    if (!base_) {
+        // The first app seen, or the first after none was in front, is the origin.
+        base_ = front_->bundleID;
+        return false;
+    }
+    if (*base_ == front_->bundleID)
+        return false;
+    // A brief visit is bridged: the next transition still starts from the same origin.
+    if (now.secondsSince(front_->since) < settleSeconds)
+        return false;
+    std::string origin = std::exchange(*base_, front_->bundleID);
+    if (!settings_.current().learnFromSwitching)
+        return false;
+    data_ = HabitModel::recording({std::move(origin), front_->bundleID, front_->since},
+                                  std::move(data_), calendar_);
+    saveIfDueLocked(now);
+    return true;
+}
+
+void LearningService::saveLocked(Date now, bool force) {
+    if (protectsFile_)
+        return;
+    if (!force && !dirty_)
+        return;
+    if (store_->save(data_)) {
+        log_.error("Saving habits failed; will retry at the next change");
+        return;
+    }
+    lastSave_ = now;
+    dirty_ = false;
+}
+
+bool LearningService::restingLocked(Date now, bool restWhenOftenWrong) {
+    // The rest rule touches only the samples and the rest date; comparing those is comparing
+    // the whole record.
+    auto samplesBefore = data_.samples;
+    auto restingBefore = data_.restingSince;
+    data_ = AccuracyMonitor::updatingRest(std::move(data_), now, restWhenOftenWrong, calendar_);
+    if (data_.samples != samplesBefore || data_.restingSince != restingBefore) {
+        saveIfDueLocked(now);
+    }
+    return AccuracyMonitor::isResting(data_);
+}
+
+void LearningService::saveIfDueLocked(Date now) {
+    dirty_ = true;
+    if (!lastSave_ || now.secondsSince(*lastSave_) >= saveIntervalSeconds)
+        saveLocked(now, false);
+}
+
+void LearningService::notifyChange() {
+    ChangeHandler handler;
+    {
+        std::lock_guard guard(lock_);
+        handler = changeHandler_;
+    }
+    if (handler)
+        handler();
+}
+
+} // namespace ferrow
