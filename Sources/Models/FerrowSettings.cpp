@@ -47,6 +47,21 @@ template <typename Settings, typename Visitor> void visitFields(Settings& s, Vis
     visit("restWhenOftenWrong", s.restWhenOftenWrong);
 }
 
+// A list of another JSON type keeps the default list; an unreadable element is dropped and its
+// neighbours keep their order.
+template <typename T>
+void lossyArray(const nlohmann::json& object, const char* key, std::vector<T>& field) {
+    auto value = json_reading::member(object, key);
+    if (!value || !value->is_array())
+        return;
+    std::vector<T> elements;
+    elements.reserve(value->size());
+    for (const auto& element : *value)
+        if (auto read = T::fromJSON(element))
+            elements.push_back(std::move(*read));
+    field = std::move(elements);
+}
+
 // Each field starts at its default and keeps it when its value cannot be read.
 struct TolerantReader {
     const nlohmann::json& object;
@@ -71,45 +86,36 @@ struct TolerantReader {
             field = *found;
     }
 
-    // A list of another JSON type keeps the default list; an unreadable element is dropped
-    // and its neighbours keep their order.
     template <typename T> void operator()(const char* key, std::vector<T>& field) const {
-        auto value = json_reading::member(object, key);
-        if (!value || !value->is_array())
-            return;
-        std::vector<T> elements;
-        elements.reserve(value->size());
-        for (const auto& element : *value)
-            if (auto read = T::fromJSON(element))
-                elements.push_back(std::move(*read));
-        field = std::move(elements);
+        lossyArray(object, key, field);
     }
 };
 
 // Later duplicates by bundle identifier go; the first occurrence keeps its name.
-std::vector<AppRef> unique(const std::vector<AppRef>& apps) {
-    std::unordered_set<std::string_view> seen;
+void unique(std::vector<AppRef>& apps) {
     std::vector<AppRef> kept;
-    for (const auto& app : apps)
-        if (seen.insert(app.bundleID).second)
-            kept.push_back(app);
-    return kept;
+    kept.reserve(apps.size()); // no reallocation, so the views in `seen` stay valid
+    std::unordered_set<std::string_view> seen;
+    for (auto& app : apps) {
+        if (seen.contains(app.bundleID))
+            continue;
+        kept.push_back(std::move(app));
+        seen.insert(kept.back().bundleID);
+    }
+    apps = std::move(kept);
 }
 
-std::vector<SwitcherConfig> normalizedSwitchers(const std::vector<SwitcherConfig>& switchers) {
+void normalizeSwitchers(std::vector<SwitcherConfig>& switchers) {
     std::unordered_set<platform::UUID> seen;
-    std::vector<SwitcherConfig> kept;
-    for (const auto& config : switchers)
-        if (seen.insert(config.id).second)
-            kept.push_back(config);
+    std::erase_if(switchers,
+                  [&seen](const SwitcherConfig& config) { return !seen.insert(config.id).second; });
     const auto& builtIns = SwitcherConfig::defaults();
     for (std::size_t i = 0; i < builtIns.size(); ++i) {
         if (seen.contains(builtIns[i].id))
             continue;
-        auto position = std::min(i, kept.size());
-        kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(position), builtIns[i]);
+        auto position = std::min(i, switchers.size());
+        switchers.insert(switchers.begin() + static_cast<std::ptrdiff_t>(position), builtIns[i]);
     }
-    return kept;
 }
 
 template <std::size_t N>
@@ -125,18 +131,20 @@ const FerrowSettings& FerrowSettings::defaults() {
     return value;
 }
 
-FerrowSettings FerrowSettings::normalized() const {
+FerrowSettings FerrowSettings::normalized() const& {
+    return FerrowSettings(*this).normalized();
+}
+
+FerrowSettings FerrowSettings::normalized() && {
     const auto& fallback = defaults();
-    FerrowSettings copy = *this;
-    copy.likelyNextCount = chosen(likelyNextChoices, likelyNextCount, fallback.likelyNextCount);
-    copy.tabsPerApp = chosen(tabsPerAppChoices, tabsPerApp, fallback.tabsPerApp);
-    copy.briefVisitSeconds =
-        chosen(briefVisitChoices, briefVisitSeconds, fallback.briefVisitSeconds);
-    copy.pins = unique(pins);
-    copy.neverShow = unique(neverShow);
-    copy.tabApps = unique(tabApps);
-    copy.switchers = normalizedSwitchers(switchers);
-    return copy;
+    likelyNextCount = chosen(likelyNextChoices, likelyNextCount, fallback.likelyNextCount);
+    tabsPerApp = chosen(tabsPerAppChoices, tabsPerApp, fallback.tabsPerApp);
+    briefVisitSeconds = chosen(briefVisitChoices, briefVisitSeconds, fallback.briefVisitSeconds);
+    unique(pins);
+    unique(neverShow);
+    unique(tabApps);
+    normalizeSwitchers(switchers);
+    return std::move(*this);
 }
 
 std::optional<FerrowSettings> FerrowSettings::fromJSONText(std::string_view text) {
@@ -167,7 +175,7 @@ void from_json(const nlohmann::json& json, FerrowSettings& settings) {
         throw std::invalid_argument("the settings are no JSON object");
     FerrowSettings read;
     visitFields(read, TolerantReader{json});
-    settings = read.normalized();
+    settings = std::move(read).normalized();
 }
 
 } // namespace ferrow

@@ -59,7 +59,8 @@ struct FerrowSettings {
 
     // Out-of-range integers back to their defaults, later duplicates out of the app lists and
     // the switchers, missing built-in switchers back in. Pure and idempotent; rules untouched.
-    FerrowSettings normalized() const;
+    FerrowSettings normalized() const&;
+    FerrowSettings normalized() &&;
 
     // The tolerant reader over text: nothing only when the text is no JSON object (not JSON,
     // not UTF-8, or another top-level value). The result is normalised.

@@ -34,7 +34,7 @@ void SettingsStore::update(const std::function<void(FerrowSettings&)>& change) {
     lock_.withLock([&] {
         auto edited = storage_;
         change(edited);
-        auto result = edited.normalized();
+        auto result = std::move(edited).normalized();
         if (result == storage_)
             return;
         objectWillChange_.send();
