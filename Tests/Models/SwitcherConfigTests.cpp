@@ -101,6 +101,7 @@ TEST(Shortcut, ReadingIsStrictAboutKeysTypesAndRanges) {
         // Integral numbers count whatever their written form, as long as nothing was rounded.
         {R"({"keyCode":48.0,"modifiers":8e0})", Shortcut{48, command}},
         {R"({"keyCode":4.8e1,"modifiers":-0.0})", Shortcut{48, {}}},
+        {R"({"keyCode":1e3,"modifiers":8})", Shortcut{1000, command}},
         {R"({"keyCode":48,"modifiers":-1})", Shortcut{48, ModifierSet(-1)}},
         {R"({"keyCode":48,"modifiers":9223372036854775807})", Shortcut{48, ModifierSet(INT64_MAX)}},
         {R"({"keyCode":48,"modifiers":-9223372036854775808})",

@@ -1,4 +1,5 @@
 #include "Foundation/Base64.h"
+#include "Foundation/FileSystem.h"
 #include "Foundation/UserDefaults.h"
 #include "Store/SettingsStore.h"
 #include "Tests/Support/ChildProcess.h"
@@ -7,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <sys/wait.h>
 
@@ -18,12 +18,14 @@ using platform::FileUserDefaults;
 namespace {
 
 std::string readText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    std::error_code error;
+    auto bytes = platform::fs::readFile(path, error);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
 void writeText(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
+    platform::fs::createDirectories(path.parent_path(), 0700);
+    platform::fs::writeAtomically(path, platform::Data(text.begin(), text.end()), 0600);
 }
 
 class SettingsStoreFileTest : public ::testing::Test {
@@ -64,7 +66,6 @@ TEST_F(SettingsStoreFileTest, AnotherProcessReadsAndExtendsWhatThisOneWrote) {
 }
 
 TEST_F(SettingsStoreFileTest, DamagedFileGivesTheDefaultsAndIsKeptAside) {
-    std::filesystem::create_directories(file.parent_path());
     const std::string damage = R"({"ferrow.settings.v1": {"data": "eyJzaG93VGFicyI6ZmFsc2V9")";
     writeText(file, damage);
     FileUserDefaults defaults(file);
@@ -80,7 +81,6 @@ TEST_F(SettingsStoreFileTest, DamagedFileGivesTheDefaultsAndIsKeptAside) {
 }
 
 TEST_F(SettingsStoreFileTest, UnreadableSettingsInAHealthyFileAreBackedUpOnDisk) {
-    std::filesystem::create_directories(file.parent_path());
     const std::string damage = "{\"style\":\"list\"\xFF";
     platform::Data bytes(damage.begin(), damage.end());
     writeText(file,
