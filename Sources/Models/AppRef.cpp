@@ -13,7 +13,9 @@ std::optional<AppRef> AppRef::fromJSON(const nlohmann::json& json) {
 }
 
 void to_json(nlohmann::json& json, const AppRef& app) {
-    json = {{"bundleID", app.bundleID}, {"name", app.name}};
+    json = nlohmann::json::object();
+    json["bundleID"] = app.bundleID;
+    json["name"] = app.name;
 }
 
 void from_json(const nlohmann::json& json, AppRef& app) {

@@ -81,10 +81,15 @@ std::optional<AppRule> AppRule::fromJSON(const nlohmann::json& json) {
 }
 
 void to_json(nlohmann::json& json, const AppRule& rule) {
-    json = {{"id", rule.id.uuidString()},  {"app", rule.app},       {"alwaysNext", rule.alwaysNext},
-            {"tabsFirst", rule.tabsFirst}, {"hidden", rule.hidden}, {"isEnabled", rule.isEnabled}};
+    json = nlohmann::json::object();
+    json["id"] = rule.id.uuidString();
+    json["app"] = rule.app;
     if (rule.arrange)
         json["arrange"] = *rule.arrange;
+    json["alwaysNext"] = rule.alwaysNext;
+    json["tabsFirst"] = rule.tabsFirst;
+    json["hidden"] = rule.hidden;
+    json["isEnabled"] = rule.isEnabled;
 }
 
 void from_json(const nlohmann::json& json, AppRule& rule) {
