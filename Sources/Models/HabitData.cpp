@@ -199,6 +199,9 @@ std::string encodeHabitData(const HabitData& data) {
 }
 
 std::optional<HabitData> decodeHabitData(std::string_view bytes) {
+    // The parser takes a NUL byte for the end of its input; JSON text never holds one.
+    if (bytes.find('\0') != std::string_view::npos)
+        return std::nullopt;
     try {
         json document = json::parse(bytes.begin(), bytes.end());
         object(document);

@@ -14,6 +14,8 @@ struct Evidence {
     double total;
 
     double probability(const std::string& to) const;
+    // For a target's count already at hand.
+    double probabilityOfCount(double count) const;
 };
 
 // Nothing when the app's total is below the minimum evidence (or is no finite number).

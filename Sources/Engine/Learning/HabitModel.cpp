@@ -57,9 +57,12 @@ void decayWeights(std::map<std::string, double>& weights, double factor) {
 } // namespace
 
 double Evidence::probability(const std::string& to) const {
-    auto targets = static_cast<double>(std::max<std::size_t>(row->size(), 1));
     auto found = row->find(to);
-    double count = found == row->end() ? 0 : found->second;
+    return probabilityOfCount(found == row->end() ? 0 : found->second);
+}
+
+double Evidence::probabilityOfCount(double count) const {
+    auto targets = static_cast<double>(std::max<std::size_t>(row->size(), 1));
     return (count + 0.5) / (total + 0.5 * targets);
 }
 

@@ -17,9 +17,9 @@ constexpr double sittingSeconds = 3600;
 constexpr double minimumPickedProbability = 0.29999999899999996;
 constexpr double replacementFactor = 1.15;
 
-// One candidate of the ranking.
+// One candidate of the ranking; the identifier lives in the record's row.
 struct Part {
-    std::string bundleID;
+    const std::string* bundleID;
     double probability;
     double base;
     double score;
@@ -40,19 +40,30 @@ double largestUse(const HabitData& data) {
     return largest;
 }
 
-double hourShare(const HabitData& data, const std::string& to, std::optional<int> slot) {
-    if (!slot)
+// Looks keys up in ascending order, each search going on from where the last one stopped: a row
+// and the use tables are sorted alike, so one pass serves the whole row.
+template <typename Map> class SortedCursor {
+public:
+    explicit SortedCursor(const Map& map) : next_(map.begin()), end_(map.end()) {}
+
+    const typename Map::mapped_type* find(const std::string& key) {
+        while (next_ != end_ && next_->first < key)
+            ++next_;
+        return next_ != end_ && next_->first == key ? &next_->second : nullptr;
+    }
+
+private:
+    typename Map::const_iterator next_;
+    typename Map::const_iterator end_;
+};
+
+double hourShare(const std::vector<double>* hours, std::optional<int> slot) {
+    if (!slot || !hours || std::size_t(*slot) >= hours->size())
         return 0;
-    auto found = data.hourUse.find(to);
-    if (found == data.hourUse.end())
-        return 0;
-    const auto& hours = found->second;
-    if (std::size_t(*slot) >= hours.size())
-        return 0;
-    double sum = std::accumulate(hours.begin(), hours.end(), 0.0);
+    double sum = std::accumulate(hours->begin(), hours->end(), 0.0);
     if (!(sum > 0))
         return 0;
-    return hourShareWeight * hours[std::size_t(*slot)] / sum;
+    return hourShareWeight * (*hours)[std::size_t(*slot)] / sum;
 }
 
 std::vector<Part> candidates(const std::string& from, Date at, const HabitData& data,
@@ -65,20 +76,21 @@ std::vector<Part> candidates(const std::string& from, Date at, const HabitData& 
     std::optional<int> slot;
     if (useTimeOfDay)
         slot = hourSlot(calendar.hour(at));
+    SortedCursor useOf(data.appUse);
+    SortedCursor hoursOf(data.hourUse);
     std::vector<Part> parts;
-    for (const auto& entry : *found->row) {
-        const std::string& to = entry.first;
+    for (const auto& [to, count] : *found->row) {
         if (blocked.contains(to))
             continue;
-        double p = found->probability(to);
-        auto use = data.appUse.find(to);
-        double useShare = maxUse > 0 && use != data.appUse.end() ? use->second / maxUse : 0;
+        double p = found->probabilityOfCount(count);
+        const double* use = useOf.find(to);
+        double useShare = maxUse > 0 && use ? *use / maxUse : 0;
         double base = probabilityWeight * p + useShare;
-        double score = base + hourShare(data, to, slot);
+        double score = base + hourShare(hoursOf.find(to), slot);
         // Weights from an edited file may overflow; such a candidate cannot be ordered.
         if (!std::isfinite(score))
             continue;
-        parts.push_back({to, p, base, score});
+        parts.push_back({&to, p, base, score});
     }
     return parts;
 }
@@ -91,7 +103,7 @@ template <typename Key> std::vector<std::size_t> order(const std::vector<Part>& 
         double keyB = key(parts[b]);
         if (keyA != keyB)
             return keyA > keyB;
-        return parts[a].bundleID < parts[b].bundleID;
+        return *parts[a].bundleID < *parts[b].bundleID;
     });
     return indices;
 }
@@ -168,7 +180,7 @@ std::vector<Suggestion> ranked(const std::string& from, Date at, const HabitData
     result.reserve(parts.size());
     for (std::size_t i = 0; i < byScore.size(); ++i) {
         const Part& part = parts[byScore[i]];
-        result.push_back({part.bundleID, part.probability, part.score,
+        result.push_back({*part.bundleID, part.probability, part.score,
                           reason(part, i, basePosition[byScore[i]])});
     }
     return result;
