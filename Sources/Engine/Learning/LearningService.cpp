@@ -71,36 +71,20 @@ bool LearningService::isResting() {
 }
 
 void LearningService::sessionEnded(bool shownSuggestions, bool choseSuggestion) {
-    Date now = dateProvider_.now();
-    {
-        std::lock_guard guard(lock_);
+    update([&](Date now, HabitData data) {
         bool restWhenOftenWrong = settings_.current().restWhenOftenWrong;
-        data_ = AccuracyMonitor::recording(shownSuggestions, choseSuggestion, now, std::move(data_),
-                                           calendar_);
-        data_ = AccuracyMonitor::updatingRest(std::move(data_), now, restWhenOftenWrong, calendar_);
-        saveIfDueLocked(now);
-    }
-    notifyChange();
+        data = AccuracyMonitor::recording(shownSuggestions, choseSuggestion, now, std::move(data),
+                                          calendar_);
+        return AccuracyMonitor::updatingRest(std::move(data), now, restWhenOftenWrong, calendar_);
+    });
 }
 
 void LearningService::block(const AppPair& pair) {
-    Date now = dateProvider_.now();
-    {
-        std::lock_guard guard(lock_);
-        data_ = HabitModel::blocking(pair, std::move(data_));
-        saveIfDueLocked(now);
-    }
-    notifyChange();
+    update([&](Date, HabitData data) { return HabitModel::blocking(pair, std::move(data)); });
 }
 
 void LearningService::forget(const AppPair& pair) {
-    Date now = dateProvider_.now();
-    {
-        std::lock_guard guard(lock_);
-        data_ = HabitModel::forgetting(pair, std::move(data_));
-        saveIfDueLocked(now);
-    }
-    notifyChange();
+    update([&](Date, HabitData data) { return HabitModel::forgetting(pair, std::move(data)); });
 }
 
 void LearningService::forgetEverything() {
@@ -210,6 +194,16 @@ void LearningService::saveIfDueLocked(Date now) {
     dirty_ = true;
     if (!lastSave_ || now.secondsSince(*lastSave_) >= saveIntervalSeconds)
         saveLocked(now, false);
+}
+
+void LearningService::update(const std::function<HabitData(Date, HabitData)>& change) {
+    Date now = dateProvider_.now();
+    {
+        std::lock_guard guard(lock_);
+        data_ = change(now, std::move(data_));
+        saveIfDueLocked(now);
+    }
+    notifyChange();
 }
 
 void LearningService::notifyChange() {

@@ -67,6 +67,8 @@ private:
     void saveLocked(Date now, bool force);
     bool restingLocked(Date now, bool restWhenOftenWrong);
     void saveIfDueLocked(Date now);
+    // Changes the record under the lock, saves when due, then sends the change notice.
+    void update(const std::function<HabitData(Date, HabitData)>& change);
     void notifyChange();
 
     std::unique_ptr<HabitStoring> store_;
