@@ -73,7 +73,12 @@ std::optional<std::int64_t> localDay(std::time_t time) {
 }
 
 // The smallest time in (low, high] whose local day is `day`; `high` lies in that day.
-std::time_t firstMomentOfDay(std::time_t low, std::time_t high, std::int64_t day) {
+// The first second of the local day of `time`, by bisection over the two days before it. This
+// holds where a clock change skips midnight or repeats it, with no guess about how mktime
+// resolves such a time.
+std::time_t firstMomentOfDay(std::time_t time, std::int64_t day) {
+    std::time_t low = time - 2 * 86400; // in an earlier local day
+    std::time_t high = time;
     while (high - low > 1) {
         std::time_t middle = low + (high - low) / 2;
         auto middleDay = localDay(middle);
@@ -84,21 +89,6 @@ std::time_t firstMomentOfDay(std::time_t low, std::time_t high, std::int64_t day
         }
     }
     return high;
-}
-
-std::time_t dayStart(std::time_t time, const std::tm& parts) {
-    std::int64_t day = localDay(parts);
-    std::tm midnight = parts;
-    midnight.tm_hour = 0;
-    midnight.tm_min = 0;
-    midnight.tm_sec = 0;
-    midnight.tm_isdst = -1;
-    std::time_t guess = std::mktime(&midnight);
-    if (localDay(guess) == day && localDay(guess - 1) < day)
-        return guess;
-    // A clock change skipped midnight, or mktime resolved it to the wrong side.
-    constexpr std::time_t twoDays = 2 * 86400;
-    return firstMomentOfDay(time - twoDays, time, day);
 }
 
 } // namespace
@@ -129,7 +119,7 @@ Date Calendar::startOfDay(Date date) const {
         auto parts = localParts(*time);
         if (!parts)
             return date;
-        return Date{static_cast<double>(dayStart(*time, *parts))};
+        return Date{static_cast<double>(firstMomentOfDay(*time, localDay(*parts)))};
     });
 }
 
