@@ -20,6 +20,7 @@ SwitcherLayout build(const LaneInput& input) {
 std::vector<SwitcherItem> searchCandidates(const LaneInput& input) {
     const LanePlan plan(input);
     std::vector<SwitcherItem> items;
+    items.reserve(plan.ordered().size() + input.allTabs.size() + input.windowlessApps.size());
     for (auto& section : plan.sections(false, false))
         for (auto& item : section.items)
             items.push_back(std::move(item));

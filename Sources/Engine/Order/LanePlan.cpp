@@ -84,6 +84,7 @@ std::vector<LaneSection> LanePlan::sections(bool includeTabs, bool includeWindow
     }
     const bool mostUsed = arrange_ == ArrangeMode::mostUsed;
     LaneSection rest{Lane::recent, mostUsed ? "Most used" : "Recent", {}};
+    rest.items.reserve(ordered_.size() + (includeWindowless ? input_.windowlessApps.size() : 0));
     for (const auto* window : remaining(taken))
         rest.items.push_back(windowItem(*window, Lane::recent));
     if (includeWindowless) {

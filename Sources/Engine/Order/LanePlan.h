@@ -47,7 +47,7 @@ public:
     std::string appName(const TabInfo& tab) const;
 
     SwitcherItem windowItem(const WindowInfo& window, Lane lane) const;
-    static SwitcherItem tabItem(const TabInfo& tab, Lane lane, const std::string& appName);
+    static SwitcherItem tabItem(const TabInfo& tab, Lane lane, std::string appName);
     // A tab listed twice under one key is one tab: the first listing counts.
     static std::vector<const TabInfo*> uniqueTabs(const std::vector<TabInfo>& tabs);
 

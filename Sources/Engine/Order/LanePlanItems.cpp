@@ -28,29 +28,37 @@ std::unordered_map<SpaceID, bool> currentByID(const std::vector<SpaceInfo>& spac
     return current;
 }
 
-struct TabKeyView {
-    std::string_view bundleID, id;
-    friend bool operator==(const TabKeyView&, const TabKeyView&) = default;
-};
-
-struct TabKeyViewHash {
-    std::size_t operator()(const TabKeyView& key) const noexcept {
-        auto h = std::hash<std::string_view>{}(key.bundleID);
-        return h ^ (std::hash<std::string_view>{}(key.id) + 0x9e3779b97f4a7c15ull + (h << 6) +
-                    (h >> 2));
-    }
-};
-
 } // namespace
 
+// Sorting the keys' hashes needs no node per tab, which matters for thousands of cached tabs;
+// tabs with equal hashes are then told apart by key. Sorted by (hash, position), the first
+// listing of a key comes first in its run and is the one kept.
 std::vector<const TabInfo*> LanePlan::uniqueTabs(const std::vector<TabInfo>& tabs) {
-    std::unordered_set<TabKeyView, TabKeyViewHash> seen;
-    seen.reserve(tabs.size());
+    std::vector<std::pair<std::size_t, std::size_t>> hashed;
+    hashed.reserve(tabs.size());
+    for (std::size_t i = 0; i < tabs.size(); ++i)
+        hashed.emplace_back(std::hash<TabKey>{}(tabs[i].key), i);
+    std::sort(hashed.begin(), hashed.end());
+    std::vector<bool> repeated(tabs.size());
+    for (std::size_t run = 0; run < hashed.size();) {
+        std::size_t end = run + 1;
+        while (end < hashed.size() && hashed[end].first == hashed[run].first)
+            ++end;
+        for (std::size_t i = run + 1; i < end; ++i)
+            for (std::size_t j = run; j < i; ++j) {
+                const auto earlier = hashed[j].second;
+                if (!repeated[earlier] && tabs[earlier].key == tabs[hashed[i].second].key) {
+                    repeated[hashed[i].second] = true;
+                    break;
+                }
+            }
+        run = end;
+    }
     std::vector<const TabInfo*> unique;
     unique.reserve(tabs.size());
-    for (const auto& tab : tabs)
-        if (seen.insert({tab.key.bundleID, tab.key.id}).second)
-            unique.push_back(&tab);
+    for (std::size_t i = 0; i < tabs.size(); ++i)
+        if (!repeated[i])
+            unique.push_back(&tabs[i]);
     return unique;
 }
 
@@ -299,11 +307,11 @@ SwitcherItem LanePlan::windowItem(const WindowInfo& window, Lane lane) const {
     return item;
 }
 
-SwitcherItem LanePlan::tabItem(const TabInfo& tab, Lane lane, const std::string& appName) {
+SwitcherItem LanePlan::tabItem(const TabInfo& tab, Lane lane, std::string appName) {
     SwitcherItem item;
     item.target = TabTarget{tab.key};
     item.lane = lane;
-    item.app = {tab.key.bundleID, appName};
+    item.app = {tab.key.bundleID, std::move(appName)};
     item.pid = tab.pid;
     item.title = tab.title;
     item.host = tab.host;

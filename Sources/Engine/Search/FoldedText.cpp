@@ -6,13 +6,21 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
-#include <cctype>
+#include <algorithm>
 
 namespace ferrow {
 
 namespace {
 
 constexpr std::size_t bufferSize = 32; // longer than any decomposition or case folding
+
+// Locale-free and inlined: the C library's versions are calls and depend on the locale.
+constexpr char32_t lowerASCII(UChar32 c) {
+    return static_cast<char32_t>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+}
+constexpr bool isAlphanumericASCII(UChar32 c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 bool isNonSpacingMark(UChar32 c) {
     return u_charType(c) == U_NON_SPACING_MARK;
@@ -22,14 +30,14 @@ bool isMark(UChar32 c) {
 }
 bool isWordCharacter(UChar32 c) {
     if (c < 0x80)
-        return std::isalnum(c) != 0;
+        return isAlphanumericASCII(c);
     return (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
 }
 
 // Appends the search form of one code point: nothing for a non-spacing mark.
 void fold(UChar32 c, std::u32string& out) {
     if (c < 0x80) {
-        out.push_back(static_cast<char32_t>(std::tolower(c)));
+        out.push_back(lowerASCII(c));
         return;
     }
     if (isNonSpacingMark(c))
@@ -82,31 +90,56 @@ template <typename Body> void decode(std::string_view utf8, Body body) {
 
 } // namespace
 
-void FoldedText::append(char32_t codePoint, std::uint32_t start, std::uint32_t end) {
-    const auto c = static_cast<UChar32>(codePoint);
-    const std::size_t first = folded_.size();
-    fold(c, folded_);
-    if (folded_.size() == first && !sourceEnd_.empty()) {
-        // A stripped mark belongs to the character before it, so a hit there covers it too.
-        sourceEnd_.back() = end;
+const FoldedText::Folding& FoldedText::folding(char32_t codePoint) {
+    auto [entry, isNew] = foldings_.try_emplace(codePoint);
+    if (isNew) {
+        const auto c = static_cast<UChar32>(codePoint);
+        fold(c, entry->second.folded);
+        entry->second.isMark = isMark(c);
+        entry->second.isWordCharacter = isWordCharacter(c);
     }
-    for (std::size_t i = first; i < folded_.size(); ++i) {
-        sourceStart_.push_back(start);
-        sourceEnd_.push_back(end);
-        startsWord_.push_back(i == first && !(hasBase_ && baseIsWordCharacter_));
+    return entry->second;
+}
+
+void FoldedText::append(char32_t codePoint, std::uint32_t start, std::uint32_t end) {
+    const bool wordStart = !(hasBase_ && baseIsWordCharacter_);
+    if (codePoint < 0x80) {
+        const auto c = static_cast<int>(codePoint);
+        folded_.push_back(lowerASCII(c));
+        sources_.push_back({start, end, wordStart});
+        hasBase_ = true;
+        baseIsWordCharacter_ = isAlphanumericASCII(c);
+        return;
+    }
+    const auto& found = folding(codePoint);
+    if (found.folded.empty() && !sources_.empty()) {
+        // A stripped mark belongs to the character before it, so a hit there covers it too.
+        sources_.back().end = end;
+    }
+    for (std::size_t i = 0; i < found.folded.size(); ++i) {
+        folded_.push_back(found.folded[i]);
+        sources_.push_back({start, end, i == 0 && wordStart});
     }
     // A word boundary is judged by the base character before a hit, not by its marks.
-    if (!isMark(c)) {
+    if (!found.isMark) {
         hasBase_ = true;
-        baseIsWordCharacter_ = isWordCharacter(c);
+        baseIsWordCharacter_ = found.isWordCharacter;
     }
+}
+
+void FoldedText::assignASCII(std::string_view text) {
+    folded_.resize(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+        folded_[i] = lowerASCII(static_cast<unsigned char>(text[i]));
 }
 
 void FoldedText::assign(std::string_view utf8) {
     folded_.clear();
-    sourceStart_.clear();
-    sourceEnd_.clear();
-    startsWord_.clear();
+    sources_.clear();
+    ascii_ = std::all_of(utf8.begin(), utf8.end(),
+                         [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+    if (ascii_)
+        return assignASCII(utf8);
     hasBase_ = false;
     baseIsWordCharacter_ = false;
     std::uint32_t offset = 0;
@@ -117,6 +150,12 @@ void FoldedText::assign(std::string_view utf8) {
     });
 }
 
+bool FoldedText::startsWord(std::size_t position) const {
+    if (!ascii_)
+        return sources_[position].startsWord;
+    return position == 0 || !isWordCharacter(static_cast<UChar32>(folded_[position - 1]));
+}
+
 std::optional<FoldedText::Hit> FoldedText::find(std::u32string_view term) const {
     if (term.empty())
         return std::nullopt;
@@ -125,13 +164,15 @@ std::optional<FoldedText::Hit> FoldedText::find(std::u32string_view term) const 
     if (first == std::u32string_view::npos)
         return std::nullopt;
     for (auto at = first; at != std::u32string_view::npos; at = text.find(term, at + 1))
-        if (startsWord_[at])
+        if (startsWord(at))
             return Hit{at, term.size(), true};
     return Hit{first, term.size(), false};
 }
 
 TextRange FoldedText::originalRange(const Hit& hit) const {
-    return {sourceStart_[hit.position], sourceEnd_[hit.position + hit.length - 1]};
+    if (ascii_)
+        return {hit.position, hit.position + hit.length};
+    return {sources_[hit.position].start, sources_[hit.position + hit.length - 1].end};
 }
 
 std::vector<std::u32string> FoldedText::terms(std::string_view query) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace ferrow {
@@ -34,12 +35,30 @@ public:
     static std::vector<std::u32string> terms(std::string_view query);
 
 private:
+    // Where a folded character came from, in UTF-16 units of the original text.
+    struct Source {
+        std::uint32_t start = 0;
+        std::uint32_t end = 0;
+        bool startsWord = false;
+    };
+
+    // What one code point beyond ASCII contributes; remembered, as ICU is slow per character.
+    struct Folding {
+        std::u32string folded;
+        bool isMark = false;
+        bool isWordCharacter = false;
+    };
+
+    const Folding& folding(char32_t codePoint);
+    void assignASCII(std::string_view text);
     void append(char32_t codePoint, std::uint32_t start, std::uint32_t end);
+    bool startsWord(std::size_t position) const;
 
     std::u32string folded_;
-    std::vector<std::uint32_t> sourceStart_;
-    std::vector<std::uint32_t> sourceEnd_;
-    std::vector<bool> startsWord_;
+    // Empty for ASCII text, whose folded positions are its own.
+    std::vector<Source> sources_;
+    std::unordered_map<char32_t, Folding> foldings_;
+    bool ascii_ = true;
     bool hasBase_ = false;
     bool baseIsWordCharacter_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <type_traits>
 
 namespace ferrow::SearchMatcher {
 
@@ -14,10 +15,11 @@ constexpr int otherWordStart = 1;
 constexpr int titleInsideWord = 2;
 constexpr int otherInsideWord = 3;
 
+// Sorted without the item, which is copied once the order is known.
 struct Scored {
     int rank = 0;
     std::size_t index = 0;
-    SearchMatch match;
+    std::vector<TextRange> titleRanges;
 };
 
 // The candidate's three texts, each folded at most once and only when a term needs it. The
@@ -53,17 +55,19 @@ private:
     bool hostFolded_ = false;
 };
 
+// Overlapping or touching ranges become one; merged in place.
 std::vector<TextRange> merged(std::vector<TextRange> ranges) {
     std::stable_sort(ranges.begin(), ranges.end(),
                      [](const TextRange& a, const TextRange& b) { return a.start < b.start; });
-    std::vector<TextRange> result;
-    for (const auto& range : ranges) {
-        if (!result.empty() && range.start <= result.back().end)
-            result.back().end = std::max(result.back().end, range.end);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        if (kept > 0 && ranges[i].start <= ranges[kept - 1].end)
+            ranges[kept - 1].end = std::max(ranges[kept - 1].end, ranges[i].end);
         else
-            result.push_back(range);
+            ranges[kept++] = ranges[i];
     }
-    return result;
+    ranges.resize(kept);
+    return ranges;
 }
 
 std::optional<Evaluation> evaluateTerms(const std::vector<std::u32string>& terms, Candidate& item) {
@@ -95,32 +99,51 @@ std::optional<Evaluation> evaluateTerms(const std::vector<std::u32string>& terms
     return result;
 }
 
-} // namespace
-
-std::vector<SearchMatch> matches(std::string_view query, const std::vector<SwitcherItem>& in) {
+// The surviving candidates best first; a query without terms keeps every candidate in order.
+std::vector<Scored> ranked(std::string_view query, const std::vector<SwitcherItem>& in) {
     const auto terms = FoldedText::terms(query);
-    std::vector<SearchMatch> result;
-    if (terms.empty()) {
-        for (const auto& item : in)
-            result.push_back({item, {}});
-        return result;
-    }
     std::vector<Scored> scored;
+    if (terms.empty()) {
+        for (std::size_t index = 0; index < in.size(); ++index)
+            scored.push_back({0, index, {}});
+        return scored;
+    }
     Buffers buffers;
     for (std::size_t index = 0; index < in.size(); ++index) {
         Candidate candidate(in[index], buffers);
         auto evaluation = evaluateTerms(terms, candidate);
         if (!evaluation)
             continue;
-        scored.push_back(
-            {evaluation->rank, index, {in[index], std::move(evaluation->titleRanges)}});
+        scored.push_back({evaluation->rank, index, std::move(evaluation->titleRanges)});
     }
     std::sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
         return a.rank != b.rank ? a.rank < b.rank : a.index < b.index;
     });
-    for (auto& entry : scored)
-        result.push_back(std::move(entry.match));
+    return scored;
+}
+
+// Copies the items out of candidates that stay, moves them out of candidates that go.
+template <typename Items> std::vector<SearchMatch> collect(std::vector<Scored> scored, Items&& in) {
+    std::vector<SearchMatch> result;
+    result.reserve(scored.size());
+    for (auto& entry : scored) {
+        auto& item = in[entry.index];
+        if constexpr (std::is_rvalue_reference_v<Items&&>)
+            result.push_back({std::move(item), std::move(entry.titleRanges)});
+        else
+            result.push_back({item, std::move(entry.titleRanges)});
+    }
     return result;
+}
+
+} // namespace
+
+std::vector<SearchMatch> matches(std::string_view query, const std::vector<SwitcherItem>& in) {
+    return collect(ranked(query, in), in);
+}
+
+std::vector<SearchMatch> matches(std::string_view query, std::vector<SwitcherItem>&& in) {
+    return collect(ranked(query, in), std::move(in));
 }
 
 std::optional<Evaluation> evaluate(std::string_view query, const SwitcherItem& item) {
@@ -131,6 +154,7 @@ std::optional<Evaluation> evaluate(std::string_view query, const SwitcherItem& i
 
 SwitcherLayout layout(const std::vector<SearchMatch>& matches) {
     LaneSection results{Lane::results, "Results", {}};
+    results.items.reserve(matches.size());
     for (const auto& match : matches)
         results.items.push_back(match.item);
     SwitcherLayout layout;

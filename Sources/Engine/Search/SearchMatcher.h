@@ -15,6 +15,8 @@ namespace ferrow {
 namespace SearchMatcher {
 
 std::vector<SearchMatch> matches(std::string_view query, const std::vector<SwitcherItem>& in);
+// The same, moving the items out of candidates that are not needed afterwards.
+std::vector<SearchMatch> matches(std::string_view query, std::vector<SwitcherItem>&& in);
 
 // One item's summed cost and merged title ranges, as matches() ranks it; none when a term misses.
 struct Evaluation {

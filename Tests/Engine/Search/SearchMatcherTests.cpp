@@ -190,6 +190,9 @@ TEST(SearchMatcher, SortsByCostThenCandidateOrder) {
         order.push_back(match.item.target);
     EXPECT_EQ(order, (std::vector<SwitcherTarget>{WindowTarget{4}, WindowTarget{2}, WindowTarget{3},
                                                   WindowTarget{1}}));
+    // Candidates handed over for good give the same matches.
+    EXPECT_EQ(SearchMatcher::matches("bar", std::vector<SwitcherItem>(candidates)),
+              SearchMatcher::matches("bar", candidates));
 }
 
 TEST(SearchMatcher, QueryOfOnlyWhitespaceKeepsEveryCandidateInOrder) {
