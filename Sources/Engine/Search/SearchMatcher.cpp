@@ -55,10 +55,12 @@ private:
     bool hostFolded_ = false;
 };
 
-// Overlapping or touching ranges become one; merged in place.
+// Overlapping or touching ranges become one. There is one range per term, so a stable
+// insertion sort in place beats a sort that allocates.
 std::vector<TextRange> merged(std::vector<TextRange> ranges) {
-    std::stable_sort(ranges.begin(), ranges.end(),
-                     [](const TextRange& a, const TextRange& b) { return a.start < b.start; });
+    for (std::size_t i = 1; i < ranges.size(); ++i)
+        for (std::size_t j = i; j > 0 && ranges[j].start < ranges[j - 1].start; --j)
+            std::swap(ranges[j], ranges[j - 1]);
     std::size_t kept = 0;
     for (std::size_t i = 0; i < ranges.size(); ++i) {
         if (kept > 0 && ranges[i].start <= ranges[kept - 1].end)
