@@ -57,17 +57,31 @@ LanePlan::LanePlan(const LaneInput& input)
         displayPosition_.try_emplace(input.displayIDs[i], i + 1);
 }
 
+std::vector<LaneSection> LanePlan::currentAppSections() const {
+    LaneSection recent{Lane::recent, "Recent", {}};
+    for (const auto* window : ordered_)
+        recent.items.push_back(windowItem(*window, Lane::recent));
+    std::vector<LaneSection> lanes;
+    insertLane(lanes, std::move(recent));
+    return lanes;
+}
+
+LaneSection LanePlan::restSection(const Taken& taken, bool includeWindowless) const {
+    const bool mostUsed = arrange_ == ArrangeMode::mostUsed;
+    LaneSection rest{Lane::recent, mostUsed ? "Most used" : "Recent", {}};
+    rest.items.reserve(ordered_.size() + (includeWindowless ? input_.windowlessApps.size() : 0));
+    for (const auto* window : remaining(taken))
+        rest.items.push_back(windowItem(*window, Lane::recent));
+    if (includeWindowless)
+        for (auto& item : windowlessItems())
+            rest.items.push_back(std::move(item));
+    return rest;
+}
+
 std::vector<LaneSection> LanePlan::sections(bool includeTabs, bool includeWindowless) const {
+    if (input_.scope == SwitcherScope::currentApp)
+        return currentAppSections();
     const bool recentOrder = arrange_ == ArrangeMode::recent;
-    if (input_.scope == SwitcherScope::currentApp) {
-        LaneSection recent{Lane::recent, "Recent", {}};
-        for (const auto* window : ordered_)
-            recent.items.push_back(windowItem(*window, Lane::recent));
-        std::vector<LaneSection> lanes;
-        insertLane(lanes, std::move(recent));
-        return lanes;
-    }
-    std::optional<LaneSection> tabs = includeTabs ? tabsSection() : std::nullopt;
     Taken taken;
     LaneSection previous{Lane::previous, "Previous", {}};
     LaneSection pinned{Lane::pinned, "Pinned", {}};
@@ -82,27 +96,19 @@ std::vector<LaneSection> LanePlan::sections(bool includeTabs, bool includeWindow
         if (arrange_ == ArrangeMode::adaptive)
             likely.items = likelyItems(taken);
     }
-    const bool mostUsed = arrange_ == ArrangeMode::mostUsed;
-    LaneSection rest{Lane::recent, mostUsed ? "Most used" : "Recent", {}};
-    rest.items.reserve(ordered_.size() + (includeWindowless ? input_.windowlessApps.size() : 0));
-    for (const auto* window : remaining(taken))
-        rest.items.push_back(windowItem(*window, Lane::recent));
-    if (includeWindowless) {
-        auto windowless = windowlessItems();
-        rest.items.insert(rest.items.end(), windowless.begin(), windowless.end());
-    }
+    auto tabs = includeTabs ? tabsSection() : std::nullopt;
     const bool tabsFirst = rule_ && rule_->tabsFirst;
     const bool tabsAfterPrevious =
         !tabsFirst && !recentOrder && input_.settings.tabPlacement == TabPlacement::afterPrevious;
     std::vector<LaneSection> lanes;
     if (tabsFirst)
-        insertLane(lanes, tabs);
+        insertLane(lanes, std::move(tabs));
     insertLane(lanes, std::move(previous));
     if (tabsAfterPrevious)
-        insertLane(lanes, tabs);
+        insertLane(lanes, std::move(tabs));
     insertLane(lanes, std::move(pinned));
     insertLane(lanes, std::move(likely));
-    insertLane(lanes, std::move(rest));
+    insertLane(lanes, restSection(taken, includeWindowless));
     return placeFirstStop(std::move(lanes));
 }
 

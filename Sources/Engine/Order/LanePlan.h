@@ -21,9 +21,7 @@ public:
     explicit LanePlan(const LaneInput& input);
     LanePlan(LaneInput&&) = delete;
 
-    const LaneInput& input() const { return input_; }
     const AppRule* rule() const { return rule_; }
-    ArrangeMode arrange() const { return arrange_; }
     const WindowInfo* frontWindow() const { return frontWindow_; }
     const std::vector<const WindowInfo*>& ordered() const { return ordered_; }
 
@@ -52,6 +50,8 @@ public:
     static std::vector<const TabInfo*> uniqueTabs(const std::vector<TabInfo>& tabs);
 
 private:
+    std::vector<LaneSection> currentAppSections() const;
+    LaneSection restSection(const Taken& taken, bool includeWindowless) const;
     std::vector<LaneSection> placeFirstStop(std::vector<LaneSection> lanes) const;
     const WindowInfo* representativeOf(std::string_view bundleID) const;
     bool isFrontApp(std::string_view bundleID) const;

@@ -15,7 +15,7 @@ constexpr int otherWordStart = 1;
 constexpr int titleInsideWord = 2;
 constexpr int otherInsideWord = 3;
 
-// Sorted without the item, which is copied once the order is known.
+// Sorted without the item, which is taken over only once the order is known.
 struct Scored {
     int rank = 0;
     std::size_t index = 0;
