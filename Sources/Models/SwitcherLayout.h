@@ -2,6 +2,7 @@
 
 #include "Models/AppRef.h"
 #include "Models/EnumStrings.h"
+#include "Models/Identifiers.h"
 #include "Models/SettingsEnums.h"
 #include "Models/Suggestion.h"
 #include "Models/TabInfo.h"
@@ -13,9 +14,6 @@
 #include <vector>
 
 namespace ferrow {
-
-using WindowNumber = std::uint32_t;
-using ProcessID = std::int32_t;
 
 enum class Lane { previous, tabs, pinned, likelyNext, recent, results };
 
