@@ -118,6 +118,37 @@ TEST(HabitSuggestedRules, SkipsPairsThatAnyRuleAlreadyPutsNextEnabledOrNot) {
     EXPECT_EQ(HabitModel::learnedHabits(data, 20).size(), 3u);
 }
 
+// From A, B is seen `countOfB` times and C the rest of nine: B's probability is
+// (countOfB + 0.5) / 10 and C's (9.5 - countOfB) / 10.
+struct ThresholdCase {
+    const char* name;
+    double countOfB;
+    std::size_t habits;
+    std::size_t rules;
+};
+
+void PrintTo(const ThresholdCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HabitThresholds : public ::testing::TestWithParam<ThresholdCase> {};
+
+TEST_P(HabitThresholds, AdmitPairsUpToOneBillionthBelowTheRoundValue) {
+    const auto& c = GetParam();
+    auto data = withRows({{"A", {{"B", c.countOfB}, {"C", 9 - c.countOfB}}}});
+    EXPECT_EQ(HabitModel::learnedHabits(data, 20).size(), c.habits);
+    EXPECT_EQ(HabitModel::suggestedRules(data, {}).size(), c.rules);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HabitThresholds,
+    ::testing::Values(ThresholdCase{"RuleAtSixty", 5.5, 2, 1},
+                      ThresholdCase{"RuleHalfABillionthBelowSixty", 5.499999995, 2, 1},
+                      ThresholdCase{"RuleOneAndAHalfBillionthsBelowSixty", 5.499999985, 2, 0},
+                      ThresholdCase{"HabitAtThirty", 6.5, 2, 1},
+                      ThresholdCase{"HabitHalfABillionthBelowThirty", 6.500000005, 2, 1},
+                      ThresholdCase{"HabitOneAndAHalfBillionthsBelowThirty", 6.500000015, 1, 1}));
+
 struct DecayCase {
     const char* name;
     double days;

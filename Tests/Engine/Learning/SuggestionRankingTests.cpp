@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace ferrow;
 using ferrow::testing::dateFrom;
 
@@ -209,3 +211,99 @@ TEST(SuggestionPicking, PicksOnlyFromThirtyPercentLessTheTolerance) {
     EXPECT_EQ(ids(HabitModel::suggestions("A", now, data, false, london, 3)),
               (std::vector<std::string>{"B", "C"}));
 }
+
+// From A only B is seen: probability 1, base 4, so the score less 4 is the hour share.
+struct HourShareCase {
+    const char* name;
+    std::optional<std::vector<double>> hoursOfB;
+    bool useTimeOfDay;
+    double share;
+};
+
+void PrintTo(const HourShareCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SuggestionHourShare : public ::testing::TestWithParam<HourShareCase> {};
+
+TEST_P(SuggestionHourShare, AddsHalfTheShareOfUseInTheCurrentSlot) {
+    HabitData data = HabitData::fresh(now);
+    data.transitions["A"] = {{"B", 9}};
+    if (GetParam().hoursOfB)
+        data.hourUse["B"] = *GetParam().hoursOfB;
+    auto ranking = HabitModel::ranked("A", now, data, GetParam().useTimeOfDay, london);
+    ASSERT_EQ(ranking.size(), 1u);
+    EXPECT_DOUBLE_EQ(ranking[0].score, 4 + GetParam().share);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SuggestionHourShare,
+    ::testing::Values(
+        HourShareCase{"AllInTheSlot", std::vector<double>{0, 0, 0, 2, 0, 0, 0, 0}, true, 0.5},
+        HourShareCase{"HalfInTheSlot", std::vector<double>{0, 0, 0, 1, 1, 0, 0, 0}, true, 0.25},
+        HourShareCase{"TimeOfDayOff", std::vector<double>{0, 0, 0, 2, 0, 0, 0, 0}, false, 0},
+        HourShareCase{"NoHours", std::nullopt, true, 0},
+        HourShareCase{"NoUseInAnySlot", std::vector<double>(8, 0), true, 0},
+        HourShareCase{"ListEndsBeforeTheSlot", std::vector<double>{5, 5, 5}, true, 0},
+        HourShareCase{"ListEndsAtTheSlot", std::vector<double>{1, 0, 0, 1}, true, 0.25}));
+
+// X and Y are seen equally often from A, so their bases tie; `favoured` has all of its hour use
+// in the current slot.
+struct TieCase {
+    const char* name;
+    std::optional<std::string> favoured;
+    std::vector<std::string> order;
+    std::vector<SuggestionReason> reasons;
+};
+
+void PrintTo(const TieCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SuggestionTies : public ::testing::TestWithParam<TieCase> {};
+
+TEST_P(SuggestionTies, BreakTiesByBundleIDInBothOrders) {
+    HabitData data = HabitData::fresh(now);
+    data.transitions["A"] = {{"Y", 3}, {"X", 3}};
+    if (GetParam().favoured)
+        data.hourUse[*GetParam().favoured] = {0, 0, 0, 1, 0, 0, 0, 0};
+    auto ranking = HabitModel::ranked("A", now, data, true, london);
+    EXPECT_EQ(ids(ranking), GetParam().order);
+    EXPECT_EQ(reasons(ranking), GetParam().reasons);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SuggestionTies,
+    ::testing::Values(
+        TieCase{"EqualScores", std::nullopt, {"X", "Y"}, {Reason::oftenNext, Reason::oftenNext}},
+        // The hour lifts Y over X, which is ahead of it by base only through its name.
+        TieCase{
+            "HourLiftsTheLaterName", "Y", {"Y", "X"}, {Reason::oftenAtThisHour, Reason::oftenNext}},
+        TieCase{
+            "HourLiftsTheEarlierName", "X", {"X", "Y"}, {Reason::oftenNext, Reason::oftenNext}}));
+
+// From A, C is seen `countOfC` times and B the rest of nine: C's probability,
+// (countOfC + 0.5) / 10, sits at the least that a new pick takes.
+struct PickThresholdCase {
+    const char* name;
+    double countOfC;
+    std::vector<std::string> picked;
+};
+
+void PrintTo(const PickThresholdCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SuggestionPickThreshold : public ::testing::TestWithParam<PickThresholdCase> {};
+
+TEST_P(SuggestionPickThreshold, PicksUpToOneBillionthBelowThirtyPercent) {
+    HabitData data = HabitData::fresh(now);
+    data.transitions["A"] = {{"B", 9 - GetParam().countOfC}, {"C", GetParam().countOfC}};
+    EXPECT_EQ(ids(HabitModel::suggestions("A", now, data, false, london, 3)), GetParam().picked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SuggestionPickThreshold,
+    ::testing::Values(PickThresholdCase{"AtThirty", 2.5, {"B", "C"}},
+                      PickThresholdCase{"HalfABillionthBelow", 2.499999995, {"B", "C"}},
+                      PickThresholdCase{"OneAndAHalfBillionthsBelow", 2.499999985, {"B"}}));
