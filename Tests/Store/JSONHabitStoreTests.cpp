@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
 #include <sstream>
 #include <sys/stat.h>
@@ -145,6 +148,28 @@ TEST(HabitStoreLoading, ReportsAFileWithoutReadPermissionAsUnreadable) {
     ::chmod((folder / "habits.json").c_str(), 0600);
     EXPECT_EQ(contents(folder.path()),
               (std::map<std::string, std::string>{{"habits.json", validBytes}}));
+}
+
+TEST(HabitStoreLoading, ReportsAPipeInTheFilesPlaceAsUnreadableWithoutWaitingForAWriter) {
+    TemporaryDirectory folder;
+    auto file = folder / "habits.json";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    auto loading =
+        std::async(std::launch::async, [&] { return JSONHabitStore(folder.path()).load(); });
+    bool answered = loading.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!answered) {
+        // Release a reader stuck in open, so that the test can end.
+        int writer = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    auto stored = loading.get();
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(stored.unreadable);
+    struct stat info {};
+    ASSERT_EQ(::lstat(file.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_FALSE(stdfs::exists(folder / "habits.unreadable.json"));
 }
 
 TEST(HabitStoreSaving, CreatesMissingFoldersOwnerOnlyAndTheFileOwnerOnly) {
