@@ -152,7 +152,7 @@ std::optional<FerrowSettings> FerrowSettings::fromJSONText(std::string_view text
     // JSON text holds one, so such bytes are no JSON.
     if (text.find('\0') != std::string_view::npos)
         return std::nullopt;
-    auto json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    auto json = json_reading::parse(text);
     if (!json.is_object())
         return std::nullopt;
     FerrowSettings settings;

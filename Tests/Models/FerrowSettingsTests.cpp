@@ -117,6 +117,15 @@ TEST(FerrowSettingsReading, ScalarsKeepTheirDefaultWhenUnreadable) {
         {R"({"likelyNextCount":true})", keep},
         {R"({"likelyNextCount":[2]})", keep},
         {R"({"likelyNextCount":18446744073709551617})", keep},
+        // Beyond the range of a double: only the value itself is lost, not the record.
+        {R"({"likelyNextCount":1e400,"showTabs":false})",
+         [](FerrowSettings& s) { s.showTabs = false; }},
+        {R"({"briefVisitSeconds":-)" + std::string(400, '9') + R"(,"style":"list"})",
+         [](FerrowSettings& s) { s.style = SwitcherStyle::list; }},
+        {R"({"pins":[{"bundleID":"1e400","name":"\"2e999"}],"tabsPerApp":3E+999})",
+         [](FerrowSettings& s) {
+             s.pins = {{"1e400", "\"2e999"}};
+         }},
         {R"({"tabsPerApp":4})", keep},
         {R"({"tabsPerApp":8})", [](FerrowSettings& s) { s.tabsPerApp = 8; }},
         {R"({"tabsPerApp":1e3})", keep},
@@ -218,6 +227,11 @@ TEST(FerrowSettingsReading, BuiltInSwitchersArePutBackAtTheirPlace) {
          [&](FerrowSettings& s) {
              s.switchers = {allWindowsUnbound, currentApp};
          }},
+        {R"({"switchers":[)" + customText + R"(,{"id":"00000000-0000-4000-8000-000000000009",
+                          "scope":"allWindows","shortcut":{"keyCode":1e400,"modifiers":8}}]})",
+         [&](FerrowSettings& s) {
+             s.switchers = {allWindows, currentApp, custom};
+         }},
     });
 }
 
@@ -275,6 +289,10 @@ TEST(FerrowSettingsReading, OnlyAJSONObjectIsReadable) {
         R"("})",
         "{\"name\":\"tab\there\"}",
         nested(100000),
+        "1e400",
+        "[1e400]",
+        R"({"likelyNextCount":01e400})",
+        R"({"likelyNextCount":1e400x})",
         "{\"deep\":" + std::string(100000, '['),
     };
     for (const auto& text : unreadable)

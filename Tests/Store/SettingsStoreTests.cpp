@@ -219,7 +219,8 @@ TEST_F(SettingsStoreTest, UnreadableBytesAreBackedUpExactlyAndTheMainKeyIsKept) 
 }
 
 TEST_F(SettingsStoreTest, EmptyOrReadableBytesMakeNoBackup) {
-    for (const std::string stored : {"", "{}", R"({"pins":"oops","likelyNextCount":"2"})"}) {
+    for (const std::string stored :
+         {"", "{}", R"({"pins":"oops","likelyNextCount":"2"})", R"({"likelyNextCount":1e400})"}) {
         RecordingDefaults domain;
         domain.setObject(SettingsStore::settingsKey, bytes(stored));
         domain.writes = 0;
