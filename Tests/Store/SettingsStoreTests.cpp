@@ -21,16 +21,18 @@ std::string text(const Data& data) {
     return std::string(data.begin(), data.end());
 }
 
-// Logs every write, so that a test sees when, and whether, the store wrote.
+// Logs every write, so that a test sees when, and whether, the store wrote, and what the store
+// held at that moment.
 class RecordingDefaults : public platform::InMemoryUserDefaults {
 public:
     std::vector<std::string>* events = nullptr;
+    std::function<std::string()> probe;
     int writes = 0;
 
     void setObject(const std::string& key, DefaultsValue value) override {
         ++writes;
         if (events)
-            events->push_back("write " + key);
+            events->push_back("write " + key + (probe ? ", reads " + probe() : ""));
         InMemoryUserDefaults::setObject(key, std::move(value));
     }
 };
@@ -82,6 +84,7 @@ TEST_F(SettingsStoreTest, ObserversSeeTheOldValueThenTheNewOneStoredAndWritten) 
     SettingsStore store(defaults);
     defaults.events = &events;
     auto styleOf = [](const FerrowSettings& s) { return std::string(rawValue(s.style)); };
+    defaults.probe = [&] { return styleOf(store.current()); };
     auto willChange = store.objectWillChange().sink([&] {
         events.push_back("will change, reads " + styleOf(store.current()) + ", stored " +
                          styleOf(storedSettings(defaults)));
@@ -95,7 +98,7 @@ TEST_F(SettingsStoreTest, ObserversSeeTheOldValueThenTheNewOneStoredAndWritten) 
 
     EXPECT_EQ(events, (std::vector<std::string>{
                           "will change, reads previews, stored previews",
-                          "write ferrow.settings.v1",
+                          "write ferrow.settings.v1, reads list",
                           "published list, reads list, stored list",
                       }));
     EXPECT_EQ(store.current().style, SwitcherStyle::list);
