@@ -4,12 +4,17 @@
 #include "Foundation/FileSystem.h"
 #include "Foundation/Log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
 namespace ferrow::platform {
 
 namespace {
+
+// Writing recurses once per level, so a document nested far deeper than anything this domain
+// writes is handled like one that does not parse, rather than overflowing the stack later.
+constexpr int deepestLevel = 512;
 
 const Log& log() {
     static const Log instance("com.ferrow.app", "App");
@@ -65,7 +70,8 @@ std::filesystem::path damagedName(const std::filesystem::path& file) {
         name.append(".damaged-").append(stamp);
         if (attempt > 0) name.append("-").append(std::to_string(attempt));
         std::error_code error;
-        if (!std::filesystem::exists(name, error) && !error) return name;
+        // On an error (a name too long, say) the rename fails too, which turns writing off.
+        if (!std::filesystem::exists(name, error) || error) return name;
     }
 }
 
@@ -114,9 +120,16 @@ void FileUserDefaults::load() {
                     error.message());
         return;
     }
-    auto parsed = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
-    if (parsed.is_object()) {
+    int depth = 0;
+    auto deepest = [&depth](int level, nlohmann::json::parse_event_t, nlohmann::json&) {
+        depth = std::max(depth, level);
+        return true;
+    };
+    auto parsed = nlohmann::json::parse(bytes->begin(), bytes->end(), deepest, false);
+    if (parsed.is_object() && depth <= deepestLevel) {
         document_ = std::move(parsed);
+        for (const auto& [key, value] : document_.items())
+            if (!decodeValue(value)) unreadableKeys_.insert(key);
         return;
     }
     auto aside = damagedName(file_);
@@ -140,13 +153,32 @@ std::optional<DefaultsValue> FileUserDefaults::object(const std::string& key) co
 
 void FileUserDefaults::setObject(const std::string& key, DefaultsValue value) {
     std::lock_guard lock(mutex_);
+    keepAsideBeforeReplacing(key);
     document_[key] = encodeValue(value);
     write();
 }
 
 void FileUserDefaults::removeObject(const std::string& key) {
     std::lock_guard lock(mutex_);
+    keepAsideBeforeReplacing(key);
     if (document_.erase(key) > 0) write();
+}
+
+// No caller could read that value, so none chose to replace it: the file as it was is copied
+// aside first. One copy holds every such value, as none of them is ever written back.
+void FileUserDefaults::keepAsideBeforeReplacing(const std::string& key) {
+    if (unreadableKeys_.erase(key) == 0 || !writable_ || damagedFile_) return;
+    auto aside = damagedName(file_);
+    std::error_code error;
+    std::filesystem::copy_file(file_, aside, error);
+    if (error) {
+        writable_ = false;
+        log().error("A preference that could not be read could not be kept aside; changes will "
+                    "not be saved: " + error.message());
+        return;
+    }
+    damagedFile_ = aside;
+    log().error("A preference that could not be read was kept in " + aside.string());
 }
 
 bool FileUserDefaults::isWritable() const {

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -43,7 +44,8 @@ private:
 
 // One JSON file, read once when made and written atomically (mode 0600) on every change.
 // A file that does not parse is moved aside under a new name and never overwritten; a file that
-// exists but cannot be read or moved turns writing off, so nothing stored is ever lost.
+// exists but cannot be read or moved turns writing off, so nothing stored is ever lost. Before a
+// value that cannot be read is replaced or removed, the file is copied aside the same way.
 class FileUserDefaults : public UserDefaults {
 public:
     explicit FileUserDefaults(std::filesystem::path file);
@@ -57,17 +59,19 @@ public:
 
     const std::filesystem::path& file() const { return file_; }
     bool isWritable() const;
-    // Where a damaged file was moved to, when one was.
+    // Where a damaged file was moved or copied to, when one was.
     std::optional<std::filesystem::path> damagedFileKeptAt() const;
 
 private:
     void load();
     void write();
+    void keepAsideBeforeReplacing(const std::string& key);
 
     std::filesystem::path file_;
     mutable std::mutex mutex_;
     // Values of kinds this domain does not know stay in the document untouched.
     nlohmann::json document_ = nlohmann::json::object();
+    std::set<std::string> unreadableKeys_;
     bool writable_ = true;
     std::optional<std::filesystem::path> damagedFile_;
 };

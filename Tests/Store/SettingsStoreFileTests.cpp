@@ -10,6 +10,7 @@
 
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 using namespace ferrow;
 using ferrow::testing::TemporaryDirectory;
@@ -66,18 +67,40 @@ TEST_F(SettingsStoreFileTest, AnotherProcessReadsAndExtendsWhatThisOneWrote) {
 }
 
 TEST_F(SettingsStoreFileTest, DamagedFileGivesTheDefaultsAndIsKeptAside) {
-    const std::string damage = R"({"ferrow.settings.v1": {"data": "eyJzaG93VGFicyI6ZmFsc2V9")";
-    writeText(file, damage);
-    FileUserDefaults defaults(file);
-    SettingsStore store(defaults);
-    EXPECT_EQ(store.current(), FerrowSettings::defaults());
-    auto aside = defaults.damagedFileKeptAt();
-    ASSERT_TRUE(aside);
+    const std::string settings = R"({"ferrow.settings.v1": {"data": "eyJzaG93VGFicyI6ZmFsc2V9"})";
+    const std::vector<std::string> damages{
+        settings,
+        settings + R"(,"deep":)" + std::string(100000, '[') + std::string(100000, ']') + "}",
+        R"({"ferrow.settings.v1": {"data": "eyJzaG93VGFicyI6ZmFsc2V9="}})",
+        R"({"ferrow.settings.v1": [123, 34, 125]})",
+    };
+    for (std::size_t i = 0; i < damages.size(); ++i) {
+        const auto& damage = damages[i];
+        auto rowFile = folder / std::to_string(i) / "defaults.json";
+        writeText(rowFile, damage);
+        FileUserDefaults defaults(rowFile);
+        SettingsStore store(defaults);
+        EXPECT_EQ(store.current(), FerrowSettings::defaults()) << i;
 
-    store.update([](FerrowSettings& s) { s.style = SwitcherStyle::icons; });
-    EXPECT_EQ(readText(*aside), damage) << "the damaged file is never overwritten";
-    FileUserDefaults reopened(file);
-    EXPECT_EQ(SettingsStore(reopened).current().style, SwitcherStyle::icons);
+        store.update([](FerrowSettings& s) { s.style = SwitcherStyle::icons; });
+        auto aside = defaults.damagedFileKeptAt();
+        ASSERT_TRUE(aside) << i;
+        EXPECT_EQ(readText(*aside), damage) << i << ": the damaged file is never overwritten";
+        FileUserDefaults reopened(rowFile);
+        EXPECT_EQ(SettingsStore(reopened).current().style, SwitcherStyle::icons) << i;
+    }
+}
+
+TEST_F(SettingsStoreFileTest, DamagedFileThatCannotBeKeptAsideIsLeftAlone) {
+    // No name for the copy fits in the folder.
+    auto longFile = folder / (std::string(240, 'n') + ".json");
+    const std::string damage = "{broken";
+    writeText(longFile, damage);
+    FileUserDefaults defaults(longFile);
+    SettingsStore store(defaults);
+    store.update([](FerrowSettings& s) { s.showTabs = false; });
+    EXPECT_FALSE(store.current().showTabs);
+    EXPECT_EQ(readText(longFile), damage);
 }
 
 TEST_F(SettingsStoreFileTest, UnreadableSettingsInAHealthyFileAreBackedUpOnDisk) {
