@@ -132,16 +132,25 @@ void FileUserDefaults::load() {
             if (!decodeValue(value)) unreadableKeys_.insert(key);
         return;
     }
+    keepAside(true,
+              "The damaged preferences file could not be moved aside; changes will not be saved: ",
+              "The preferences file was damaged and was kept as ");
+}
+
+// Under a new name, moved or copied; when that fails writing turns off, so the file as it is
+// can never be overwritten.
+void FileUserDefaults::keepAside(bool move, const std::string& failed, const std::string& kept) {
     auto aside = damagedName(file_);
-    std::filesystem::rename(file_, aside, error);
+    std::error_code error;
+    if (move) std::filesystem::rename(file_, aside, error);
+    else std::filesystem::copy_file(file_, aside, error);
     if (error) {
         writable_ = false;
-        log().error("The damaged preferences file could not be moved aside; changes will not "
-                    "be saved: " + error.message());
+        log().error(failed + error.message());
         return;
     }
     damagedFile_ = aside;
-    log().error("The preferences file was damaged and was kept as " + aside.string());
+    log().error(kept + aside.string());
 }
 
 std::optional<DefaultsValue> FileUserDefaults::object(const std::string& key) const {
@@ -168,17 +177,10 @@ void FileUserDefaults::removeObject(const std::string& key) {
 // aside first. One copy holds every such value, as none of them is ever written back.
 void FileUserDefaults::keepAsideBeforeReplacing(const std::string& key) {
     if (unreadableKeys_.erase(key) == 0 || !writable_ || damagedFile_) return;
-    auto aside = damagedName(file_);
-    std::error_code error;
-    std::filesystem::copy_file(file_, aside, error);
-    if (error) {
-        writable_ = false;
-        log().error("A preference that could not be read could not be kept aside; changes will "
-                    "not be saved: " + error.message());
-        return;
-    }
-    damagedFile_ = aside;
-    log().error("A preference that could not be read was kept in " + aside.string());
+    keepAside(false,
+              "A preference that could not be read could not be kept aside; changes will not be "
+              "saved: ",
+              "A preference that could not be read was kept in ");
 }
 
 bool FileUserDefaults::isWritable() const {

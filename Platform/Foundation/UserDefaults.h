@@ -66,6 +66,7 @@ private:
     void load();
     void write();
     void keepAsideBeforeReplacing(const std::string& key);
+    void keepAside(bool move, const std::string& failed, const std::string& kept);
 
     std::filesystem::path file_;
     mutable std::mutex mutex_;
