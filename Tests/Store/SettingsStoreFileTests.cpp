@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -118,11 +120,27 @@ TEST_F(SettingsStoreFileTest, UnreadableSettingsInAHealthyFileAreBackedUpOnDisk)
 }
 
 TEST_F(SettingsStoreFileTest, FileThatCannotBeReadIsLeftAloneAndChangesStillApply) {
-    std::filesystem::create_directories(file); // a folder where the file should be
-    FileUserDefaults defaults(file);
-    SettingsStore store(defaults);
-    EXPECT_EQ(store.current(), FerrowSettings::defaults());
-    store.update([](FerrowSettings& s) { s.showTabs = false; });
-    EXPECT_FALSE(store.current().showTabs);
-    EXPECT_TRUE(std::filesystem::is_directory(file));
+    struct Row {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+        std::filesystem::file_type type;
+    };
+    const std::vector<Row> rows{
+        {"a folder", [](const auto& path) { std::filesystem::create_directories(path); },
+         std::filesystem::file_type::directory},
+        // Opening a pipe for reading waits for a writer that never comes.
+        {"a pipe", [](const auto& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+         std::filesystem::file_type::fifo},
+    };
+    for (const auto& row : rows) {
+        auto rowFile = folder / row.what / "defaults.json";
+        std::filesystem::create_directories(rowFile.parent_path());
+        row.make(rowFile);
+        FileUserDefaults defaults(rowFile);
+        SettingsStore store(defaults);
+        EXPECT_EQ(store.current(), FerrowSettings::defaults()) << row.what;
+        store.update([](FerrowSettings& s) { s.showTabs = false; });
+        EXPECT_FALSE(store.current().showTabs) << row.what;
+        EXPECT_EQ(std::filesystem::symlink_status(rowFile).type(), row.type) << row.what;
+    }
 }
