@@ -59,6 +59,7 @@ TEST(SearchMatcher, CostsAndTitleRanges) {
          {{0, 9}}},
         {"a term found nowhere drops the item", "mail zzz", "Inbox", "Mail", {}, {}, {}},
         {"a later occurrence that starts a word wins", "bar", "foobar bar", "", {}, 0, {{7, 10}}},
+        {"a word start inside the first occurrence counts", "o-o", "fo-o-o", "", {}, 0, {{3, 6}}},
         {"only inside a word", "bar", "Foobar", "Notes", {}, 2, {{3, 6}}},
         {"app name word start beats the title, title still marked",
          "bar",
@@ -74,6 +75,13 @@ TEST(SearchMatcher, CostsAndTitleRanges) {
         {"no host never hits", "site", "Home", "Safari", {}, {}, {}},
         {"overlapping terms merge", "foo oob", "foobar", "", {}, 2, {{0, 4}}},
         {"touching terms merge", "foo bar", "foobar", "", {}, 2, {{0, 6}}},
+        {"a term inside another keeps the longer range",
+         "foobar oo",
+         "foobar",
+         "",
+         {},
+         2,
+         {{0, 6}}},
         {"apart terms stay apart and sorted",
          "quux foo",
          "foo bar quux",
@@ -190,6 +198,19 @@ TEST(SearchMatcher, SortsByCostThenCandidateOrder) {
         order.push_back(match.item.target);
     EXPECT_EQ(order, (std::vector<SwitcherTarget>{WindowTarget{4}, WindowTarget{2}, WindowTarget{3},
                                                   WindowTarget{1}}));
+    // Enough equal costs that a sort on the cost alone would mix them up.
+    std::vector<SwitcherItem> many;
+    std::vector<SwitcherTarget> expected, inside;
+    for (WindowNumber number = 1; number <= 64; ++number) {
+        const bool wordStart = number % 3 != 0;
+        many.push_back(item(wordStart ? "Bar" : "Foobar", "", {}, number));
+        (wordStart ? expected : inside).push_back(WindowTarget{number});
+    }
+    expected.insert(expected.end(), inside.begin(), inside.end());
+    order.clear();
+    for (const auto& match : SearchMatcher::matches("bar", many))
+        order.push_back(match.item.target);
+    EXPECT_EQ(order, expected);
     // Candidates handed over for good give the same matches.
     EXPECT_EQ(SearchMatcher::matches("bar", std::vector<SwitcherItem>(candidates)),
               SearchMatcher::matches("bar", candidates));
