@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <unordered_set>
 
 using namespace ferrow;
@@ -561,6 +562,20 @@ TEST(LanePlan, PinnedAndLikelyItemsTakeOneWindowPerApp) {
                   i.suggestions.push_back({"com.example.more", 1, 1, {}});
               },
               "Previous: 3 | Likely next: 6,4,5 | Recent: 2,7"},
+             {"a pinned app's most recent window stands for it",
+              [](LaneInput& i) {
+                  i.windows.push_back(window(7, xcode, 40, "Second project"));
+                  i.recency = {1, 3, 4, 7, 5, 2, 6};
+              },
+              "Previous: 3 | Pinned: 7* | Likely next: 6 | Recent: 4,5,2"},
+             {"a suggested app's most recent window stands for it",
+              [&](LaneInput& i) {
+                  i.windows.push_back(window(7, xcode, 40, "Second project"));
+                  i.recency = {1, 3, 4, 7, 5, 2, 6};
+                  i.settings.pins = {};
+                  i.suggestions = suggest({xcode});
+              },
+              "Previous: 3 | Likely next: 7 | Recent: 4,5,2,6"},
              {"a likely item is never marked pinned",
               [&](LaneInput& i) {
                   i.settings.pins = {};
@@ -657,6 +672,12 @@ TEST(LanePlan, PlaceLabelsNameTheDisplayOrTheSpace) {
              {"no reference at all", std::nullopt, {}, "D2", 200, "Desktop 2"},
              {"an unlisted window display", "D1", {"D1", "D2"}, "D9", 300, "Full screen"},
              {"the front window on the second display", "D2", {"D1", "D2"}, "D1", 100, "Display 1"},
+             {"a repeated display counts at its first position",
+              "D1",
+              {"D1", "D2", "D2"},
+              "D2",
+              100,
+              "Display 2"},
          }) {
         auto input = desktop();
         input.windows[0].displayID = row.frontDisplay;
@@ -809,6 +830,72 @@ TEST(LanePlan, TabAppNameComesFromSettingsWindowsFrontAppOrBundleID) {
     EXPECT_EQ(nameFor("com.brave.Browser"), "Brave");
     EXPECT_EQ(nameFor("com.vivaldi"), "Vivaldi");
     EXPECT_EQ(nameFor("org.unknown"), "org.unknown");
+}
+
+TEST(LaneBuilder, ItemsCarryTheFieldsOfTheirWindowTabOrApp) {
+    auto input = desktop();
+    input.displayIDs = {"D1", "D2"};
+    input.windows[2].displayID = "D2";
+    input.windows[3].isMinimized = true;
+    input.windows[3].isAppHidden = true;
+    input.settings.showWindowlessApps = true;
+    const AppRef tool{"t.one", "One"};
+    input.windowlessApps = {{70, tool, true}};
+    auto made = [](SwitcherTarget target, Lane lane, const AppRef& app, ProcessID pid,
+                   std::string title, const std::function<void(SwitcherItem&)>& extra) {
+        SwitcherItem item;
+        item.target = std::move(target);
+        item.lane = lane;
+        item.app = app;
+        item.pid = pid;
+        item.title = std::move(title);
+        extra(item);
+        return item;
+    };
+    const SwitcherTarget tabB = TabTarget{{safari.bundleID, "b"}};
+    auto tabHost = [](SwitcherItem& i) { i.host = "b.example.com"; };
+    auto pinnedOnDesktop2 = [](SwitcherItem& i) {
+        i.isPinned = true;
+        i.placeLabel = "Desktop 2";
+    };
+    struct Row {
+        const char* name;
+        bool search;
+        SwitcherItem expected;
+    };
+    for (const auto& row : std::vector<Row>{
+             {"the previous window, on another display", false,
+              made(WindowTarget{3}, Lane::previous, mail, 20, "Inbox",
+                   [](SwitcherItem& i) { i.placeLabel = "Display 2"; })},
+             {"a pinned window on another desktop", false,
+              made(WindowTarget{5}, Lane::pinned, xcode, 40, "Project", pinnedOnDesktop2)},
+             {"a likely window with its reason", false,
+              made(WindowTarget{6}, Lane::likelyNext, music, 50, "Library",
+                   [](SwitcherItem& i) { i.reason = SuggestionReason::usuallyNext; })},
+             {"a minimised window of a hidden app", false,
+              made(WindowTarget{4}, Lane::recent, notes, 30, "Todo",
+                   [](SwitcherItem& i) {
+                       i.isMinimized = true;
+                       i.isAppHidden = true;
+                   })},
+             {"a tab of the front app", false,
+              made(tabB, Lane::tabs, safari, 10, "Tab b", tabHost)},
+             {"a hidden app without windows", false,
+              made(AppTarget{70}, Lane::recent, tool, 70, "One",
+                   [](SwitcherItem& i) { i.isAppHidden = true; })},
+             {"a window among the search candidates", true,
+              made(WindowTarget{5}, Lane::results, xcode, 40, "Project", pinnedOnDesktop2)},
+             {"a tab among the search candidates", true,
+              made(tabB, Lane::results, safari, 10, "Tab b", tabHost)},
+         }) {
+        const auto items =
+            row.search ? LaneBuilder::searchCandidates(input) : LaneBuilder::build(input).items();
+        auto found = std::find_if(items.begin(), items.end(), [&](const SwitcherItem& item) {
+            return item.target == row.expected.target;
+        });
+        ASSERT_NE(found, items.end()) << row.name;
+        EXPECT_EQ(*found, row.expected) << row.name;
+    }
 }
 
 TEST(LaneBuilder, SearchCandidatesListLanesThenEveryTabThenWindowlessApps) {
