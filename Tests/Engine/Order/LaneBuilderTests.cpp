@@ -576,6 +576,12 @@ TEST(LanePlan, PinnedAndLikelyItemsTakeOneWindowPerApp) {
                   i.suggestions = suggest({xcode});
               },
               "Previous: 3 | Likely next: 7 | Recent: 4,5,2,6"},
+             {"no likely items while learning rests",
+              [](LaneInput& i) { i.suggestionsResting = true; },
+              "Previous: 3 | Pinned: 5* | Recent: 4,2,6"},
+             {"no likely items with learning off",
+              [](LaneInput& i) { i.settings.learnFromSwitching = false; },
+              "Previous: 3 | Pinned: 5* | Recent: 4,2,6"},
              {"a likely item is never marked pinned",
               [&](LaneInput& i) {
                   i.settings.pins = {};
