@@ -7,11 +7,16 @@ namespace {
 constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 int valueOf(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
     return -1;
 }
 
@@ -22,8 +27,10 @@ std::string encode(const std::vector<std::uint8_t>& bytes) {
     text.reserve((bytes.size() + 2) / 3 * 4);
     for (std::size_t i = 0; i < bytes.size(); i += 3) {
         std::uint32_t chunk = std::uint32_t(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) chunk |= std::uint32_t(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size()) chunk |= bytes[i + 2];
+        if (i + 1 < bytes.size())
+            chunk |= std::uint32_t(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size())
+            chunk |= bytes[i + 2];
         text.push_back(alphabet[chunk >> 18 & 63]);
         text.push_back(alphabet[chunk >> 12 & 63]);
         text.push_back(i + 1 < bytes.size() ? alphabet[chunk >> 6 & 63] : '=');
@@ -33,7 +40,8 @@ std::string encode(const std::vector<std::uint8_t>& bytes) {
 }
 
 std::optional<std::vector<std::uint8_t>> decode(std::string_view text) {
-    if (text.size() % 4 != 0) return std::nullopt;
+    if (text.size() % 4 != 0)
+        return std::nullopt;
     std::vector<std::uint8_t> bytes;
     bytes.reserve(text.size() / 4 * 3);
     for (std::size_t i = 0; i < text.size(); i += 4) {
@@ -48,12 +56,15 @@ std::optional<std::vector<std::uint8_t>> decode(std::string_view text) {
                 continue;
             }
             int value = valueOf(c);
-            if (value < 0 || padding > 0) return std::nullopt;
+            if (value < 0 || padding > 0)
+                return std::nullopt;
             chunk = chunk << 6 | std::uint32_t(value);
         }
         bytes.push_back(static_cast<std::uint8_t>(chunk >> 16));
-        if (padding < 2) bytes.push_back(static_cast<std::uint8_t>(chunk >> 8));
-        if (padding < 1) bytes.push_back(static_cast<std::uint8_t>(chunk));
+        if (padding < 2)
+            bytes.push_back(static_cast<std::uint8_t>(chunk >> 8));
+        if (padding < 1)
+            bytes.push_back(static_cast<std::uint8_t>(chunk));
     }
     return bytes;
 }

@@ -16,7 +16,9 @@ struct Instant {
     friend constexpr Instant operator+(Instant instant, Duration d) {
         return Instant{instant.sinceOrigin + d};
     }
-    friend constexpr Duration operator-(Instant a, Instant b) { return a.sinceOrigin - b.sinceOrigin; }
+    friend constexpr Duration operator-(Instant a, Instant b) {
+        return a.sinceOrigin - b.sinceOrigin;
+    }
 };
 
 constexpr Duration seconds(double value) {

@@ -12,7 +12,9 @@ struct Date {
     static constexpr Date fromSecondsSince1970(double seconds) { return Date{seconds}; }
 
     constexpr Date addingSeconds(double seconds) const { return Date{secondsSince1970 + seconds}; }
-    constexpr double secondsSince(Date other) const { return secondsSince1970 - other.secondsSince1970; }
+    constexpr double secondsSince(Date other) const {
+        return secondsSince1970 - other.secondsSince1970;
+    }
 
     friend constexpr bool operator==(Date, Date) = default;
     friend constexpr auto operator<=>(Date, Date) = default;

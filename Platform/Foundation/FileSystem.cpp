@@ -12,7 +12,9 @@ namespace ferrow::platform::fs {
 
 namespace {
 
-std::error_code lastError() { return {errno, std::generic_category()}; }
+std::error_code lastError() {
+    return {errno, std::generic_category()};
+}
 
 class FileDescriptor {
 public:
@@ -20,7 +22,8 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0)
+            ::close(fd_);
     }
     int get() const { return fd_; }
     int release() { return std::exchange(fd_, -1); }
@@ -33,8 +36,10 @@ bool writeAll(int fd, const Bytes& bytes) {
     std::size_t written = 0;
     while (written < bytes.size()) {
         auto n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
         written += static_cast<std::size_t>(n);
     }
     return true;
@@ -59,23 +64,27 @@ std::optional<Bytes> readFile(const std::filesystem::path& path, std::error_code
         return std::nullopt;
     }
     Bytes bytes;
-    if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+    if (info.st_size > 0)
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
     std::uint8_t buffer[65536];
     for (;;) {
         auto n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0) {
             error = lastError();
             return std::nullopt;
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         bytes.insert(bytes.end(), buffer, buffer + n);
     }
     return bytes;
 }
 
 std::error_code createDirectories(const std::filesystem::path& path, unsigned mode) {
-    if (path.empty()) return {};
+    if (path.empty())
+        return {};
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {
         return S_ISDIR(info.st_mode) ? std::error_code{}
@@ -83,14 +92,17 @@ std::error_code createDirectories(const std::filesystem::path& path, unsigned mo
     }
     auto parent = path.parent_path();
     if (parent != path) {
-        if (auto error = createDirectories(parent, mode)) return error;
+        if (auto error = createDirectories(parent, mode))
+            return error;
     }
     if (::mkdir(path.c_str(), mode) != 0) {
-        if (errno == EEXIST) return {};
+        if (errno == EEXIST)
+            return {};
         return lastError();
     }
     // mkdir applies the umask; the folder must have exactly the mode asked for.
-    if (::chmod(path.c_str(), mode) != 0) return lastError();
+    if (::chmod(path.c_str(), mode) != 0)
+        return lastError();
     return {};
 }
 
@@ -100,28 +112,37 @@ std::error_code writeAtomically(const std::filesystem::path& path, const Bytes& 
     std::string pattern = (directory / ("." + path.filename().string() + ".XXXXXX")).string();
     // mkstemp creates the file with mode 0600, so it is never readable by others.
     FileDescriptor fd(::mkstemp(pattern.data()));
-    if (fd.get() < 0) return lastError();
+    if (fd.get() < 0)
+        return lastError();
     std::filesystem::path temporary = pattern;
     auto fail = [&](std::error_code error) {
         ::unlink(temporary.c_str());
         return error;
     };
-    if (mode != 0600 && ::fchmod(fd.get(), mode) != 0) return fail(lastError());
-    if (!writeAll(fd.get(), bytes)) return fail(lastError());
-    if (::fsync(fd.get()) != 0) return fail(lastError());
-    if (::close(fd.release()) != 0) return fail(lastError());
-    if (::rename(temporary.c_str(), path.c_str()) != 0) return fail(lastError());
+    if (mode != 0600 && ::fchmod(fd.get(), mode) != 0)
+        return fail(lastError());
+    if (!writeAll(fd.get(), bytes))
+        return fail(lastError());
+    if (::fsync(fd.get()) != 0)
+        return fail(lastError());
+    if (::close(fd.release()) != 0)
+        return fail(lastError());
+    if (::rename(temporary.c_str(), path.c_str()) != 0)
+        return fail(lastError());
     return {};
 }
 
 std::filesystem::path homeDirectory() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) return entry->pw_dir;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
+        return entry->pw_dir;
     return "/";
 }
 
 std::filesystem::path xdgDirectory(const char* variable, const char* fallbackUnderHome) {
-    if (const char* value = std::getenv(variable); value && *value == '/') return value;
+    if (const char* value = std::getenv(variable); value && *value == '/')
+        return value;
     return homeDirectory() / fallbackUnderHome;
 }
 

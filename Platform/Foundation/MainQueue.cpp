@@ -3,7 +3,8 @@
 namespace ferrow::platform {
 
 void MainQueue::postAfter(Duration delay, Work work) {
-    if (delay < Duration::zero()) delay = Duration::zero();
+    if (delay < Duration::zero())
+        delay = Duration::zero();
     auto due = clock_.now() + delay;
     std::lock_guard lock(mutex_);
     work_.emplace(std::pair{due, sequence_++}, std::move(work));
@@ -15,7 +16,8 @@ std::size_t MainQueue::runPending() {
         Work next;
         {
             std::lock_guard lock(mutex_);
-            if (work_.empty() || work_.begin()->first.first > clock_.now()) return ran;
+            if (work_.empty() || work_.begin()->first.first > clock_.now())
+                return ran;
             next = std::move(work_.begin()->second);
             work_.erase(work_.begin());
         }
@@ -26,7 +28,8 @@ std::size_t MainQueue::runPending() {
 
 std::optional<Instant> MainQueue::nextDue() const {
     std::lock_guard lock(mutex_);
-    if (work_.empty()) return std::nullopt;
+    if (work_.empty())
+        return std::nullopt;
     return work_.begin()->first.first;
 }
 

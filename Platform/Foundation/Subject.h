@@ -28,7 +28,8 @@ public:
     ~AnyCancellable() { cancel(); }
 
     void cancel() {
-        if (auto cancel = std::exchange(cancel_, {})) cancel();
+        if (auto cancel = std::exchange(cancel_, {}))
+            cancel();
     }
 
 private:
@@ -63,14 +64,16 @@ public:
         std::vector<std::uint64_t> ids;
         {
             std::lock_guard lock(state_->mutex);
-            for (const auto& entry : state_->handlers) ids.push_back(entry.first);
+            for (const auto& entry : state_->handlers)
+                ids.push_back(entry.first);
         }
         for (auto id : ids) {
             std::shared_ptr<Handler> handler;
             {
                 std::lock_guard lock(state_->mutex);
                 auto found = state_->handlers.find(id);
-                if (found == state_->handlers.end()) continue;
+                if (found == state_->handlers.end())
+                    continue;
                 handler = found->second;
             }
             (*handler)(args...);
@@ -108,7 +111,9 @@ private:
 
 template <> class PassthroughSubject<void> {
 public:
-    AnyCancellable sink(std::function<void()> handler) { return subscribers_.add(std::move(handler)); }
+    AnyCancellable sink(std::function<void()> handler) {
+        return subscribers_.add(std::move(handler));
+    }
     void send() const { subscribers_.send(); }
     std::size_t subscriberCount() const { return subscribers_.count(); }
 

@@ -30,7 +30,8 @@ struct UUID {
 template <> struct std::hash<ferrow::platform::UUID> {
     std::size_t operator()(const ferrow::platform::UUID& uuid) const noexcept {
         std::size_t h = 1469598103934665603ull;
-        for (auto b : uuid.bytes) h = (h ^ b) * 1099511628211ull;
+        for (auto b : uuid.bytes)
+            h = (h ^ b) * 1099511628211ull;
         return h;
     }
 };

@@ -23,8 +23,10 @@ const Log& log() {
 }
 
 template <typename T> std::optional<T> typed(const std::optional<DefaultsValue>& value) {
-    if (!value) return std::nullopt;
-    if (const T* found = std::get_if<T>(&*value)) return *found;
+    if (!value)
+        return std::nullopt;
+    if (const T* found = std::get_if<T>(&*value))
+        return *found;
     return std::nullopt;
 }
 
@@ -33,30 +35,40 @@ nlohmann::json encodeValue(const DefaultsValue& value) {
     return std::visit(
         [](const auto& v) -> nlohmann::json {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, Data>) return {{"data", base64::encode(v)}};
-            else return v;
+            if constexpr (std::is_same_v<T, Data>)
+                return {{"data", base64::encode(v)}};
+            else
+                return v;
         },
         value);
 }
 
 std::optional<DefaultsValue> decodeValue(const nlohmann::json& json) {
     switch (json.type()) {
-    case nlohmann::json::value_t::boolean: return json.get<bool>();
-    case nlohmann::json::value_t::number_integer: return json.get<std::int64_t>();
+    case nlohmann::json::value_t::boolean:
+        return json.get<bool>();
+    case nlohmann::json::value_t::number_integer:
+        return json.get<std::int64_t>();
     case nlohmann::json::value_t::number_unsigned: {
         auto value = json.get<std::uint64_t>();
-        if (value > std::uint64_t(INT64_MAX)) return static_cast<double>(value);
+        if (value > std::uint64_t(INT64_MAX))
+            return static_cast<double>(value);
         return static_cast<std::int64_t>(value);
     }
-    case nlohmann::json::value_t::number_float: return json.get<double>();
-    case nlohmann::json::value_t::string: return json.get<std::string>();
+    case nlohmann::json::value_t::number_float:
+        return json.get<double>();
+    case nlohmann::json::value_t::string:
+        return json.get<std::string>();
     case nlohmann::json::value_t::object: {
         auto found = json.find("data");
-        if (json.size() != 1 || found == json.end() || !found->is_string()) return std::nullopt;
-        if (auto bytes = base64::decode(found->get<std::string>())) return *bytes;
+        if (json.size() != 1 || found == json.end() || !found->is_string())
+            return std::nullopt;
+        if (auto bytes = base64::decode(found->get<std::string>()))
+            return *bytes;
         return std::nullopt;
     }
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -69,10 +81,12 @@ std::filesystem::path damagedName(const std::filesystem::path& file) {
     for (int attempt = 0;; ++attempt) {
         std::string name = file.string();
         name.append(".damaged-").append(stamp);
-        if (attempt > 0) name.append("-").append(std::to_string(attempt));
+        if (attempt > 0)
+            name.append("-").append(std::to_string(attempt));
         std::error_code error;
         // On an error (a name too long, say) the rename fails too, which turns writing off.
-        if (!std::filesystem::exists(name, error) || error) return name;
+        if (!std::filesystem::exists(name, error) || error)
+            return name;
     }
 }
 
@@ -91,7 +105,8 @@ std::optional<std::string> UserDefaults::string(const std::string& key) const {
 std::optional<DefaultsValue> InMemoryUserDefaults::object(const std::string& key) const {
     std::lock_guard lock(mutex_);
     auto found = values_.find(key);
-    if (found == values_.end()) return std::nullopt;
+    if (found == values_.end())
+        return std::nullopt;
     return found->second;
 }
 
@@ -105,7 +120,9 @@ void InMemoryUserDefaults::removeObject(const std::string& key) {
     values_.erase(key);
 }
 
-FileUserDefaults::FileUserDefaults(std::filesystem::path file) : file_(std::move(file)) { load(); }
+FileUserDefaults::FileUserDefaults(std::filesystem::path file) : file_(std::move(file)) {
+    load();
+}
 
 std::filesystem::path FileUserDefaults::standardFile() {
     return fs::xdgDirectory("XDG_CONFIG_HOME", ".config") / "com.ferrow.app" / "defaults.json";
@@ -123,7 +140,8 @@ void FileUserDefaults::load() {
     std::error_code error;
     auto bytes = fs::readFile(file_, error);
     if (!bytes) {
-        if (error.value() == ENOENT) return;
+        if (error.value() == ENOENT)
+            return;
         writable_ = false;
         log().error("The preferences file could not be read; changes will not be saved: " +
                     error.message());
@@ -138,7 +156,8 @@ void FileUserDefaults::load() {
     if (parsed.is_object() && depth <= deepestLevel) {
         document_ = std::move(parsed);
         for (const auto& [key, value] : document_.items())
-            if (!decodeValue(value)) unreadableKeys_.insert(key);
+            if (!decodeValue(value))
+                unreadableKeys_.insert(key);
         return;
     }
     keepAside(true,
@@ -151,8 +170,10 @@ void FileUserDefaults::load() {
 void FileUserDefaults::keepAside(bool move, const std::string& failed, const std::string& kept) {
     auto aside = damagedName(file_);
     std::error_code error;
-    if (move) std::filesystem::rename(file_, aside, error);
-    else std::filesystem::copy_file(file_, aside, error);
+    if (move)
+        std::filesystem::rename(file_, aside, error);
+    else
+        std::filesystem::copy_file(file_, aside, error);
     if (error) {
         writable_ = false;
         log().error(failed + error.message());
@@ -165,7 +186,8 @@ void FileUserDefaults::keepAside(bool move, const std::string& failed, const std
 std::optional<DefaultsValue> FileUserDefaults::object(const std::string& key) const {
     std::lock_guard lock(mutex_);
     auto found = document_.find(key);
-    if (found == document_.end()) return std::nullopt;
+    if (found == document_.end())
+        return std::nullopt;
     return decodeValue(*found);
 }
 
@@ -179,13 +201,15 @@ void FileUserDefaults::setObject(const std::string& key, DefaultsValue value) {
 void FileUserDefaults::removeObject(const std::string& key) {
     std::lock_guard lock(mutex_);
     keepAsideBeforeReplacing(key);
-    if (document_.erase(key) > 0) write();
+    if (document_.erase(key) > 0)
+        write();
 }
 
 // No caller could read that value, so none chose to replace it: the file as it was is copied
 // aside first. One copy holds every such value, as none of them is ever written back.
 void FileUserDefaults::keepAsideBeforeReplacing(const std::string& key) {
-    if (unreadableKeys_.erase(key) == 0 || !writable_ || damagedFile_) return;
+    if (unreadableKeys_.erase(key) == 0 || !writable_ || damagedFile_)
+        return;
     keepAside(false,
               "A preference that could not be read could not be kept aside; changes will not be "
               "saved: ",
@@ -203,7 +227,8 @@ std::optional<std::filesystem::path> FileUserDefaults::damagedFileKeptAt() const
 }
 
 void FileUserDefaults::write() {
-    if (!writable_) return;
+    if (!writable_)
+        return;
     auto text = document_.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     if (auto error = fs::createDirectories(file_.parent_path(), 0700)) {
         log().error("The preferences folder could not be created: " + error.message());

@@ -18,6 +18,7 @@ struct AppPair {
 template <> struct std::hash<ferrow::AppPair> {
     std::size_t operator()(const ferrow::AppPair& pair) const noexcept {
         auto h = std::hash<std::string>{}(pair.from);
-        return h ^ (std::hash<std::string>{}(pair.to) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
+        return h ^
+               (std::hash<std::string>{}(pair.to) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
     }
 };

@@ -18,20 +18,23 @@ template <typename E> struct EnumStrings;
 
 template <typename E> constexpr std::string_view rawValue(E value) {
     for (const auto& [member, text] : EnumStrings<E>::table)
-        if (member == value) return text;
+        if (member == value)
+            return text;
     return {};
 }
 
 // Exact, case-sensitive comparison of the whole text; no trimming or folding.
 template <typename E> constexpr std::optional<E> fromRawValue(std::string_view text) {
     for (const auto& [member, raw] : EnumStrings<E>::table)
-        if (raw == text) return member;
+        if (raw == text)
+            return member;
     return std::nullopt;
 }
 
 template <typename E> std::vector<E> allCases() {
     std::vector<E> cases;
-    for (const auto& entry : EnumStrings<E>::table) cases.push_back(entry.first);
+    for (const auto& entry : EnumStrings<E>::table)
+        cases.push_back(entry.first);
     return cases;
 }
 
@@ -41,9 +44,11 @@ template <typename E> void enumToJSON(nlohmann::json& json, E value) {
 }
 
 template <typename E> void enumFromJSON(const nlohmann::json& json, E& value) {
-    if (!json.is_string()) throw std::invalid_argument("enumeration value is not a string");
+    if (!json.is_string())
+        throw std::invalid_argument("enumeration value is not a string");
     auto found = fromRawValue<E>(json.get_ref<const std::string&>());
-    if (!found) throw std::invalid_argument("enumeration value names no case");
+    if (!found)
+        throw std::invalid_argument("enumeration value names no case");
     value = *found;
 }
 
@@ -51,5 +56,9 @@ template <typename E> void enumFromJSON(const nlohmann::json& json, E& value) {
 
 // Declares the JSON functions of an enumeration next to it, where lookup finds them.
 #define FERROW_ENUM_JSON(E)                                                                        \
-    inline void to_json(nlohmann::json& json, E value) { ::ferrow::enumToJSON(json, value); }      \
-    inline void from_json(const nlohmann::json& json, E& value) { ::ferrow::enumFromJSON(json, value); }
+    inline void to_json(nlohmann::json& json, E value) {                                           \
+        ::ferrow::enumToJSON(json, value);                                                         \
+    }                                                                                              \
+    inline void from_json(const nlohmann::json& json, E& value) {                                  \
+        ::ferrow::enumFromJSON(json, value);                                                       \
+    }

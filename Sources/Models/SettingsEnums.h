@@ -17,7 +17,17 @@ enum class HighlightColor { accent, system, white };
 enum class TabPlacement { afterPrevious, searchOnly };
 
 // The settings window's panes in sidebar order; never stored in the settings.
-enum class SettingsSection { general, order, windows, appearance, rules, tabs, learning, updates, about };
+enum class SettingsSection {
+    general,
+    order,
+    windows,
+    appearance,
+    rules,
+    tabs,
+    learning,
+    updates,
+    about
+};
 
 #define FERROW_ENUM_TABLE(E, N, ...)                                                               \
     template <> struct EnumStrings<E> {                                                            \
@@ -39,8 +49,8 @@ FERROW_ENUM_TABLE(PanelDisplay, 3, {PanelDisplay::pointerDisplay, "pointerDispla
                   {PanelDisplay::allDisplays, "allDisplays"})
 FERROW_ENUM_TABLE(SwitcherStyle, 3, {SwitcherStyle::previews, "previews"},
                   {SwitcherStyle::list, "list"}, {SwitcherStyle::icons, "icons"})
-FERROW_ENUM_TABLE(SwitcherSize, 3, {SwitcherSize::small, "small"},
-                  {SwitcherSize::medium, "medium"}, {SwitcherSize::large, "large"})
+FERROW_ENUM_TABLE(SwitcherSize, 3, {SwitcherSize::small, "small"}, {SwitcherSize::medium, "medium"},
+                  {SwitcherSize::large, "large"})
 FERROW_ENUM_TABLE(AppearanceMode, 3, {AppearanceMode::system, "system"},
                   {AppearanceMode::light, "light"}, {AppearanceMode::dark, "dark"})
 FERROW_ENUM_TABLE(HighlightColor, 3, {HighlightColor::accent, "accent"},

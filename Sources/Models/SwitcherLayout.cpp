@@ -4,13 +4,15 @@ namespace ferrow {
 
 std::vector<SwitcherItem> SwitcherLayout::items() const {
     std::vector<SwitcherItem> all;
-    for (const auto& section : sections) all.insert(all.end(), section.items.begin(), section.items.end());
+    for (const auto& section : sections)
+        all.insert(all.end(), section.items.begin(), section.items.end());
     return all;
 }
 
 bool SwitcherLayout::isEmpty() const {
     for (const auto& section : sections)
-        if (!section.items.empty()) return false;
+        if (!section.items.empty())
+            return false;
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 namespace ferrow {
 
-Date SystemDateProvider::now() const { return Date::now(); }
+Date SystemDateProvider::now() const {
+    return Date::now();
+}
 
 } // namespace ferrow

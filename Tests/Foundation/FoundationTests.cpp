@@ -15,7 +15,9 @@ struct UUIDCase {
     bool valid;
 };
 
-void PrintTo(const UUIDCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const UUIDCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
 
 class UUIDParsing : public ::testing::TestWithParam<UUIDCase> {};
 
@@ -24,7 +26,8 @@ TEST_P(UUIDParsing, AcceptsOnlyTheHyphenatedFormInEitherCase) {
     EXPECT_EQ(parsed.has_value(), GetParam().valid) << GetParam().text;
     if (parsed) {
         std::string upper = GetParam().text;
-        for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (auto& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         EXPECT_EQ(parsed->uuidString(), upper);
     }
 }
@@ -33,8 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
     Forms, UUIDParsing,
     ::testing::Values(UUIDCase{"00000000-0000-4000-8000-000000000001", true},
                       UUIDCase{"a1b2c3d4-e5f6-4789-9abc-def012345678", true},
-                      UUIDCase{"A1B2C3D4-e5f6-4789-9ABC-def012345678", true},
-                      UUIDCase{"", false},
+                      UUIDCase{"A1B2C3D4-e5f6-4789-9ABC-def012345678", true}, UUIDCase{"", false},
                       UUIDCase{"{00000000-0000-4000-8000-000000000001}", false},
                       UUIDCase{"00000000000040008000000000000001", false},
                       UUIDCase{" 00000000-0000-4000-8000-00000000001", false},

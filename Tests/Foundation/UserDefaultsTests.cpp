@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <vector>
 #include <sys/stat.h>
+#include <vector>
 
 using namespace ferrow::platform;
 using ferrow::testing::TemporaryDirectory;
@@ -55,7 +55,8 @@ TEST(FileUserDefaults, ValuesSurviveIntoASecondInstanceOverTheSameFile) {
 }
 
 TEST(FileUserDefaults, DamagedFileIsKeptAsideAndNeverOverwritten) {
-    for (std::string damage : std::vector<std::string>{"{not json", "[1,2]", "\"text\"", "", std::string("\xFF\xFE", 2)}) {
+    for (std::string damage : std::vector<std::string>{"{not json", "[1,2]", "\"text\"", "",
+                                                       std::string("\xFF\xFE", 2)}) {
         TemporaryDirectory folder;
         auto file = folder / "defaults.json";
         writeText(file, damage);
@@ -99,7 +100,8 @@ TEST(FileUserDefaults, StandardFileFollowsXDGConfigHome) {
     EXPECT_EQ(FileUserDefaults::standardFile(), "/tmp/xdg-test/com.ferrow.app/defaults.json");
     ::setenv("XDG_CONFIG_HOME", "relative", 1);
     ::setenv("HOME", "/home/someone", 1);
-    EXPECT_EQ(FileUserDefaults::standardFile(), "/home/someone/.config/com.ferrow.app/defaults.json");
+    EXPECT_EQ(FileUserDefaults::standardFile(),
+              "/home/someone/.config/com.ferrow.app/defaults.json");
 }
 
 TEST(InMemoryUserDefaults, StoresReplacesAndRemoves) {
