@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Foundation/Hash.h"
+
 #include <functional>
 #include <string>
 
@@ -17,8 +19,6 @@ struct AppPair {
 
 template <> struct std::hash<ferrow::AppPair> {
     std::size_t operator()(const ferrow::AppPair& pair) const noexcept {
-        auto h = std::hash<std::string>{}(pair.from);
-        return h ^
-               (std::hash<std::string>{}(pair.to) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
+        return ferrow::platform::hashFields(pair.from, pair.to);
     }
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Foundation/Hash.h"
+
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -27,7 +29,6 @@ void from_json(const nlohmann::json& json, AppRef& app);
 
 template <> struct std::hash<ferrow::AppRef> {
     std::size_t operator()(const ferrow::AppRef& app) const noexcept {
-        auto h = std::hash<std::string>{}(app.bundleID);
-        return h ^ (std::hash<std::string>{}(app.name) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
+        return ferrow::platform::hashFields(app.bundleID, app.name);
     }
 };

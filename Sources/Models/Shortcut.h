@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Foundation/Hash.h"
+
 #include "Models/ModifierSet.h"
 
 #include <cstdint>
@@ -27,8 +29,6 @@ void from_json(const nlohmann::json& json, Shortcut& shortcut);
 
 template <> struct std::hash<ferrow::Shortcut> {
     std::size_t operator()(const ferrow::Shortcut& shortcut) const noexcept {
-        auto h = std::hash<std::uint16_t>{}(shortcut.keyCode);
-        return h ^ (std::hash<ferrow::ModifierSet>{}(shortcut.modifiers) + 0x9e3779b97f4a7c15ull +
-                    (h << 6) + (h >> 2));
+        return ferrow::platform::hashFields(shortcut.keyCode, shortcut.modifiers);
     }
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/Hash.h"
 #include "Models/AppRef.h"
 #include "Models/EnumStrings.h"
 #include "Models/Identifiers.h"
@@ -105,6 +106,6 @@ template <> struct std::hash<ferrow::SwitcherTarget> {
                     return std::hash<std::int32_t>{}(t.pid);
             },
             target);
-        return payload * 31 + target.index();
+        return ferrow::platform::hashFields(target.index(), payload);
     }
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Foundation/Hash.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -34,7 +36,6 @@ enum class TabAvailability { available, notAvailable };
 
 template <> struct std::hash<ferrow::TabKey> {
     std::size_t operator()(const ferrow::TabKey& key) const noexcept {
-        auto h = std::hash<std::string>{}(key.bundleID);
-        return h ^ (std::hash<std::string>{}(key.id) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
+        return ferrow::platform::hashFields(key.bundleID, key.id);
     }
 };
