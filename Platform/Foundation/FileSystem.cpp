@@ -49,7 +49,8 @@ bool writeAll(int fd, const Bytes& bytes) {
 
 std::optional<Bytes> readFile(const std::filesystem::path& path, std::error_code& error) {
     error.clear();
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so that a pipe in the file's place cannot make the open wait for a writer.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         error = lastError();
         return std::nullopt;
@@ -61,6 +62,11 @@ std::optional<Bytes> readFile(const std::filesystem::path& path, std::error_code
     }
     if (S_ISDIR(info.st_mode)) {
         error = std::make_error_code(std::errc::is_a_directory);
+        return std::nullopt;
+    }
+    // A pipe may never end and a device may never stop: only regular files hold documents.
+    if (!S_ISREG(info.st_mode)) {
+        error = std::make_error_code(std::errc::not_supported);
         return std::nullopt;
     }
     Bytes bytes;

@@ -11,7 +11,8 @@ namespace ferrow::platform::fs {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Reads a whole file. The error tells a missing file (ENOENT) from one that cannot be read.
+// Reads a whole regular file. The error tells a missing file (ENOENT) from one that cannot be
+// read (a folder, a pipe or a device in its place included).
 std::optional<Bytes> readFile(const std::filesystem::path& path, std::error_code& error);
 
 // Creates the folder and every missing parent; only folders created get `mode`.

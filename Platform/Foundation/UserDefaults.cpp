@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
-#include <sys/stat.h>
 
 namespace ferrow::platform {
 
@@ -129,14 +128,6 @@ std::filesystem::path FileUserDefaults::standardFile() {
 }
 
 void FileUserDefaults::load() {
-    // Opening a pipe would wait for a writer, and a device may never end: anything but a regular
-    // file is left alone, as one that cannot be read.
-    struct stat info {};
-    if (::stat(file_.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        writable_ = false;
-        log().error("The preferences file is no regular file; changes will not be saved");
-        return;
-    }
     std::error_code error;
     auto bytes = fs::readFile(file_, error);
     if (!bytes) {

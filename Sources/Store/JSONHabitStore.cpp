@@ -23,11 +23,6 @@ bool isMissing(std::error_code error) {
 
 StoredHabits JSONHabitStore::load() {
     auto file = directory_ / fileName;
-    // Opening a pipe would wait for a writer, and a device may never end: only a regular file
-    // holds habits.
-    struct stat info {};
-    if (::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
-        return {std::nullopt, true};
     std::error_code error;
     auto bytes = fs::readFile(file, error);
     if (!bytes)
