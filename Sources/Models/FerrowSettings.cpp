@@ -148,10 +148,6 @@ FerrowSettings FerrowSettings::normalized() && {
 }
 
 std::optional<FerrowSettings> FerrowSettings::fromJSONText(std::string_view text) {
-    // The parser takes a NUL byte for the end of the input and would ignore what follows; no
-    // JSON text holds one, so such bytes are no JSON.
-    if (text.find('\0') != std::string_view::npos)
-        return std::nullopt;
     auto json = json_reading::parse(text);
     if (!json.is_object())
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "Models/HabitData.h"
 
 #include "Foundation/ISO8601.h"
+#include "Models/JSONReading.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -69,29 +70,12 @@ std::string text(const json& value) {
     return value.get<std::string>();
 }
 
-// A number with a fraction is no integer; an integral one written with a point or an exponent
-// (5.0, 1e3) is.
+// Integral numbers only, in whatever form they are written (5.0 and 1e3 count, 2.5 does not).
 std::int64_t integer(const json& value) {
-    constexpr double limit = 9223372036854775808.0; // 2^63
-    switch (value.type()) {
-    case json::value_t::number_integer:
-        return value.get<std::int64_t>();
-    case json::value_t::number_unsigned: {
-        auto unsignedValue = value.get<std::uint64_t>();
-        if (unsignedValue > std::uint64_t(INT64_MAX))
-            undecodable("an integer is out of range");
-        return static_cast<std::int64_t>(unsignedValue);
-    }
-    case json::value_t::number_float: {
-        double number = value.get<double>();
-        if (!(number >= -limit && number < limit) || std::trunc(number) != number) {
-            undecodable("an integer has a fraction or is out of range");
-        }
-        return static_cast<std::int64_t>(number);
-    }
-    default:
+    auto number = json_reading::integer(value);
+    if (!number)
         undecodable("an integer was expected");
-    }
+    return *number;
 }
 
 // A weight beyond the double range (1e400) reads as infinite: refused, so that no later sum
@@ -199,11 +183,8 @@ std::string encodeHabitData(const HabitData& data) {
 }
 
 std::optional<HabitData> decodeHabitData(std::string_view bytes) {
-    // The parser takes a NUL byte for the end of its input; JSON text never holds one.
-    if (bytes.find('\0') != std::string_view::npos)
-        return std::nullopt;
     try {
-        json document = json::parse(bytes.begin(), bytes.end());
+        json document = json_reading::parse(bytes);
         object(document);
         HabitData data;
         data.version = integer(member(document, "version"));

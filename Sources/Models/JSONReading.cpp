@@ -95,6 +95,10 @@ std::optional<std::string> withHugeNumbersAsNull(std::string_view text) {
 } // namespace
 
 nlohmann::json parse(std::string_view text) {
+    // The parser takes a NUL byte for the end of the input and would ignore what follows; no
+    // JSON text holds one, so such bytes are no JSON.
+    if (text.find('\0') != std::string_view::npos)
+        return nlohmann::json(nlohmann::json::value_t::discarded);
     auto json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     if (!json.is_discarded())
         return json;

@@ -14,9 +14,9 @@
 // settings reader drops bad values by the thousand, and an exception for each would be slow.
 namespace ferrow::json_reading {
 
-// The text as one JSON value, or a discarded value when it is no JSON. The parser refuses a
-// number beyond the range of a double (1e400, an integer of 400 digits) although the grammar
-// allows it; such a number reads as null, so that it costs only its own value.
+// The text as one JSON value, or a discarded value when it is no JSON (a NUL byte included).
+// The parser refuses a number beyond the range of a double (1e400, an integer of 400 digits)
+// although the grammar allows it; such a number reads as null, so that it costs only its value.
 nlohmann::json parse(std::string_view text);
 
 // An integer that fits signed 64 bits, or an integral number in another written form (2.0,
