@@ -32,16 +32,34 @@ FerrowSettings SettingsStore::current() const {
 
 void SettingsStore::update(const std::function<void(FerrowSettings&)>& change) {
     lock_.withLock([&] {
-        auto edited = storage_;
+        // A change made from an observer (on this thread: the lock is held) goes on top of the
+        // last queued value and waits until every observer has seen the ones before it.
+        bool nested = !pending_.empty();
+        auto edited = nested ? pending_.back() : storage_;
         change(edited);
         auto result = std::move(edited).normalized();
-        if (result == storage_)
+        if (result == (nested ? pending_.back() : storage_))
             return;
-        objectWillChange_.send();
-        storage_ = result;
-        persist(result);
-        subject_.send(result);
+        pending_.push_back(std::move(result));
+        if (nested)
+            return;
+        // An observer that throws must not leave the store queuing for ever.
+        struct Drop {
+            std::deque<FerrowSettings>& pending;
+            ~Drop() { pending.clear(); }
+        } drop{pending_};
+        while (!pending_.empty()) {
+            publish(pending_.front());
+            pending_.pop_front();
+        }
     });
+}
+
+void SettingsStore::publish(FerrowSettings settings) {
+    objectWillChange_.send();
+    storage_ = settings;
+    persist(settings);
+    subject_.send(std::move(settings));
 }
 
 void SettingsStore::resetToDefaults() {

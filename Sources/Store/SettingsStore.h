@@ -6,6 +6,7 @@
 #include "Models/FerrowSettings.h"
 #include "Protocols/SettingsReading.h"
 
+#include <deque>
 #include <functional>
 
 namespace ferrow {
@@ -13,6 +14,7 @@ namespace ferrow {
 // Owns the current settings for the life of the process. Every change runs through one locked
 // path that normalises, compares, announces, stores, writes to the user defaults and publishes;
 // observers are called on the changing thread with the lock held, so they may read the settings.
+// A change made from inside an observer is applied once every observer has seen the current one.
 class SettingsStore : public SettingsReading {
 public:
     static constexpr const char* settingsKey = "ferrow.settings.v1";
@@ -51,6 +53,8 @@ public:
 
 private:
     static FerrowSettings load(platform::UserDefaults& defaults);
+    // Announces, stores, writes and publishes one real change.
+    void publish(FerrowSettings settings);
     void persist(const FerrowSettings& settings);
 
     platform::UserDefaults& defaults_;
@@ -58,6 +62,8 @@ private:
     FerrowSettings storage_;
     platform::CurrentValueSubject<FerrowSettings> subject_;
     platform::PassthroughSubject<void> objectWillChange_;
+    // The changed values not yet published, the one in progress first; empty between changes.
+    std::deque<FerrowSettings> pending_;
 };
 
 } // namespace ferrow

@@ -161,6 +161,129 @@ TEST_F(SettingsStoreTest, ChangeMadeInsideAnObserverIsNotLost) {
     EXPECT_EQ(storedSettings(defaults), store.current());
 }
 
+namespace {
+
+// Style, size and tabs per app: the fields the nested changes below touch.
+std::string described(const FerrowSettings& s) {
+    return std::string(rawValue(s.style)) + "/" + std::string(rawValue(s.size)) + "/" +
+           std::to_string(s.tabsPerApp);
+}
+
+using NestedCall = std::function<void(SettingsStore&)>;
+
+NestedCall setting(std::function<void(FerrowSettings&)> change) {
+    return [change](SettingsStore& store) { store.update(change); };
+}
+
+const NestedCall smaller = setting([](FerrowSettings& s) { s.size = SwitcherSize::small; });
+const NestedCall fewerTabs = setting([](FerrowSettings& s) { s.tabsPerApp = 3; });
+const NestedCall reset = [](SettingsStore& store) { store.resetToDefaults(); };
+
+enum class Place { objectWillChange, firstSubscriber };
+
+struct NestedCase {
+    const char* name;
+    Place place;
+    std::function<void(FerrowSettings&)> outer;
+    // The n-th notice the observer at `place` receives makes the n-th call.
+    std::vector<NestedCall> calls;
+    // What each of the two subscribers receives after subscribing; the last one is stored.
+    std::vector<std::string> seen;
+};
+
+void PrintTo(const NestedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SettingsStoreNestedChange : public ::testing::TestWithParam<NestedCase> {};
+
+const auto toList = [](FerrowSettings& s) { s.style = SwitcherStyle::list; };
+
+} // namespace
+
+TEST_P(SettingsStoreNestedChange, IsAppliedAfterThePublicationAndEverySubscriberEndsOnIt) {
+    const auto& row = GetParam();
+    RecordingDefaults defaults;
+    SettingsStore store(defaults);
+    std::size_t notices = 0;
+    auto react = [&] {
+        auto n = notices++;
+        if (n < row.calls.size())
+            row.calls[n](store);
+    };
+    std::vector<std::string> first;
+    std::vector<std::string> later;
+    int announced = 0;
+    auto willChange = store.objectWillChange().sink([&] {
+        ++announced;
+        if (row.place == Place::objectWillChange)
+            react();
+    });
+    auto firstSubscriber = store.publisher().sinkDroppingFirst([&](const FerrowSettings& value) {
+        first.push_back(described(value));
+        if (row.place == Place::firstSubscriber)
+            react();
+    });
+    auto laterSubscriber = store.publisher().sinkDroppingFirst(
+        [&](const FerrowSettings& value) { later.push_back(described(value)); });
+
+    store.update(row.outer);
+
+    EXPECT_EQ(first, row.seen);
+    EXPECT_EQ(later, row.seen);
+    EXPECT_EQ(described(store.current()), row.seen.back());
+    EXPECT_EQ(storedSettings(defaults), store.current());
+    EXPECT_EQ(announced, int(row.seen.size()));
+    EXPECT_EQ(defaults.writes, int(row.seen.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsStoreNestedChange,
+    ::testing::Values(NestedCase{"FromObjectWillChange",
+                                 Place::objectWillChange,
+                                 toList,
+                                 {smaller},
+                                 {"list/medium/5", "list/small/5"}},
+                      NestedCase{"FromASubscriberBeforeALaterOne",
+                                 Place::firstSubscriber,
+                                 toList,
+                                 {smaller},
+                                 {"list/medium/5", "list/small/5"}},
+                      NestedCase{"ChainedFromObjectWillChange",
+                                 Place::objectWillChange,
+                                 toList,
+                                 {smaller, fewerTabs},
+                                 {"list/medium/5", "list/small/5", "list/small/3"}},
+                      NestedCase{"ChainedFromASubscriber",
+                                 Place::firstSubscriber,
+                                 toList,
+                                 {smaller, fewerTabs},
+                                 {"list/medium/5", "list/small/5", "list/small/3"}},
+                      NestedCase{"TwoFromOneNotice",
+                                 Place::firstSubscriber,
+                                 toList,
+                                 {[](SettingsStore& store) {
+                                     smaller(store);
+                                     fewerTabs(store);
+                                 }},
+                                 {"list/medium/5", "list/small/5", "list/small/3"}},
+                      NestedCase{"ResetFromObjectWillChange",
+                                 Place::objectWillChange,
+                                 toList,
+                                 {reset},
+                                 {"list/medium/5", "previews/medium/5"}},
+                      NestedCase{"ResetFromASubscriber",
+                                 Place::firstSubscriber,
+                                 toList,
+                                 {reset},
+                                 {"list/medium/5", "previews/medium/5"}},
+                      NestedCase{"NestedChangeThatNormalisesAwayDoesNothing",
+                                 Place::firstSubscriber,
+                                 toList,
+                                 {setting([](FerrowSettings& s) { s.tabsPerApp = 4; })},
+                                 {"list/medium/5"}}),
+    [](const ::testing::TestParamInfo<NestedCase>& info) { return info.param.name; });
+
 TEST_F(SettingsStoreTest, ResetKeepsOnboardingAndASecondResetChangesNothing) {
     SettingsStore store(defaults);
     store.update([](FerrowSettings& s) {
