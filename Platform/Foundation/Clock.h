@@ -13,7 +13,12 @@ struct Instant {
     Duration sinceOrigin{0};
     friend constexpr bool operator==(Instant, Instant) = default;
     friend constexpr auto operator<=>(Instant, Instant) = default;
+    // Saturates: a delay of "for ever" must not wrap round into the past.
     friend constexpr Instant operator+(Instant instant, Duration d) {
+        if (d > Duration::zero() && instant.sinceOrigin > Duration::max() - d)
+            return Instant{Duration::max()};
+        if (d < Duration::zero() && instant.sinceOrigin < Duration::min() - d)
+            return Instant{Duration::min()};
         return Instant{instant.sinceOrigin + d};
     }
     friend constexpr Duration operator-(Instant a, Instant b) {
@@ -21,8 +26,18 @@ struct Instant {
     }
 };
 
+// Saturates at the largest durations, like the addition above; NaN counts as no time at all.
 constexpr Duration seconds(double value) {
-    return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(value));
+    // 2^63 nanoseconds, exact as a double; the largest count is one less.
+    constexpr double limit = 9223372036854775808.0;
+    double count = value * 1e9;
+    if (count != count)
+        return Duration::zero();
+    if (count >= limit)
+        return Duration::max();
+    if (count <= -limit)
+        return Duration::min();
+    return Duration(static_cast<Duration::rep>(count));
 }
 
 class Clock {

@@ -1,5 +1,8 @@
 #include "Foundation/MainQueue.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace ferrow::platform {
 
 void MainQueue::postAfter(Duration delay, Work work) {
@@ -11,15 +14,25 @@ void MainQueue::postAfter(Duration delay, Work work) {
 }
 
 std::size_t MainQueue::runPending() {
+    auto now = clock_.now();
+    std::uint64_t postedBefore;
+    {
+        std::lock_guard lock(mutex_);
+        postedBefore = sequence_;
+    }
     std::size_t ran = 0;
     for (;;) {
         Work next;
         {
             std::lock_guard lock(mutex_);
-            if (work_.empty() || work_.begin()->first.first > clock_.now())
+            auto due = work_.upper_bound({now, std::numeric_limits<std::uint64_t>::max()});
+            auto found = std::find_if(work_.begin(), due, [&](const auto& entry) {
+                return entry.first.second < postedBefore;
+            });
+            if (found == due)
                 return ran;
-            next = std::move(work_.begin()->second);
-            work_.erase(work_.begin());
+            next = std::move(found->second);
+            work_.erase(found);
         }
         next();
         ++ran;

@@ -22,7 +22,8 @@ public:
     void post(Work work) { postAfter(Duration::zero(), std::move(work)); }
     void postAfter(Duration delay, Work work);
 
-    // Runs every piece of work that is due now, including work that it posts and that is due.
+    // Runs the work that was posted before the call and is due at its start; work posted while
+    // it runs waits for the next call, so that work posting itself cannot hold the loop.
     // Answers how many ran.
     std::size_t runPending();
     std::optional<Instant> nextDue() const;
