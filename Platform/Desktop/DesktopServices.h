@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Accessibility/Accessibility.h"
+#include "PrivateFunctions/PrivateFunctions.h"
+#include "Screens/Screens.h"
+#include "WindowServer/WindowServer.h"
+#include "Workspace/Workspace.h"
+
+namespace ferrow::platform {
+
+// The platform services of one desktop backend (the simulated desktop, or a real one), handed to
+// the adapters that stand on them.
+struct DesktopServices {
+    ax::Accessibility& accessibility;
+    cg::WindowServer& windowServer;
+    screens::Screens& screens;
+    workspace::Workspace& workspace;
+    const privatefunctions::SymbolResolver& symbols;
+};
+
+} // namespace ferrow::platform
