@@ -45,6 +45,38 @@ bool writeAll(int fd, const Bytes& bytes) {
     return true;
 }
 
+// Replaces `path` by the file its chain of symbolic links ends at, which may not exist yet.
+std::error_code followLinks(std::filesystem::path& path) {
+    // As many links as the kernel follows in one lookup.
+    constexpr int mostLinks = 40;
+    for (int followed = 0;; ++followed) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0)
+            return errno == ENOENT ? std::error_code{} : lastError();
+        if (!S_ISLNK(info.st_mode))
+            return {};
+        if (followed == mostLinks)
+            return std::make_error_code(std::errc::too_many_symbolic_link_levels);
+        std::error_code error;
+        auto target = std::filesystem::read_symlink(path, error);
+        if (error)
+            return error;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+}
+
+// The renamed entry survives a crash only once its folder is on disk too. A folder that cannot
+// be opened for reading is left as it is: the new bytes are in place all the same.
+std::error_code syncFolder(const std::filesystem::path& folder) {
+    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return {};
+    // Some file systems cannot sync a folder (EINVAL); they have nothing to sync.
+    if (::fsync(fd.get()) != 0 && errno != EINVAL)
+        return lastError();
+    return {};
+}
+
 } // namespace
 
 std::optional<Bytes> readFile(const std::filesystem::path& path, std::error_code& error) {
@@ -114,10 +146,19 @@ std::error_code createDirectories(const std::filesystem::path& path, unsigned mo
 
 std::error_code writeAtomically(const std::filesystem::path& path, const Bytes& bytes,
                                 unsigned mode) {
-    auto directory = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
-    std::string pattern = (directory / ("." + path.filename().string() + ".XXXXXX")).string();
-    // mkstemp creates the file with mode 0600, so it is never readable by others.
-    FileDescriptor fd(::mkstemp(pattern.data()));
+    return writeAtomically(path, mode, [&bytes](int fd) { return writeAll(fd, bytes); });
+}
+
+std::error_code writeAtomically(const std::filesystem::path& path, unsigned mode,
+                                const std::function<bool(int fd)>& write) {
+    std::filesystem::path target = path;
+    if (auto error = followLinks(target))
+        return error;
+    auto directory =
+        target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+    std::string pattern = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
+    // Created with mode 0600, so never readable by others, and never inherited by a child.
+    FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
     if (fd.get() < 0)
         return lastError();
     std::filesystem::path temporary = pattern;
@@ -127,15 +168,15 @@ std::error_code writeAtomically(const std::filesystem::path& path, const Bytes& 
     };
     if (mode != 0600 && ::fchmod(fd.get(), mode) != 0)
         return fail(lastError());
-    if (!writeAll(fd.get(), bytes))
+    if (!write(fd.get()))
         return fail(lastError());
     if (::fsync(fd.get()) != 0)
         return fail(lastError());
     if (::close(fd.release()) != 0)
         return fail(lastError());
-    if (::rename(temporary.c_str(), path.c_str()) != 0)
+    if (::rename(temporary.c_str(), target.c_str()) != 0)
         return fail(lastError());
-    return {};
+    return syncFolder(directory);
 }
 
 std::filesystem::path homeDirectory() {

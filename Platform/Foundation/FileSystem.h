@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -19,9 +20,14 @@ std::optional<Bytes> readFile(const std::filesystem::path& path, std::error_code
 std::error_code createDirectories(const std::filesystem::path& path, unsigned mode);
 
 // Writes through a temporary file in the same folder, created with `mode` from the start,
-// then renamed over the target: a reader sees the old or the new bytes, never a mixture.
+// then renamed over the target: a reader sees the old or the new bytes, never a mixture. A
+// symbolic link stays a link: the file it ends at is replaced (made when the link dangles).
 std::error_code writeAtomically(const std::filesystem::path& path, const Bytes& bytes,
                                 unsigned mode);
+// The same, with the content written by `write` to the open temporary file; false fails the
+// write with the error in errno.
+std::error_code writeAtomically(const std::filesystem::path& path, unsigned mode,
+                                const std::function<bool(int fd)>& write);
 
 // $XDG_<kind>_HOME when set and absolute, else the fallback under the home folder.
 std::filesystem::path xdgDirectory(const char* variable, const char* fallbackUnderHome);

@@ -1,6 +1,8 @@
 #include "Foundation/UUID.h"
 
+#include <cerrno>
 #include <random>
+#include <sys/random.h>
 
 namespace ferrow::platform {
 
@@ -18,6 +20,25 @@ int hexValue(char c) {
 
 bool isHyphenPosition(std::size_t i) {
     return i == 8 || i == 13 || i == 18 || i == 23;
+}
+
+// Straight from the kernel each time: no generator state that two threads, or a process and
+// its fork, could share.
+void fillRandomly(std::uint8_t* bytes, std::size_t size) {
+    std::size_t filled = 0;
+    while (filled < size) {
+        auto n = ::getrandom(bytes + filled, size - filled, 0);
+        if (n > 0)
+            filled += static_cast<std::size_t>(n);
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    // Only a kernel without getrandom (ENOSYS) gets here.
+    if (filled < size) {
+        std::random_device device;
+        for (; filled < size; ++filled)
+            bytes[filled] = static_cast<std::uint8_t>(device());
+    }
 }
 
 } // namespace
@@ -45,13 +66,8 @@ std::optional<UUID> UUID::fromString(std::string_view text) {
 }
 
 UUID UUID::random() {
-    thread_local std::mt19937_64 generator{std::random_device{}()};
     UUID uuid;
-    for (std::size_t i = 0; i < 16; i += 8) {
-        auto word = generator();
-        for (std::size_t j = 0; j < 8; ++j)
-            uuid.bytes[i + j] = static_cast<std::uint8_t>(word >> (8 * j));
-    }
+    fillRandomly(uuid.bytes.data(), uuid.bytes.size());
     uuid.bytes[6] = static_cast<std::uint8_t>((uuid.bytes[6] & 0x0F) | 0x40);
     uuid.bytes[8] = static_cast<std::uint8_t>((uuid.bytes[8] & 0x3F) | 0x80);
     return uuid;

@@ -2,11 +2,12 @@
 
 #include "Foundation/Base64.h"
 #include "Foundation/FileSystem.h"
+#include "Foundation/JSONParsing.h"
 #include "Foundation/Log.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <string_view>
 
 namespace ferrow::platform {
 
@@ -14,7 +15,7 @@ namespace {
 
 // Writing recurses once per level, so a document nested far deeper than anything this domain
 // writes is handled like one that does not parse, rather than overflowing the stack later.
-constexpr int deepestLevel = 512;
+constexpr std::size_t deepestLevel = 512;
 
 const Log& log() {
     static const Log instance("com.ferrow.app", "App");
@@ -138,13 +139,9 @@ void FileUserDefaults::load() {
                     error.message());
         return;
     }
-    int depth = 0;
-    auto deepest = [&depth](int level, nlohmann::json::parse_event_t, nlohmann::json&) {
-        depth = std::max(depth, level);
-        return true;
-    };
-    auto parsed = nlohmann::json::parse(bytes->begin(), bytes->end(), deepest, false);
-    if (parsed.is_object() && depth <= deepestLevel) {
+    std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    auto parsed = json_parsing::parse(text, deepestLevel);
+    if (parsed.is_object()) {
         document_ = std::move(parsed);
         for (const auto& [key, value] : document_.items())
             if (!decodeValue(value))

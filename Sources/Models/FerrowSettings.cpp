@@ -1,5 +1,6 @@
 #include "Models/FerrowSettings.h"
 
+#include "Foundation/JSONParsing.h"
 #include "Models/JSONReading.h"
 
 #include <algorithm>
@@ -148,7 +149,7 @@ FerrowSettings FerrowSettings::normalized() && {
 }
 
 std::optional<FerrowSettings> FerrowSettings::fromJSONText(std::string_view text) {
-    auto json = json_reading::parse(text);
+    auto json = platform::json_parsing::parse(text);
     if (!json.is_object())
         return std::nullopt;
     FerrowSettings settings;

@@ -1,6 +1,7 @@
 #include "Models/HabitData.h"
 
 #include "Foundation/ISO8601.h"
+#include "Foundation/JSONParsing.h"
 #include "Models/JSONReading.h"
 
 #include <cmath>
@@ -184,7 +185,7 @@ std::string encodeHabitData(const HabitData& data) {
 
 std::optional<HabitData> decodeHabitData(std::string_view bytes) {
     try {
-        json document = json_reading::parse(bytes);
+        json document = platform::json_parsing::parse(bytes);
         object(document);
         HabitData data;
         data.version = integer(member(document, "version"));
@@ -205,6 +206,12 @@ std::optional<HabitData> decodeHabitData(std::string_view bytes) {
     } catch (const std::invalid_argument&) {
         return std::nullopt;
     }
+}
+
+std::optional<std::int64_t> decodeHabitDataVersion(std::string_view bytes) {
+    json document = platform::json_parsing::parse(bytes);
+    auto version = json_reading::member(document, "version");
+    return version ? json_reading::integer(*version) : std::nullopt;
 }
 
 } // namespace ferrow

@@ -63,4 +63,8 @@ std::string encodeHabitData(const HabitData& data);
 // Strict: nothing unless every required key is present with a value of the right type.
 std::optional<HabitData> decodeHabitData(std::string_view bytes);
 
+// The "version" of the file form when it is an integral number, whatever else the bytes hold: a
+// newer version's file is known as such even where the strict reading above fails.
+std::optional<std::int64_t> decodeHabitDataVersion(std::string_view bytes);
+
 } // namespace ferrow

@@ -7,17 +7,11 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
-#include <string_view>
 #include <vector>
 
 // Strict readers of single JSON values, answering nothing instead of throwing: the tolerant
 // settings reader drops bad values by the thousand, and an exception for each would be slow.
 namespace ferrow::json_reading {
-
-// The text as one JSON value, or a discarded value when it is no JSON (a NUL byte included).
-// The parser refuses a number beyond the range of a double (1e400, an integer of 400 digits)
-// although the grammar allows it; such a number reads as null, so that it costs only its value.
-nlohmann::json parse(std::string_view text);
 
 // An integer that fits signed 64 bits, or an integral number in another written form (2.0,
 // 1e3; JSON has no separate integer type) below 2^53, where no rounding can have happened.

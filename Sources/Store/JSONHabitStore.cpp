@@ -30,6 +30,12 @@ StoredHabits JSONHabitStore::load() {
     std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     if (auto data = decodeHabitData(text))
         return {std::move(data), false};
+    // Moved aside, a newer version's file would be replaced by the next undecodable one.
+    if (auto version = decodeHabitDataVersion(text); version && *version > 1) {
+        HabitData newer;
+        newer.version = *version;
+        return {std::move(newer), false};
+    }
 
     auto aside = directory_ / unreadableFileName;
     ::unlink(aside.c_str());

@@ -7,7 +7,8 @@
 namespace ferrow {
 
 // The habits as one JSON file in the data folder; a file that does not decode is moved aside
-// for inspection and counts as nothing stored.
+// for inspection and counts as nothing stored. A newer version's file that does not decode
+// stays where it is and loads as data holding only its version, which its loader protects.
 class JSONHabitStore final : public HabitStoring {
 public:
     static constexpr const char* fileName = "habits.json";

@@ -55,8 +55,9 @@ TEST(FileUserDefaults, ValuesSurviveIntoASecondInstanceOverTheSameFile) {
 }
 
 TEST(FileUserDefaults, DamagedFileIsKeptAsideAndNeverOverwritten) {
-    for (std::string damage : std::vector<std::string>{"{not json", "[1,2]", "\"text\"", "",
-                                                       std::string("\xFF\xFE", 2)}) {
+    for (std::string damage :
+         std::vector<std::string>{"{not json", "[1,2]", "\"text\"", "", std::string("\xFF\xFE", 2),
+                                  std::string("{\"key\":false}\0{\"more\":1}", 24)}) {
         TemporaryDirectory folder;
         auto file = folder / "defaults.json";
         writeText(file, damage);
@@ -82,6 +83,26 @@ TEST(FileUserDefaults, UnknownValueKindsAreKeptOnWrite) {
     auto written = nlohmann::json::parse(readText(file));
     EXPECT_EQ(written["list"], nlohmann::json::parse("[1,2]"));
     EXPECT_EQ(written["odd"]["data"], "!!");
+}
+
+TEST(FileUserDefaults, NumberBeyondADoubleCostsOnlyItsValue) {
+    TemporaryDirectory folder;
+    auto file = folder / "defaults.json";
+    writeText(file, R"({"huge":1e400,"name":"Ferrow"})");
+    FileUserDefaults defaults(file);
+    EXPECT_FALSE(defaults.damagedFileKeptAt());
+    EXPECT_FALSE(defaults.object("huge"));
+    EXPECT_EQ(defaults.string("name"), "Ferrow");
+}
+
+TEST(FileUserDefaults, WritesThroughASymbolicLink) {
+    TemporaryDirectory folder;
+    auto file = folder / "defaults.json", target = folder / "dotfiles" / "defaults.json";
+    std::filesystem::create_directory(target.parent_path());
+    std::filesystem::create_symlink("dotfiles/defaults.json", file);
+    FileUserDefaults(file).setObject("flag", true);
+    EXPECT_TRUE(std::filesystem::is_symlink(file));
+    EXPECT_EQ(FileUserDefaults(target).boolean("flag"), true);
 }
 
 TEST(FileUserDefaults, FileThatCannotBeReadTurnsWritingOff) {

@@ -40,7 +40,8 @@ std::string valid() {
     return document("", "");
 }
 
-enum class Outcome { decodes, movedAside };
+// keptAsNewer: a newer version's file stays in place and loads as its version alone.
+enum class Outcome { decodes, movedAside, keptAsNewer };
 
 struct BadInputCase {
     const char* name;
@@ -98,6 +99,17 @@ TEST_P(HabitFileBadInput, DecodesOrIsMovedAsideAndNeverPoisonsWhatFollows) {
         EXPECT_TRUE(read(folder / "habits.unreadable.json") == bytes);
         return;
     }
+    if (GetParam().outcome == Outcome::keptAsNewer) {
+        ASSERT_TRUE(stored.data);
+        EXPECT_EQ(*stored.data, [] {
+            HabitData newer;
+            newer.version = 2;
+            return newer;
+        }());
+        EXPECT_TRUE(read(folder / "habits.json") == bytes);
+        EXPECT_FALSE(std::filesystem::exists(folder / "habits.unreadable.json"));
+        return;
+    }
     ASSERT_TRUE(stored.data);
     EXPECT_TRUE(read(folder / "habits.json") == bytes);
     useAsTheServiceWould(*stored.data);
@@ -105,6 +117,18 @@ TEST_P(HabitFileBadInput, DecodesOrIsMovedAsideAndNeverPoisonsWhatFollows) {
 
 auto replacing(const char* part, const char* replacement) {
     return [=] { return document(part, replacement); };
+}
+
+std::string withVersion(std::string text, const char* version) {
+    return text.replace(text.find(R"("version":1)"), 11, std::string(R"("version":)") + version);
+}
+
+// The valid document with `version` and a date in a form the version-1 reader refuses.
+auto inAnotherShape(const char* version) {
+    return [=] {
+        return withVersion(document(R"("asOf":"2024-06-03T09:00:00Z")", R"("asOf":1717405200)"),
+                           version);
+    };
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -149,6 +173,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"VersionMinusThree", replacing(R"("version":1)", R"("version":-3)"),
                      Outcome::decodes},
         BadInputCase{"VersionTwoAndAHalf", replacing(R"("version":1)", R"("version":2.5)"),
+                     Outcome::movedAside},
+        BadInputCase{"VersionTwoInAnotherShape", inAnotherShape("2"), Outcome::keptAsNewer},
+        BadInputCase{"VersionTwoWithAWeightBeyondDoubles",
+                     [] { return withVersion(document("5.0", "1e400"), "2"); },
+                     Outcome::keptAsNewer},
+        BadInputCase{"VersionOneInAnotherShape", inAnotherShape("1"), Outcome::movedAside},
+        BadInputCase{"VersionMinusThreeInAnotherShape", inAnotherShape("-3"), Outcome::movedAside},
+        BadInputCase{"VersionTwoAndAHalfInAnotherShape", inAnotherShape("2.5"),
+                     Outcome::movedAside},
+        BadInputCase{"VersionTwoAsTextInAnotherShape", inAnotherShape(R"("2")"),
                      Outcome::movedAside},
         BadInputCase{"DateWithFraction",
                      replacing("09:00:00Z\",\"blocked", "09:00:00.25Z\",\"blocked"),

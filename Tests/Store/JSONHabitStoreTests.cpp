@@ -1,6 +1,10 @@
+#include "Engine/Learning/LearningService.h"
+#include "Foundation/Log.h"
 #include "Store/JSONHabitStore.h"
+#include "Tests/Engine/Learning/LearningFakes.h"
 #include "Tests/Support/DateText.h"
 #include "Tests/Support/TemporaryDirectory.h"
+#include "Tests/Support/TestDateProvider.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +67,10 @@ HabitData someData() {
     return data;
 }
 
-enum class Found { nothing, data, unreadable };
+// A newer version's file this version cannot decode: in its place, known by its version only.
+const char* newerBytes = R"({"asOf":1711846800,"habits":[{"from":"a","to":"b"}],"version":2})";
+
+enum class Found { nothing, data, newerVersion, unreadable };
 
 struct LoadCase {
     const char* name;
@@ -85,9 +92,10 @@ TEST_P(HabitStoreLoading, ReportsWhatIsStoredAndKeepsEveryByte) {
     auto folder = temporary / "data";
     GetParam().setUp(folder);
     auto stored = JSONHabitStore(folder).load();
-    Found found = stored.unreadable ? Found::unreadable
-                  : stored.data     ? Found::data
-                                    : Found::nothing;
+    Found found = stored.unreadable                         ? Found::unreadable
+                  : stored.data && stored.data->version > 1 ? Found::newerVersion
+                  : stored.data                             ? Found::data
+                                                            : Found::nothing;
     EXPECT_EQ(found, GetParam().found);
     EXPECT_FALSE(stored.unreadable && stored.data);
     EXPECT_EQ(contents(folder), GetParam().filesAfter);
@@ -122,6 +130,15 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  Found::nothing,
                  {{"habits.unreadable.json", "{}"}}},
+        // Moved aside, it would be lost to the next undecodable file.
+        LoadCase{"NewerVersionInAnotherShapeStaysInPlace",
+                 [](const stdfs::path& f) {
+                     stdfs::create_directory(f);
+                     write(f / "habits.unreadable.json", "older");
+                     write(f / "habits.json", newerBytes);
+                 },
+                 Found::newerVersion,
+                 {{"habits.json", newerBytes}, {"habits.unreadable.json", "older"}}},
         LoadCase{"FolderInTheFilesPlace",
                  [](const stdfs::path& f) { stdfs::create_directories(f / "habits.json"); },
                  Found::unreadable,
@@ -244,4 +261,40 @@ TEST(HabitStoreErasing, LeavesAFolderInTheFilesPlace) {
     stdfs::create_directory(folder / "habits.json");
     JSONHabitStore(folder.path()).erase();
     EXPECT_TRUE(stdfs::is_directory(folder / "habits.json"));
+}
+
+class HabitStoreUnderTheService : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::Log::setSink([this](const platform::LogEntry& entry) { logs.push_back(entry); });
+    }
+    void TearDown() override { platform::Log::setSink({}); }
+
+    // One run of the application: the service loads, learns from a few switches and shuts down.
+    void run() {
+        LearningService service(std::make_unique<JSONHabitStore>(folder.path()), settings, clock,
+                                platform::Calendar("Europe/London"));
+        for (const char* app : {"a", "b", "c", "a"}) {
+            clock.advance(120);
+            service.frontAppChanged(std::string(app));
+        }
+        service.flush();
+        EXPECT_FALSE(service.appUse().empty()) << "learning goes on in memory";
+    }
+
+    TemporaryDirectory folder;
+    ferrow::testing::FakeSettings settings;
+    ferrow::testing::TestDateProvider clock{dateFrom("2024-06-03T09:00:00Z")};
+    std::vector<platform::LogEntry> logs;
+};
+
+TEST_F(HabitStoreUnderTheService, KeepsANewerVersionsFileItCannotDecodeAndSaysWhyOnceARun) {
+    write(folder / "habits.json", newerBytes);
+    run();
+    run();
+    EXPECT_EQ(contents(folder.path()),
+              (std::map<std::string, std::string>{{"habits.json", newerBytes}}));
+    const platform::LogEntry why{platform::LogLevel::error, "com.ferrow.app", "Learning",
+                                 "The habit file is of a newer version; learning is not saved"};
+    EXPECT_EQ(logs, (std::vector<platform::LogEntry>{why, why}));
 }

@@ -69,27 +69,43 @@ TEST_F(SettingsStoreFileTest, AnotherProcessReadsAndExtendsWhatThisOneWrote) {
 }
 
 TEST_F(SettingsStoreFileTest, DamagedFileGivesTheDefaultsAndIsKeptAside) {
+    // The settings {"showTabs":false}.
     const std::string settings = R"({"ferrow.settings.v1": {"data": "eyJzaG93VGFicyI6ZmFsc2V9"})";
-    const std::vector<std::string> damages{
-        settings,
-        settings + R"(,"deep":)" + std::string(100000, '[') + std::string(100000, ']') + "}",
-        R"({"ferrow.settings.v1": {"data": "eyJzaG93VGFicyI6ZmFsc2V9="}})",
-        R"({"ferrow.settings.v1": [123, 34, 125]})",
+    struct Row {
+        std::string text;
+        bool damaged;
     };
-    for (std::size_t i = 0; i < damages.size(); ++i) {
-        const auto& damage = damages[i];
+    const std::vector<Row> rows{
+        {settings, true},
+        {settings + R"(,"deep":)" + std::string(100000, '[') + std::string(100000, ']') + "}",
+         true},
+        {R"({"ferrow.settings.v1": {"data": "eyJzaG93VGFicyI6ZmFsc2V9="}})", true},
+        {R"({"ferrow.settings.v1": [123, 34, 125]})", true},
+        // Kept whole: the next write must not drop what follows the NUL byte.
+        {settings + "}" + std::string(1, '\0') + R"({"more":1})", true},
+        // Only the number beyond a double is lost, not every setting.
+        {settings + R"(,"huge":1e400})", false},
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& row = rows[i];
         auto rowFile = folder / std::to_string(i) / "defaults.json";
-        writeText(rowFile, damage);
+        writeText(rowFile, row.text);
         FileUserDefaults defaults(rowFile);
         SettingsStore store(defaults);
-        EXPECT_EQ(store.current(), FerrowSettings::defaults()) << i;
-
+        auto expected = FerrowSettings::defaults();
+        if (!row.damaged)
+            expected.showTabs = false;
+        EXPECT_EQ(store.current(), expected) << i;
         store.update([](FerrowSettings& s) { s.style = SwitcherStyle::icons; });
+        expected.style = SwitcherStyle::icons;
+
         auto aside = defaults.damagedFileKeptAt();
-        ASSERT_TRUE(aside) << i;
-        EXPECT_EQ(readText(*aside), damage) << i << ": the damaged file is never overwritten";
+        EXPECT_EQ(aside.has_value(), row.damaged) << i;
+        if (aside) {
+            EXPECT_EQ(readText(*aside), row.text) << i << ": the damaged file is never overwritten";
+        }
         FileUserDefaults reopened(rowFile);
-        EXPECT_EQ(SettingsStore(reopened).current().style, SwitcherStyle::icons) << i;
+        EXPECT_EQ(SettingsStore(reopened).current(), expected) << i;
     }
 }
 

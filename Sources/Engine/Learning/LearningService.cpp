@@ -24,11 +24,16 @@ LearningService::LearningService(std::unique_ptr<HabitStoring> store,
     bool usable = stored.data && stored.data->version <= 1;
     // A newer version's file, or one that is there but unreadable, must survive untouched.
     protectsFile_ = stored.unreadable || (stored.data && !usable);
+    if (protectsFile_)
+        log_.error(stored.unreadable
+                       ? "The habit file cannot be read; learning is not saved"
+                       : "The habit file is of a newer version; learning is not saved");
     data_ = usable ? std::move(*stored.data) : HabitData::fresh(dateProvider_.now());
 }
 
 void LearningService::frontAppChanged(const std::optional<std::string>& bundleID) {
     Date now = dateProvider_.now();
+    bool learning = settings_.current().learnFromSwitching;
     bool changed = false;
     {
         std::lock_guard guard(lock_);
@@ -36,7 +41,7 @@ void LearningService::frontAppChanged(const std::optional<std::string>& bundleID
             return;
         if (!front_ && !bundleID)
             return;
-        changed = settleLocked(now);
+        changed = settleLocked(now, learning);
         if (bundleID) {
             front_ = Front{*bundleID, now};
         } else {
@@ -50,8 +55,9 @@ void LearningService::frontAppChanged(const std::optional<std::string>& bundleID
 
 std::vector<Suggestion> LearningService::suggestions(const std::string& from) {
     Date now = dateProvider_.now();
-    std::lock_guard guard(lock_);
+    // Before the lock: settings observers hold the store's lock and may call in here.
     auto settings = settings_.current();
+    std::lock_guard guard(lock_);
     if (!settings.learnFromSwitching)
         return {};
     if (restingLocked(now, settings.restWhenOftenWrong))
@@ -66,13 +72,14 @@ std::vector<Suggestion> LearningService::suggestions(const std::string& from) {
 
 bool LearningService::isResting() {
     Date now = dateProvider_.now();
+    bool restWhenOftenWrong = settings_.current().restWhenOftenWrong;
     std::lock_guard guard(lock_);
-    return restingLocked(now, settings_.current().restWhenOftenWrong);
+    return restingLocked(now, restWhenOftenWrong);
 }
 
 void LearningService::sessionEnded(bool shownSuggestions, bool choseSuggestion) {
+    bool restWhenOftenWrong = settings_.current().restWhenOftenWrong;
     update([&](Date now, HabitData data) {
-        bool restWhenOftenWrong = settings_.current().restWhenOftenWrong;
         data = AccuracyMonitor::recording(shownSuggestions, choseSuggestion, now, std::move(data),
                                           calendar_);
         return AccuracyMonitor::updatingRest(std::move(data), now, restWhenOftenWrong, calendar_);
@@ -101,10 +108,11 @@ void LearningService::forgetEverything() {
 
 void LearningService::flush() {
     Date now = dateProvider_.now();
+    bool learning = settings_.current().learnFromSwitching;
     bool changed = false;
     {
         std::lock_guard guard(lock_);
-        changed = settleLocked(now);
+        changed = settleLocked(now, learning);
         saveLocked(now, true);
     }
     if (changed)
@@ -143,7 +151,7 @@ void LearningService::setChangeHandler(ChangeHandler handler) {
     changeHandler_ = std::move(handler);
 }
 
-bool LearningService::settleLocked(Date now) {
+bool LearningService::settleLocked(Date now, bool learnFromSwitching) {
     if (!front_)
         return false;
     if (!base_) {
@@ -157,7 +165,7 @@ bool LearningService::settleLocked(Date now) {
     if (now.secondsSince(front_->since) < settleSeconds)
         return false;
     std::string origin = std::exchange(*base_, front_->bundleID);
-    if (!settings_.current().learnFromSwitching)
+    if (!learnFromSwitching)
         return false;
     data_ = HabitModel::recording({std::move(origin), front_->bundleID, front_->since},
                                   std::move(data_), calendar_);
@@ -192,7 +200,9 @@ bool LearningService::restingLocked(Date now, bool restWhenOftenWrong) {
 
 void LearningService::saveIfDueLocked(Date now) {
     dirty_ = true;
-    if (!lastSave_ || now.secondsSince(*lastSave_) >= saveIntervalSeconds)
+    // A negative time means the wall clock went back; waiting for it to catch up could take hours.
+    double elapsed = lastSave_ ? now.secondsSince(*lastSave_) : saveIntervalSeconds;
+    if (elapsed < 0 || elapsed >= saveIntervalSeconds)
         saveLocked(now, false);
 }
 

@@ -22,8 +22,8 @@ namespace ferrow {
 
 // The one live owner of the learned habits: counts switches between apps once the user stays,
 // serves next-app suggestions, measures how often they are right and saves the record without
-// writing too often. Every operation is thread-safe; the change handler is called with the lock
-// released, so it may call back into the service.
+// writing too often. Every operation is thread-safe; the settings are read and the change handler
+// is called with the lock released, so a settings observer or the handler may call in.
 class LearningService {
 public:
     using ChangeHandler = std::function<void()>;
@@ -63,7 +63,7 @@ private:
         Date since;
     };
 
-    bool settleLocked(Date now);
+    bool settleLocked(Date now, bool learnFromSwitching);
     void saveLocked(Date now, bool force);
     bool restingLocked(Date now, bool restWhenOftenWrong);
     void saveIfDueLocked(Date now);

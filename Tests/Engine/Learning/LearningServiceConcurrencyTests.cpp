@@ -1,4 +1,6 @@
 #include "Engine/Learning/LearningService.h"
+#include "Foundation/UserDefaults.h"
+#include "Store/SettingsStore.h"
 #include "Tests/Engine/Learning/LearningFakes.h"
 #include "Tests/Support/DateText.h"
 #include "Tests/Support/TestDateProvider.h"
@@ -71,4 +73,47 @@ TEST(LearningServiceConcurrency, KeepsEveryCountWhileAllOperationsRunAtOnce) {
         saved += sample.switches;
     EXPECT_EQ(saved, rounds);
     EXPECT_EQ(store->saves.back().blocked, (std::vector<AppPair>{{"C", "D"}}));
+}
+
+// Settings observers run with the store's lock held and may ask the service; the service must
+// therefore never ask the store while holding its own lock.
+TEST(LearningServiceConcurrency, SettingsObserversThatAskTheServiceDoNotDeadlockWithIt) {
+    constexpr int rounds = 500;
+    TestDateProvider clock(dateFrom("2024-06-03T09:00:00Z"));
+    platform::InMemoryUserDefaults defaults;
+    SettingsStore settings(defaults);
+    auto fake = std::make_unique<FakeHabitStore>();
+    fake->stored.data = HabitData::fresh(clock.now());
+    fake->stored.data->transitions = {{"A", {{"B", 10}}}};
+    LearningService service(std::move(fake), settings, clock, platform::Calendar("Europe/London"));
+    std::atomic<int> answered = 0;
+    auto willChange = settings.objectWillChange().sink([&] { service.learnedHabits(20); });
+    auto published = settings.publisher().sinkDroppingFirst([&](const FerrowSettings&) {
+        service.suggestedRules({});
+        service.suggestions("A");
+        ++answered;
+    });
+
+    std::thread changer([&] {
+        for (int i = 0; i < rounds; ++i)
+            settings.update([i](FerrowSettings& s) { s.useTimeOfDay = i % 2 != 0; });
+    });
+    std::thread asker([&] {
+        // Every operation that reads the settings.
+        const char* apps[] = {"A", "B", "C"};
+        for (int i = 0; i < rounds; ++i) {
+            clock.advance(3);
+            service.frontAppChanged(apps[i % 3]);
+            service.suggestions("A");
+            service.isResting();
+            service.sessionEnded(true, i % 2 == 0);
+            if (i % 50 == 0)
+                service.flush();
+        }
+    });
+    changer.join();
+    asker.join();
+
+    EXPECT_EQ(answered.load(), rounds);
+    EXPECT_EQ(service.week().switches, rounds);
 }

@@ -205,6 +205,46 @@ TEST_F(LearningServiceTest, SavesAtMostOncePerMinuteAndAlwaysOnFlush) {
     EXPECT_EQ(store->saves.size(), 4u);
 }
 
+namespace {
+
+struct ThrottleCase {
+    const char* name;
+    // Seconds on the clock before each change; the saves made so far after it.
+    std::vector<std::pair<double, std::size_t>> changes;
+};
+
+void PrintTo(const ThrottleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LearningServiceSaveThrottle : public LearningServiceTest,
+                                    public ::testing::WithParamInterface<ThrottleCase> {};
+
+} // namespace
+
+TEST_P(LearningServiceSaveThrottle, SavesAChangeOnlyWhenTheLastSaveIsAMinuteOld) {
+    startWith();
+    std::vector<std::size_t> saves;
+    std::vector<std::size_t> expected;
+    for (auto [after, saved] : GetParam().changes) {
+        clock.advance(after);
+        service->sessionEnded(false, false);
+        saves.push_back(store->saves.size());
+        expected.push_back(saved);
+    }
+    EXPECT_EQ(saves, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clocks, LearningServiceSaveThrottle,
+    ::testing::Values(ThrottleCase{"FirstChangeSavesAtOnce", {{0, 1}}},
+                      ThrottleCase{"ChangesWithinAMinuteWait", {{0, 1}, {30, 1}, {29.9, 1}}},
+                      ThrottleCase{"ChangeAMinuteAfterTheSaveSaves", {{0, 1}, {30, 1}, {30, 2}}},
+                      // A saved date in the future means the wall clock went back.
+                      ThrottleCase{"ClockSteppedBackTwoHoursSavesAndThrottlesFromThere",
+                                   {{0, 1}, {-7200, 2}, {30, 2}, {30, 3}}}),
+    [](const ::testing::TestParamInfo<ThrottleCase>& info) { return info.param.name; });
+
 TEST_F(LearningServiceTest, AFailingStoreLogsOnceEachTimeAndRetriesAtTheNextChange) {
     startWith();
     store->failing = true;
@@ -307,7 +347,10 @@ TEST_F(LearningServiceTest, LeavesAFolderInTheHabitFilesPlaceAlone) {
     startWith(std::make_unique<JSONHabitStore>(folder.path()));
     play({{"A", 0}, {"B", 0}, {"C", 5}});
     service->flush();
-    EXPECT_TRUE(logs.empty());
+    // One line tells why nothing is kept; no save is tried, so none fails.
+    EXPECT_EQ(logs, (std::vector<platform::LogEntry>{
+                        {platform::LogLevel::error, "com.ferrow.app", "Learning",
+                         "The habit file cannot be read; learning is not saved"}}));
     EXPECT_TRUE(std::filesystem::is_directory(folder / "habits.json"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
                             std::filesystem::directory_iterator()),
