@@ -2,6 +2,7 @@
 
 #include "Accessibility/AXUIElement.h"
 #include "CoreFoundation/Geometry.h"
+#include "Foundation/Bytes.h"
 
 #include <cstdint>
 #include <map>
@@ -15,7 +16,6 @@ namespace ferrow::platform::cf {
 struct Value;
 using Array = std::vector<Value>;
 using Dictionary = std::map<std::string, Value, std::less<>>;
-using Data = std::vector<std::uint8_t>;
 
 // A property-list value as the platform hands it out: dictionaries of the window list and of
 // Spaces, accessibility attribute values. Readers check the kind at run time ("when it is a
@@ -23,7 +23,7 @@ using Data = std::vector<std::uint8_t>;
 // Size are the two accessibility value types (point 1, size 2).
 struct Value {
     using Storage = std::variant<std::monostate, bool, std::int64_t, double, std::string, Point,
-                                 Size, Array, Dictionary, Data, ax::AXUIElement>;
+                                 Size, Array, Dictionary, Bytes, ax::AXUIElement>;
     Storage storage;
 
     Value() = default;
@@ -38,7 +38,7 @@ struct Value {
     Value(Size v) : storage(v) {}
     Value(Array v) : storage(std::move(v)) {}
     Value(Dictionary v) : storage(std::move(v)) {}
-    Value(Data v) : storage(std::move(v)) {}
+    Value(Bytes v) : storage(std::move(v)) {}
     Value(ax::AXUIElement v) : storage(std::move(v)) {}
 
     bool isNull() const { return std::holds_alternative<std::monostate>(storage); }

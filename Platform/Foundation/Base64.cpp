@@ -22,7 +22,7 @@ int valueOf(char c) {
 
 } // namespace
 
-std::string encode(const std::vector<std::uint8_t>& bytes) {
+std::string encode(const Bytes& bytes) {
     std::string text;
     text.reserve((bytes.size() + 2) / 3 * 4);
     for (std::size_t i = 0; i < bytes.size(); i += 3) {
@@ -39,10 +39,10 @@ std::string encode(const std::vector<std::uint8_t>& bytes) {
     return text;
 }
 
-std::optional<std::vector<std::uint8_t>> decode(std::string_view text) {
+std::optional<Bytes> decode(std::string_view text) {
     if (text.size() % 4 != 0)
         return std::nullopt;
-    std::vector<std::uint8_t> bytes;
+    Bytes bytes;
     bytes.reserve(text.size() / 4 * 3);
     for (std::size_t i = 0; i < text.size(); i += 4) {
         bool last = i + 4 == text.size();

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <cstdint>
+#include "Foundation/Bytes.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace ferrow::platform::base64 {
 
-std::string encode(const std::vector<std::uint8_t>& bytes);
+std::string encode(const Bytes& bytes);
 // Standard alphabet with padding; anything else gives nothing.
-std::optional<std::vector<std::uint8_t>> decode(std::string_view text);
+std::optional<Bytes> decode(std::string_view text);
 
 } // namespace ferrow::platform::base64

@@ -1,16 +1,14 @@
 #pragma once
 
-#include <cstdint>
+#include "Foundation/Bytes.h"
+
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
-#include <vector>
 
 namespace ferrow::platform::fs {
-
-using Bytes = std::vector<std::uint8_t>;
 
 // Reads a whole regular file. The error tells a missing file (ENOENT) from one that cannot be
 // read (a folder, a pipe or a device in its place included).

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <limits>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string_view>
 
 // The one reading of JSON text from files, shared by every document reader.

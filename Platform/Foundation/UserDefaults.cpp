@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <nlohmann/json.hpp>
 #include <string_view>
 
 namespace ferrow::platform {
@@ -30,12 +31,12 @@ template <typename T> std::optional<T> typed(const std::optional<DefaultsValue>&
     return std::nullopt;
 }
 
-// Data is kept as {"data": base64} so that bytes which are not text survive exactly.
+// Bytes are kept as {"data": base64} so that bytes which are not text survive exactly.
 nlohmann::json encodeValue(const DefaultsValue& value) {
     return std::visit(
         [](const auto& v) -> nlohmann::json {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, Data>)
+            if constexpr (std::is_same_v<T, Bytes>)
                 return {{"data", base64::encode(v)}};
             else
                 return v;
@@ -92,8 +93,8 @@ std::filesystem::path damagedName(const std::filesystem::path& file) {
 
 } // namespace
 
-std::optional<Data> UserDefaults::data(const std::string& key) const {
-    return typed<Data>(object(key));
+std::optional<Bytes> UserDefaults::data(const std::string& key) const {
+    return typed<Bytes>(object(key));
 }
 std::optional<bool> UserDefaults::boolean(const std::string& key) const {
     return typed<bool>(object(key));
@@ -120,9 +121,16 @@ void InMemoryUserDefaults::removeObject(const std::string& key) {
     values_.erase(key);
 }
 
-FileUserDefaults::FileUserDefaults(std::filesystem::path file) : file_(std::move(file)) {
+struct FileUserDefaults::Document {
+    nlohmann::json json = nlohmann::json::object();
+};
+
+FileUserDefaults::FileUserDefaults(std::filesystem::path file)
+    : file_(std::move(file)), document_(std::make_unique<Document>()) {
     load();
 }
+
+FileUserDefaults::~FileUserDefaults() = default;
 
 std::filesystem::path FileUserDefaults::standardFile() {
     return fs::xdgDirectory("XDG_CONFIG_HOME", ".config") / "com.ferrow.app" / "defaults.json";
@@ -142,8 +150,8 @@ void FileUserDefaults::load() {
     std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     auto parsed = json_parsing::parse(text, deepestLevel);
     if (parsed.is_object()) {
-        document_ = std::move(parsed);
-        for (const auto& [key, value] : document_.items())
+        document_->json = std::move(parsed);
+        for (const auto& [key, value] : document_->json.items())
             if (!decodeValue(value))
                 unreadableKeys_.insert(key);
         return;
@@ -173,8 +181,8 @@ void FileUserDefaults::keepAside(bool move, const std::string& failed, const std
 
 std::optional<DefaultsValue> FileUserDefaults::object(const std::string& key) const {
     std::lock_guard lock(mutex_);
-    auto found = document_.find(key);
-    if (found == document_.end())
+    auto found = document_->json.find(key);
+    if (found == document_->json.end())
         return std::nullopt;
     return decodeValue(*found);
 }
@@ -182,14 +190,14 @@ std::optional<DefaultsValue> FileUserDefaults::object(const std::string& key) co
 void FileUserDefaults::setObject(const std::string& key, DefaultsValue value) {
     std::lock_guard lock(mutex_);
     keepAsideBeforeReplacing(key);
-    document_[key] = encodeValue(value);
+    document_->json[key] = encodeValue(value);
     write();
 }
 
 void FileUserDefaults::removeObject(const std::string& key) {
     std::lock_guard lock(mutex_);
     keepAsideBeforeReplacing(key);
-    if (document_.erase(key) > 0)
+    if (document_->json.erase(key) > 0)
         write();
 }
 
@@ -217,12 +225,12 @@ std::optional<std::filesystem::path> FileUserDefaults::damagedFileKeptAt() const
 void FileUserDefaults::write() {
     if (!writable_)
         return;
-    auto text = document_.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    auto text = document_->json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     if (auto error = fs::createDirectories(file_.parent_path(), 0700)) {
         log().error("The preferences folder could not be created: " + error.message());
         return;
     }
-    if (auto error = fs::writeAtomically(file_, Data(text.begin(), text.end()), 0600))
+    if (auto error = fs::writeAtomically(file_, Bytes(text.begin(), text.end()), 0600))
         log().error("The preferences could not be saved: " + error.message());
 }
 

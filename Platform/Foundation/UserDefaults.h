@@ -1,20 +1,20 @@
 #pragma once
 
+#include "Foundation/Bytes.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
 #include <variant>
-#include <vector>
 
 namespace ferrow::platform {
 
-using Data = std::vector<std::uint8_t>;
-using DefaultsValue = std::variant<bool, std::int64_t, double, std::string, Data>;
+using DefaultsValue = std::variant<bool, std::int64_t, double, std::string, Bytes>;
 
 // A key-value domain of user preferences.
 class UserDefaults {
@@ -26,7 +26,7 @@ public:
     virtual void removeObject(const std::string& key) = 0;
 
     // Typed reads answer nothing when the key is absent or holds another type.
-    std::optional<Data> data(const std::string& key) const;
+    std::optional<Bytes> data(const std::string& key) const;
     std::optional<bool> boolean(const std::string& key) const;
     std::optional<std::string> string(const std::string& key) const;
 };
@@ -49,6 +49,7 @@ private:
 class FileUserDefaults : public UserDefaults {
 public:
     explicit FileUserDefaults(std::filesystem::path file);
+    ~FileUserDefaults() override;
 
     // $XDG_CONFIG_HOME/com.ferrow.app/defaults.json, else under ~/.config.
     static std::filesystem::path standardFile();
@@ -63,6 +64,8 @@ public:
     std::optional<std::filesystem::path> damagedFileKeptAt() const;
 
 private:
+    struct Document;
+
     void load();
     void write();
     void keepAsideBeforeReplacing(const std::string& key);
@@ -70,8 +73,9 @@ private:
 
     std::filesystem::path file_;
     mutable std::mutex mutex_;
-    // Values of kinds this domain does not know stay in the document untouched.
-    nlohmann::json document_ = nlohmann::json::object();
+    // Values of kinds this domain does not know stay in the document untouched. Kept out of
+    // this header, which the settings store brings into much of the code.
+    std::unique_ptr<Document> document_;
     std::set<std::string> unreadableKeys_;
     bool writable_ = true;
     std::optional<std::filesystem::path> damagedFile_;

@@ -2,13 +2,13 @@
 
 #include "Accessibility/Accessibility.h"
 #include "CoreFoundation/Value.h"
+#include "Foundation/Bytes.h"
 
 #include <any>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 namespace ferrow::platform::privatefunctions {
 
@@ -31,12 +31,12 @@ using CGSIsSymbolicHotKeyEnabled = std::function<bool(std::int32_t hotKey)>;
 using AXUIElementGetWindow =
     std::function<ax::AXError(const ax::AXUIElement& element, std::uint32_t* window)>;
 using AXUIElementCreateWithRemoteToken =
-    std::function<std::optional<ax::AXUIElement>(const std::vector<std::uint8_t>& token)>;
+    std::function<std::optional<ax::AXUIElement>(const Bytes& token)>;
 using GetProcessForPID = std::function<std::int32_t(std::int32_t pid, ProcessSerialNumber* psn)>;
 using SLPSSetFrontProcessWithOptions = std::function<std::int32_t(
     const ProcessSerialNumber* psn, std::uint32_t window, std::uint32_t mode)>;
-using SLPSPostEventRecordTo = std::function<std::int32_t(const ProcessSerialNumber* psn,
-                                                         const std::vector<std::uint8_t>& record)>;
+using SLPSPostEventRecordTo =
+    std::function<std::int32_t(const ProcessSerialNumber* psn, const Bytes& record)>;
 
 // Stands where dlsym(RTLD_DEFAULT, name) stands on the platform: answers the function exported
 // under `name`, as a std::any holding the std::function of its signature above, or an empty any

@@ -4,7 +4,7 @@
 #include "Models/AppRef.h"
 #include "Models/SettingsEnums.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/EnumJSON.h"
 #include "Models/EnumStrings.h"
 
 namespace ferrow {

@@ -5,7 +5,7 @@
 #include "Models/ModifierSet.h"
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
 namespace ferrow {

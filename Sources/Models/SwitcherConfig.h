@@ -4,7 +4,7 @@
 #include "Models/Shortcut.h"
 #include "Models/SwitcherScope.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <vector>
 

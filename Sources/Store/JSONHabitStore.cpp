@@ -57,7 +57,8 @@ std::error_code JSONHabitStore::save(const HabitData& data) {
     if (auto error = fs::createDirectories(directory_, 0700))
         return error;
     auto file = directory_ / fileName;
-    if (auto error = fs::writeAtomically(file, fs::Bytes(encoded.begin(), encoded.end()), 0600)) {
+    if (auto error =
+            fs::writeAtomically(file, platform::Bytes(encoded.begin(), encoded.end()), 0600)) {
         return error;
     }
     if (::chmod(file.c_str(), 0600) != 0)

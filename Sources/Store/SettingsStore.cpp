@@ -12,7 +12,7 @@ FerrowSettings SettingsStore::load(platform::UserDefaults& defaults) {
     auto stored = defaults.object(settingsKey);
     if (!stored)
         return FerrowSettings::defaults();
-    const auto* bytes = std::get_if<platform::Data>(&*stored);
+    const auto* bytes = std::get_if<platform::Bytes>(&*stored);
     if (!bytes) {
         // A value of another kind would be replaced by the next change; keep it aside first.
         defaults.setObject(backupKey, *stored);
@@ -72,7 +72,7 @@ void SettingsStore::resetToDefaults() {
 
 void SettingsStore::persist(const FerrowSettings& settings) {
     auto text = settings.toJSONText();
-    defaults_.setObject(settingsKey, platform::Data(text.begin(), text.end()));
+    defaults_.setObject(settingsKey, platform::Bytes(text.begin(), text.end()));
 }
 
 platform::AnyCancellable SettingsStore::Publisher::sink(Handler handler) {

@@ -24,7 +24,7 @@ std::string readText(const stdfs::path& path) {
 }
 
 std::error_code writeText(const stdfs::path& path, const std::string& text) {
-    return fs::writeAtomically(path, fs::Bytes(text.begin(), text.end()), 0600);
+    return fs::writeAtomically(path, Bytes(text.begin(), text.end()), 0600);
 }
 
 std::vector<std::string> names(const stdfs::path& folder) {

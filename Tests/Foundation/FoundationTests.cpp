@@ -61,7 +61,7 @@ TEST(UUIDRandom, IsVersionFourAndDiffers) {
 }
 
 TEST(Base64, RoundTripsEveryLengthAndRejectsJunk) {
-    std::vector<std::uint8_t> bytes;
+    Bytes bytes;
     for (int length = 0; length < 10; ++length) {
         EXPECT_EQ(base64::decode(base64::encode(bytes)), bytes);
         bytes.push_back(static_cast<std::uint8_t>(0xF0 + length));

@@ -1,6 +1,7 @@
 #include "Foundation/JSONParsing.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>

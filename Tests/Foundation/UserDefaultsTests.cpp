@@ -3,6 +3,7 @@
 #include "Tests/Support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <sys/stat.h>
@@ -33,7 +34,7 @@ unsigned modeOf(const std::filesystem::path& path) {
 TEST(FileUserDefaults, ValuesSurviveIntoASecondInstanceOverTheSameFile) {
     TemporaryDirectory folder;
     auto file = folder / "com.ferrow.app" / "defaults.json";
-    Data bytes{0xFF, 0x00, '{', 0x80};
+    Bytes bytes{0xFF, 0x00, '{', 0x80};
     {
         FileUserDefaults first(file);
         first.setObject("bytes", bytes);
@@ -128,8 +129,8 @@ TEST(FileUserDefaults, StandardFileFollowsXDGConfigHome) {
 TEST(InMemoryUserDefaults, StoresReplacesAndRemoves) {
     InMemoryUserDefaults defaults;
     defaults.setObject("k", std::string("a"));
-    defaults.setObject("k", Data{1, 2});
-    EXPECT_EQ(defaults.data("k"), (Data{1, 2}));
+    defaults.setObject("k", Bytes{1, 2});
+    EXPECT_EQ(defaults.data("k"), (Bytes{1, 2}));
     defaults.removeObject("k");
     EXPECT_FALSE(defaults.object("k"));
 }

@@ -1,6 +1,7 @@
 #include "Models/AppRule.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <optional>

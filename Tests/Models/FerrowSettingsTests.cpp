@@ -2,6 +2,7 @@
 #include "Tests/Support/SettingsSamples.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <set>

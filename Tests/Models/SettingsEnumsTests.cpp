@@ -2,6 +2,7 @@
 #include "Models/SwitcherScope.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>

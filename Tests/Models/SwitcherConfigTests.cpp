@@ -4,6 +4,7 @@
 #include "Models/SwitcherConfig.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>

@@ -28,7 +28,7 @@ std::string readText(const std::filesystem::path& path) {
 
 void writeText(const std::filesystem::path& path, const std::string& text) {
     platform::fs::createDirectories(path.parent_path(), 0700);
-    platform::fs::writeAtomically(path, platform::Data(text.begin(), text.end()), 0600);
+    platform::fs::writeAtomically(path, platform::Bytes(text.begin(), text.end()), 0600);
 }
 
 class SettingsStoreFileTest : public ::testing::Test {
@@ -123,7 +123,7 @@ TEST_F(SettingsStoreFileTest, DamagedFileThatCannotBeKeptAsideIsLeftAlone) {
 
 TEST_F(SettingsStoreFileTest, UnreadableSettingsInAHealthyFileAreBackedUpOnDisk) {
     const std::string damage = "{\"style\":\"list\"\xFF";
-    platform::Data bytes(damage.begin(), damage.end());
+    platform::Bytes bytes(damage.begin(), damage.end());
     writeText(file,
               R"({"ferrow.settings.v1":{"data":")" + platform::base64::encode(bytes) + R"("}})");
     {

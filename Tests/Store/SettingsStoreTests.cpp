@@ -8,16 +8,16 @@
 #include <vector>
 
 using namespace ferrow;
-using platform::Data;
+using platform::Bytes;
 using platform::DefaultsValue;
 
 namespace {
 
-Data bytes(const std::string& text) {
-    return Data(text.begin(), text.end());
+Bytes bytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
 }
 
-std::string text(const Data& data) {
+std::string text(const Bytes& data) {
     return std::string(data.begin(), data.end());
 }
 

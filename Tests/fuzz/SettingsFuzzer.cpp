@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view text(reinterpret_cast<const char*>(data), size);
     auto settings = FerrowSettings::fromJSONText(text);
 
-    platform::Data bytes(data, data + size);
+    platform::Bytes bytes(data, data + size);
     platform::InMemoryUserDefaults defaults;
     defaults.setObject(SettingsStore::settingsKey, bytes);
     SettingsStore store(defaults);

@@ -36,7 +36,7 @@ bool within1Point(const Rect& a, const cf::Rect& b) {
            std::abs(a.width - b.size.width) < 1 && std::abs(a.height - b.size.height) < 1;
 }
 
-void putLittleEndian(std::vector<std::uint8_t>& bytes, std::uint64_t value, int size) {
+void putLittleEndian(platform::Bytes& bytes, std::uint64_t value, int size) {
     for (int index = 0; index < size; ++index)
         bytes.push_back(static_cast<std::uint8_t>(value >> (8 * index)));
 }
@@ -50,9 +50,9 @@ AccessibilityWindowReading::AccessibilityWindowReading(
     : accessibility_(accessibility), windowServer_(windowServer), privateAPI_(privateAPI),
       store_(std::move(store)), unresponsive_(std::move(unresponsive)), ownPID_(ownPID) {}
 
-std::vector<std::uint8_t> AccessibilityWindowReading::remoteToken(ProcessID pid,
-                                                                  std::uint64_t elementNumber) {
-    std::vector<std::uint8_t> token;
+platform::Bytes AccessibilityWindowReading::remoteToken(ProcessID pid,
+                                                        std::uint64_t elementNumber) {
+    platform::Bytes token;
     token.reserve(20);
     putLittleEndian(token, static_cast<std::uint32_t>(pid), 4);
     putLittleEndian(token, 0, 4);

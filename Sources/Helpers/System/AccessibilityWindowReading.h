@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Accessibility/Accessibility.h"
+#include "Foundation/Bytes.h"
 #include "Helpers/System/AXElementStore.h"
 #include "Helpers/System/PrivateAPI.h"
 #include "Helpers/System/UnresponsiveApps.h"
@@ -38,7 +39,7 @@ public:
     void forget(WindowNumber window) override;
 
     // The 20-byte token that names element `elementNumber` of process `pid`.
-    static std::vector<std::uint8_t> remoteToken(ProcessID pid, std::uint64_t elementNumber);
+    static platform::Bytes remoteToken(ProcessID pid, std::uint64_t elementNumber);
     // "AXPosition" and "AXSize"; a part that cannot be read stays zero.
     static Rect frame(const platform::ax::Accessibility& accessibility,
                       const platform::ax::AXUIElement& element);

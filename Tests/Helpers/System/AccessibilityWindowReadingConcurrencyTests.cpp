@@ -49,7 +49,7 @@ struct Scene {
                     }));
         symbols.add("_AXUIElementCreateWithRemoteToken",
                     pf::AXUIElementCreateWithRemoteToken(
-                        [](const std::vector<std::uint8_t>& token) -> std::optional<AXUIElement> {
+                        [](const platform::Bytes& token) -> std::optional<AXUIElement> {
                             if (token[12] < 1 || token[12] > 8 || token[13] != 0)
                                 return std::nullopt;
                             return AXUIElement(app, token[12]);

@@ -37,7 +37,7 @@ struct Scene {
     std::map<std::uint64_t, std::pair<AXError, std::uint32_t>> numbers;
     // What each remote token answers, by element number; others answer nothing.
     std::map<std::uint64_t, std::optional<AXUIElement>> remote;
-    std::vector<std::vector<std::uint8_t>> tokens;
+    std::vector<platform::Bytes> tokens;
 
     std::optional<PrivateAPI> api;
     std::optional<AccessibilityWindowReading> reading;
@@ -64,19 +64,18 @@ struct Scene {
             }));
     }
     void withRemoteTokens() {
-        symbols.add(
-            "_AXUIElementCreateWithRemoteToken",
-            pf::AXUIElementCreateWithRemoteToken(
-                [this](const std::vector<std::uint8_t>& token) -> std::optional<AXUIElement> {
-                    tokens.push_back(token);
-                    if (token.size() != 20)
-                        return std::nullopt;
-                    std::uint64_t number = 0;
-                    for (int index = 19; index >= 12; --index)
-                        number = number << 8 | token[index];
-                    auto found = remote.find(number);
-                    return found == remote.end() ? std::nullopt : found->second;
-                }));
+        symbols.add("_AXUIElementCreateWithRemoteToken",
+                    pf::AXUIElementCreateWithRemoteToken(
+                        [this](const platform::Bytes& token) -> std::optional<AXUIElement> {
+                            tokens.push_back(token);
+                            if (token.size() != 20)
+                                return std::nullopt;
+                            std::uint64_t number = 0;
+                            for (int index = 19; index >= 12; --index)
+                                number = number << 8 | token[index];
+                            auto found = remote.find(number);
+                            return found == remote.end() ? std::nullopt : found->second;
+                        }));
     }
 
     // A window element of the app with a subrole, a frame and a window number.
@@ -480,7 +479,7 @@ TEST(AccessibilityWindowReading, TitleIsTheStoredElementsTextTitle) {
 }
 
 TEST(AccessibilityWindowReading, RemoteTokenLayout) {
-    using Bytes = std::vector<std::uint8_t>;
+    using platform::Bytes;
     EXPECT_EQ(AccessibilityWindowReading::remoteToken(501, 7),
               (Bytes{0xF5, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x6F, 0x63,
                      0x6F, 0x63, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));

@@ -39,8 +39,7 @@ std::vector<Member> members() {
          })},
         {"_AXUIElementCreateWithRemoteToken",
          [](auto& api) { return api.elementWithRemoteToken().has_value(); },
-         pf::AXUIElementCreateWithRemoteToken(
-             [](const std::vector<std::uint8_t>&) { return std::nullopt; })},
+         pf::AXUIElementCreateWithRemoteToken([](const platform::Bytes&) { return std::nullopt; })},
         {"GetProcessForPID", [](auto& api) { return api.processForPID().has_value(); },
          pf::GetProcessForPID([](std::int32_t, pf::ProcessSerialNumber*) { return 0; })},
         {"_SLPSSetFrontProcessWithOptions",
@@ -49,7 +48,7 @@ std::vector<Member> members() {
              [](const pf::ProcessSerialNumber*, std::uint32_t, std::uint32_t) { return 0; })},
         {"SLPSPostEventRecordTo", [](auto& api) { return api.postEventRecord().has_value(); },
          pf::SLPSPostEventRecordTo(
-             [](const pf::ProcessSerialNumber*, const std::vector<std::uint8_t>&) { return 0; })},
+             [](const pf::ProcessSerialNumber*, const platform::Bytes&) { return 0; })},
     };
 }
 
