@@ -1,8 +1,14 @@
 #pragma once
 
 #include "Accessibility/Accessibility.h"
+#include "DisplayOptions/DisplayOptions.h"
+#include "EventTap/EventTap.h"
+#include "HotKeys/HotKeys.h"
+#include "Permissions/Permissions.h"
+#include "Pointer/Pointer.h"
 #include "PrivateFunctions/PrivateFunctions.h"
 #include "Screens/Screens.h"
+#include "SecureInput/SecureInput.h"
 #include "WindowServer/WindowServer.h"
 #include "Workspace/Workspace.h"
 
@@ -16,6 +22,12 @@ struct DesktopServices {
     screens::Screens& screens;
     workspace::Workspace& workspace;
     const privatefunctions::SymbolResolver& symbols;
+    hotkeys::HotKeys& hotKeys;
+    eventtap::EventTap& eventTap;
+    secureinput::SecureInput& secureInput;
+    permissions::Permissions& permissions;
+    displayoptions::DisplayOptions& displayOptions;
+    pointer::Pointer& pointer;
 };
 
 } // namespace ferrow::platform

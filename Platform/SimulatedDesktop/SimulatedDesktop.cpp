@@ -36,13 +36,39 @@ std::string displayUUID(std::size_t index) {
 SimulatedDesktop::SimulatedDesktop(TestClock& clock, MainQueue& queue, Scene scene)
     : clock_(clock), scene_(std::move(scene)), pipeline_(DeliveryPipeline::make(queue)),
       accessibility_(*this), windowServer_(*this), screens_(*this),
-      workspace_(*this, notificationCenter_), symbols_(*this) {
+      workspace_(*this, notificationCenter_), symbols_(*this),
+      keyboard_(SimulatedKeyboard::make(queue, log_, keyboardHost())), hotKeys_(*keyboard_),
+      eventTap_(*keyboard_), secureInput_(*keyboard_), permissions_(*this), pointer_(*this) {
     std::lock_guard lock(mutex_);
     complete();
 }
 
 DesktopServices SimulatedDesktop::services() {
-    return {accessibility_, windowServer_, screens_, workspace_, symbols_};
+    return {.accessibility = accessibility_,
+            .windowServer = windowServer_,
+            .screens = screens_,
+            .workspace = workspace_,
+            .symbols = symbols_,
+            .hotKeys = hotKeys_,
+            .eventTap = eventTap_,
+            .secureInput = secureInput_,
+            .permissions = permissions_,
+            .displayOptions = displayOptions_,
+            .pointer = pointer_};
+}
+
+// The keyboard asks with no lock of its own held.
+SimulatedKeyboard::Host SimulatedDesktop::keyboardHost() {
+    return {.frontApp =
+                [this] {
+                    std::lock_guard lock(mutex_);
+                    return scene_.frontmost;
+                },
+            .isTrusted =
+                [this] {
+                    std::lock_guard lock(mutex_);
+                    return trusted_;
+                }};
 }
 
 template <typename Step> auto SimulatedDesktop::step(Step&& work) {

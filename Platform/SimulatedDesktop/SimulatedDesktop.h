@@ -7,9 +7,16 @@
 #include "SimulatedDesktop/DeliveryPipeline.h"
 #include "SimulatedDesktop/Scene.h"
 #include "SimulatedDesktop/SimulatedAccessibility.h"
+#include "SimulatedDesktop/SimulatedDisplayOptions.h"
+#include "SimulatedDesktop/SimulatedEventTap.h"
+#include "SimulatedDesktop/SimulatedHotKeys.h"
+#include "SimulatedDesktop/SimulatedKeyboard.h"
 #include "SimulatedDesktop/SimulatedNotificationCenter.h"
 #include "SimulatedDesktop/SimulatedObserver.h"
+#include "SimulatedDesktop/SimulatedPermissions.h"
+#include "SimulatedDesktop/SimulatedPointer.h"
 #include "SimulatedDesktop/SimulatedScreens.h"
+#include "SimulatedDesktop/SimulatedSecureInput.h"
 #include "SimulatedDesktop/SimulatedSymbols.h"
 #include "SimulatedDesktop/SimulatedWindowServer.h"
 #include "SimulatedDesktop/SimulatedWorkspace.h"
@@ -30,6 +37,10 @@ namespace ferrow::platform::simulated {
 // accessibility notifications through each observer's run-loop source, queued behind the
 // workspace notifications posted before them.
 //
+// Behind the input half stand the keyboard (held keys, event taps, hot keys and what reached
+// each app; see SimulatedKeyboard), secure input, the permissions, the pointer and the display
+// options.
+//
 // As on macOS, an app's "AXWindows" lists only its windows on current Spaces
 // and its minimised ones; the others are reached through remote tokens.
 //
@@ -45,6 +56,10 @@ public:
     DesktopServices services();
     SimulatedSymbols& symbols() { return symbols_; }
     CallLog& log() { return log_; }
+    // The keyboard: its steps (holdModifiers, press, release, typeKey, post), faults and what
+    // reached each app.
+    SimulatedKeyboard& keyboard() { return *keyboard_; }
+    SimulatedPermissions& permissions() { return permissions_; }
 
     // The model as it is now: windows front to back, apps in launch order.
     Scene scene() const;
@@ -84,6 +99,14 @@ public:
     void setWindowListAnswers(bool answers);
     void damageSpaceDictionaries(SpaceDamage damage);
 
+    // System state.
+    void setSecureInput(bool on) { keyboard_->setSecureInput(on); }
+    void setScreenRecording(bool granted) { permissions_.setScreenRecording(granted); }
+    // In the screens' coordinates: top-left origin, y downward.
+    void setPointer(cf::Point location) { pointer_.moveTo(location); }
+    void setReduceMotion(bool on) { displayOptions_.setReduceMotion(on); }
+    void setIncreaseContrast(bool on) { displayOptions_.setIncreaseContrast(on); }
+
     // The platform's messaging time-out when neither an element nor the system-wide element has
     // one.
     static constexpr float defaultMessagingTimeout = 6.0f;
@@ -96,6 +119,8 @@ private:
     friend class SimulatedScreens;
     friend class SimulatedWorkspace;
     friend class SimulatedSymbols;
+    friend class SimulatedPermissions;
+    friend class SimulatedPointer;
 
     struct Outgoing {
         std::optional<workspace::Notification> notification;
@@ -144,6 +169,8 @@ private:
     void activateFrontOwner();
     void quitIfRunning(ProcessID pid);
 
+    SimulatedKeyboard::Host keyboardHost();
+
     // Hands the outbox to the pipeline, in the order it was filled.
     void flush();
     template <typename Step> auto step(Step&& work);
@@ -173,6 +200,15 @@ private:
     SimulatedScreens screens_;
     SimulatedWorkspace workspace_;
     SimulatedSymbols symbols_;
+
+    // The input half.
+    std::shared_ptr<SimulatedKeyboard> keyboard_;
+    SimulatedHotKeys hotKeys_;
+    SimulatedEventTap eventTap_;
+    SimulatedSecureInput secureInput_;
+    SimulatedPermissions permissions_;
+    SimulatedDisplayOptions displayOptions_;
+    SimulatedPointer pointer_;
 };
 
 } // namespace ferrow::platform::simulated
