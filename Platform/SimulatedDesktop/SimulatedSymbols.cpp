@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::int32_t procNotFound = -600;
 constexpr std::int32_t paramErr = -50;
+constexpr std::int32_t cgErrorFailure = 1000;
 constexpr std::uint32_t remoteTokenMarker = 0x636F636F;
 
 cf::Value spaceDictionary(const Space& space) {
@@ -49,6 +50,11 @@ std::uint64_t littleEndian(const std::vector<std::uint8_t>& bytes, std::size_t o
 
 } // namespace
 
+SimulatedSymbols::SimulatedSymbols(SimulatedDesktop& desktop) : desktop_(desktop) {
+    if (auto file = SymbolicHotKeyState::fileFromEnvironment())
+        hotKeyState_.emplace(std::move(*file));
+}
+
 std::any SimulatedSymbols::lookup(std::string_view name) const {
     desktop_.log_.record("dlsym", 0, name);
     {
@@ -67,6 +73,36 @@ void SimulatedSymbols::makeMissing(std::string name) {
 void SimulatedSymbols::makeAllMissing() {
     std::lock_guard lock(mutex_);
     allMissing_ = true;
+}
+
+void SimulatedSymbols::keepSymbolicHotKeysIn(std::filesystem::path file) {
+    std::lock_guard lock(mutex_);
+    hotKeyState_.emplace(std::move(file));
+}
+
+std::int32_t SimulatedSymbols::setSymbolicHotKeyEnabled(std::int32_t hotKey, bool enabled) const {
+    desktop_.log_.record("CGSSetSymbolicHotKeyEnabled", 0, std::to_string(hotKey));
+    {
+        // Held across the file's read and replacement, so that two threads lose no change.
+        std::lock_guard lock(mutex_);
+        if (hotKeyState_)
+            return hotKeyState_->setEnabled(hotKey, enabled) ? cgErrorFailure : 0;
+    }
+    std::lock_guard lock(desktop_.mutex_);
+    desktop_.symbolicHotKeys_[hotKey] = enabled;
+    return 0;
+}
+
+bool SimulatedSymbols::isSymbolicHotKeyEnabled(std::int32_t hotKey) const {
+    desktop_.log_.record("CGSIsSymbolicHotKeyEnabled", 0, std::to_string(hotKey));
+    {
+        std::lock_guard lock(mutex_);
+        if (hotKeyState_)
+            return hotKeyState_->isEnabled(hotKey);
+    }
+    std::lock_guard lock(desktop_.mutex_);
+    auto found = desktop_.symbolicHotKeys_.find(hotKey);
+    return found == desktop_.symbolicHotKeys_.end() || found->second;
 }
 
 std::any SimulatedSymbols::function(std::string_view name) const {
@@ -113,19 +149,12 @@ std::any SimulatedSymbols::function(std::string_view name) const {
                 return numbers;
             });
     if (name == "CGSSetSymbolicHotKeyEnabled")
-        return pf::CGSSetSymbolicHotKeyEnabled([desktop](std::int32_t hotKey, bool enabled) {
-            desktop->log_.record("CGSSetSymbolicHotKeyEnabled");
-            std::lock_guard lock(desktop->mutex_);
-            desktop->symbolicHotKeys_[hotKey] = enabled;
-            return std::int32_t{0};
+        return pf::CGSSetSymbolicHotKeyEnabled([this](std::int32_t hotKey, bool enabled) {
+            return setSymbolicHotKeyEnabled(hotKey, enabled);
         });
     if (name == "CGSIsSymbolicHotKeyEnabled")
-        return pf::CGSIsSymbolicHotKeyEnabled([desktop](std::int32_t hotKey) {
-            desktop->log_.record("CGSIsSymbolicHotKeyEnabled");
-            std::lock_guard lock(desktop->mutex_);
-            auto found = desktop->symbolicHotKeys_.find(hotKey);
-            return found == desktop->symbolicHotKeys_.end() || found->second;
-        });
+        return pf::CGSIsSymbolicHotKeyEnabled(
+            [this](std::int32_t hotKey) { return isSymbolicHotKeyEnabled(hotKey); });
     if (name == "_AXUIElementGetWindow")
         return pf::AXUIElementGetWindow(
             [desktop](const ax::AXUIElement& element, std::uint32_t* number) {
