@@ -113,47 +113,39 @@ AXError SimulatedAccessibility::conclude(const Admission& admission, ax::Process
     return result;
 }
 
-AXError SimulatedAccessibility::copyAttributeValue(const ax::AXUIElement& element,
-                                                   const std::string& attribute,
-                                                   cf::Value& value) const {
-    desktop_.log_.record("AXUIElementCopyAttributeValue", element.pid(), attribute);
+template <typename Answer>
+AXError SimulatedAccessibility::message(const ax::AXUIElement& element, bool flushes,
+                                        Answer answer) const {
     Admission admission;
     AXError result;
     {
         std::lock_guard lock(desktop_.mutex_);
         admission = admit(element);
-        result = admission.refusal ? *admission.refusal : read(element, attribute, value);
+        result = admission.refusal ? *admission.refusal : answer();
     }
+    if (flushes)
+        desktop_.flush();
     return conclude(admission, element.pid(), result);
+}
+
+AXError SimulatedAccessibility::copyAttributeValue(const ax::AXUIElement& element,
+                                                   const std::string& attribute,
+                                                   cf::Value& value) const {
+    desktop_.log_.record("AXUIElementCopyAttributeValue", element.pid(), attribute);
+    return message(element, false, [&] { return read(element, attribute, value); });
 }
 
 AXError SimulatedAccessibility::setAttributeValue(const ax::AXUIElement& element,
                                                   const std::string& attribute,
                                                   const cf::Value& value) const {
     desktop_.log_.record("AXUIElementSetAttributeValue", element.pid(), attribute);
-    Admission admission;
-    AXError result;
-    {
-        std::lock_guard lock(desktop_.mutex_);
-        admission = admit(element);
-        result = admission.refusal ? *admission.refusal : write(element, attribute, value);
-    }
-    desktop_.flush();
-    return conclude(admission, element.pid(), result);
+    return message(element, true, [&] { return write(element, attribute, value); });
 }
 
 AXError SimulatedAccessibility::performAction(const ax::AXUIElement& element,
                                               const std::string& action) const {
     desktop_.log_.record("AXUIElementPerformAction", element.pid(), action);
-    Admission admission;
-    AXError result;
-    {
-        std::lock_guard lock(desktop_.mutex_);
-        admission = admit(element);
-        result = admission.refusal ? *admission.refusal : act(element, action);
-    }
-    desktop_.flush();
-    return conclude(admission, element.pid(), result);
+    return message(element, true, [&] { return act(element, action); });
 }
 
 AXError SimulatedAccessibility::read(const ax::AXUIElement& element, const std::string& attribute,

@@ -51,6 +51,10 @@ private:
     Admission admit(const ax::AXUIElement& element) const;
     // Waits out a time-out and lets an app quit that was to quit after this message.
     ax::AXError conclude(const Admission& admission, ax::ProcessID pid, ax::AXError result) const;
+    // Admits a message to the element, has `answer` answer it with the mutex held, delivers
+    // what it changed when `flushes`, and concludes.
+    template <typename Answer>
+    ax::AXError message(const ax::AXUIElement& element, bool flushes, Answer answer) const;
 
     ax::AXError read(const ax::AXUIElement& element, const std::string& attribute,
                      cf::Value& value) const;

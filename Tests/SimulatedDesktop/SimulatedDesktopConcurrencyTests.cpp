@@ -1,3 +1,4 @@
+#include "Tests/Support/RemoteToken.h"
 #include "Tests/Support/SimulatedDesktopHarness.h"
 
 #include <gtest/gtest.h>
@@ -11,25 +12,13 @@ namespace ferrow::platform::simulated {
 namespace {
 
 namespace pf = privatefunctions;
+using ferrow::testing::remoteToken;
 using ferrow::testing::SimulatedDesktopHarness;
 
 std::atomic<int> delivered{0};
 
 void count(const ax::AXObserver&, const ax::AXUIElement&, const std::string&, std::uint64_t) {
     ++delivered;
-}
-
-std::vector<std::uint8_t> remoteToken(std::int32_t pid, std::uint64_t elementNumber) {
-    std::vector<std::uint8_t> bytes;
-    auto put = [&](std::uint64_t value, int size) {
-        for (int index = 0; index < size; ++index)
-            bytes.push_back(static_cast<std::uint8_t>(value >> (8 * index)));
-    };
-    put(static_cast<std::uint32_t>(pid), 4);
-    put(0, 4);
-    put(0x636F636F, 4);
-    put(elementNumber, 8);
-    return bytes;
 }
 
 // The other-Space search and an app quitting halfway through a read run on background threads

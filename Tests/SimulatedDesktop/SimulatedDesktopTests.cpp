@@ -1,3 +1,4 @@
+#include "Tests/Support/RemoteToken.h"
 #include "Tests/Support/SimulatedDesktopHarness.h"
 
 #include <gtest/gtest.h>
@@ -12,25 +13,13 @@ namespace {
 
 namespace pf = privatefunctions;
 using ax::AXError;
+using ferrow::testing::remoteToken;
 using ferrow::testing::SimulatedDesktopHarness;
 
 constexpr std::int32_t desktopLayer = -2147483623;
 
 template <typename Function> Function resolve(SimulatedDesktop& desktop, const char* name) {
     return std::any_cast<Function>(desktop.symbols().lookup(name));
-}
-
-std::vector<std::uint8_t> remoteToken(std::int32_t pid, std::uint64_t elementNumber) {
-    std::vector<std::uint8_t> bytes;
-    auto put = [&](std::uint64_t value, int size) {
-        for (int index = 0; index < size; ++index)
-            bytes.push_back(static_cast<std::uint8_t>(value >> (8 * index)));
-    };
-    put(static_cast<std::uint32_t>(pid), 4);
-    put(0, 4);
-    put(0x636F636F, 4);
-    put(elementNumber, 8);
-    return bytes;
 }
 
 // Space 1 (current) and Space 2 on one display. Safari (front) has two windows here, one on

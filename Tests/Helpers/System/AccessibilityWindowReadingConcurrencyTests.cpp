@@ -1,4 +1,5 @@
 #include "Helpers/System/AccessibilityWindowReading.h"
+#include "Tests/Helpers/System/AccessibilityReaderFakes.h"
 #include "Tests/Helpers/System/FakePlatform.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,6 @@
 
 using namespace ferrow;
 using ferrow::testing::FakeAccessibility;
-using ferrow::testing::FakeSymbols;
-using ferrow::testing::FakeWindowServer;
 using platform::ax::AXError;
 using platform::ax::AXUIElement;
 namespace cf = platform::cf;
@@ -21,15 +20,7 @@ namespace {
 constexpr ProcessID app = 501;
 
 // Windows 1 to 4 are listed; 5 to 8 are found only through remote tokens.
-struct Scene {
-    FakeAccessibility ax;
-    FakeWindowServer server;
-    FakeSymbols symbols;
-    platform::TestClock clock;
-    std::shared_ptr<AXElementStore> store = std::make_shared<AXElementStore>();
-    std::shared_ptr<UnresponsiveApps> unresponsive =
-        std::make_shared<UnresponsiveApps>([this] { return clock.now(); });
-
+struct Scene : ferrow::testing::AccessibilityReaderFakes {
     Scene() {
         cf::Array listed;
         for (std::uint64_t id = 1; id <= 8; ++id) {

@@ -1,4 +1,5 @@
 #include "Helpers/System/AccessibilityWindowReading.h"
+#include "Tests/Helpers/System/AccessibilityReaderFakes.h"
 #include "Tests/Helpers/System/FakePlatform.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +8,6 @@
 
 using namespace ferrow;
 using ferrow::testing::FakeAccessibility;
-using ferrow::testing::FakeSymbols;
-using ferrow::testing::FakeWindowServer;
 using ferrow::testing::windowEntry;
 using platform::ax::AXError;
 using platform::ax::AXUIElement;
@@ -25,14 +24,7 @@ const cf::Rect elementFrame{{100, 200}, {300, 400}};
 
 // One application's accessibility answers, the window list and the private functions, with the
 // reader built on first use (the private functions are looked up only then).
-struct Scene {
-    FakeAccessibility ax;
-    FakeWindowServer server;
-    FakeSymbols symbols;
-    platform::TestClock clock;
-    std::shared_ptr<AXElementStore> store = std::make_shared<AXElementStore>();
-    std::shared_ptr<UnresponsiveApps> unresponsive =
-        std::make_shared<UnresponsiveApps>([this] { return clock.now(); });
+struct Scene : ferrow::testing::AccessibilityReaderFakes {
     // What the window-number function answers, by element identifier; others fail.
     std::map<std::uint64_t, std::pair<AXError, std::uint32_t>> numbers;
     // What each remote token answers, by element number; others answer nothing.

@@ -1,7 +1,7 @@
 #include "Helpers/System/CarbonTriggerSource.h"
 
 #include "Foundation/Log.h"
-#include "Tests/Support/SimulatedDesktopHarness.h"
+#include "Tests/Helpers/System/FrontAppKeyboardTest.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +17,10 @@ namespace {
 namespace et = platform::eventtap;
 namespace hk = platform::hotkeys;
 using platform::simulated::KeyInput;
-using platform::simulated::SceneBuilder;
 
 constexpr std::uint16_t tab = 48;
 constexpr std::uint16_t backtick = 50;
 constexpr std::uint16_t space = 49;
-constexpr std::int32_t frontPid = 501;
 constexpr ModifierSet command = ModifierSet::command;
 constexpr ModifierSet shift = ModifierSet::shift;
 constexpr ModifierSet option = ModifierSet::option;
@@ -42,20 +40,12 @@ struct Combination {
     std::uint32_t carbonModifiers;
 };
 
-class CarbonTriggerSourceTest : public ::testing::Test {
+class CarbonTriggerSourceTest : public ferrow::testing::FrontAppKeyboardTest {
 protected:
-    CarbonTriggerSourceTest()
-        : harness(SceneBuilder()
-                      .app(frontPid, "com.apple.TextEdit", "TextEdit")
-                      .frontmost(frontPid)
-                      .build()) {
-        platform::Log::setSink([this](const platform::LogEntry& entry) { logs.push_back(entry); });
+    CarbonTriggerSourceTest() {
         source = std::make_unique<CarbonTriggerSource>(harness.desktop.services().hotKeys);
         source->setOnTrigger([this](const platform::UUID& id) { triggered.push_back(id); });
     }
-    ~CarbonTriggerSourceTest() override { platform::Log::setSink({}); }
-
-    platform::simulated::SimulatedKeyboard& keyboard() { return harness.desktop.keyboard(); }
 
     // (key code, Carbon modifiers, number) of every hot key, in registration order.
     std::vector<std::array<std::uint32_t, 3>> hotKeys() {
@@ -71,8 +61,6 @@ protected:
         return {platform::LogLevel::error, "com.ferrow.app", "Trigger", std::move(message)};
     }
 
-    ferrow::testing::SimulatedDesktopHarness harness;
-    std::vector<platform::LogEntry> logs;
     std::vector<platform::UUID> triggered;
     std::unique_ptr<CarbonTriggerSource> source;
 };

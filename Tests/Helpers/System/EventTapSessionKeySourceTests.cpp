@@ -1,7 +1,7 @@
 #include "Helpers/System/EventTapSessionKeySource.h"
 
 #include "Foundation/Log.h"
-#include "Tests/Support/SimulatedDesktopHarness.h"
+#include "Tests/Helpers/System/FrontAppKeyboardTest.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +16,11 @@ namespace {
 
 namespace et = platform::eventtap;
 using platform::simulated::KeyInput;
-using platform::simulated::SceneBuilder;
 
 constexpr std::uint16_t tab = 48;
 constexpr std::uint16_t escape = 53;
 constexpr std::uint16_t keyA = 0;
 constexpr std::uint16_t leftArrow = 123;
-constexpr std::int32_t frontPid = 501;
 constexpr et::CGEventFlags commandFlag = et::kCGEventFlagMaskCommand;
 
 constexpr auto keyDown = et::CGEventType::keyDown;
@@ -36,14 +34,9 @@ KeyStroke stroke(std::uint16_t keyCode, ModifierSet modifiers = {}, bool repeat 
     return {keyCode, modifiers, repeat};
 }
 
-class SessionKeyTapTest : public ::testing::Test {
+class SessionKeyTapTest : public ferrow::testing::FrontAppKeyboardTest {
 protected:
-    SessionKeyTapTest()
-        : harness(SceneBuilder()
-                      .app(frontPid, "com.apple.TextEdit", "TextEdit")
-                      .frontmost(frontPid)
-                      .build()) {
-        platform::Log::setSink([this](const platform::LogEntry& entry) { logs.push_back(entry); });
+    SessionKeyTapTest() {
         keys = std::make_unique<EventTapSessionKeySource>(harness.desktop.services().eventTap,
                                                           harness.queue);
         keys->setOnInput([this](const SessionInput& input) {
@@ -55,12 +48,7 @@ protected:
             return consumes;
         });
     }
-    ~SessionKeyTapTest() override {
-        keys.reset();
-        platform::Log::setSink({});
-    }
-
-    platform::simulated::SimulatedKeyboard& keyboard() { return harness.desktop.keyboard(); }
+    ~SessionKeyTapTest() override { keys.reset(); }
 
     std::vector<Arrival> arrivals() {
         std::vector<Arrival> result;
@@ -69,8 +57,6 @@ protected:
         return result;
     }
 
-    ferrow::testing::SimulatedDesktopHarness harness;
-    std::vector<platform::LogEntry> logs;
     std::vector<SessionInput> inputs;
     std::set<std::uint16_t> consumed;
     bool consumesAll = false;
