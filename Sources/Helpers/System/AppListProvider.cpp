@@ -1,0 +1,171 @@
+#include "Helpers/System/AppListProvider.h"
+
+#include "Foundation/DispatchQueue.h"
+#include "Foundation/FileSystem.h"
+#include "Workspace/Workspace.h"
+
+#include <algorithm>
+#include <memory>
+#include <string_view>
+#include <unicode/ucol.h>
+#include <unicode/uloc.h>
+#include <unordered_map>
+#include <utility>
+
+namespace ferrow {
+
+namespace bundles = platform::bundles;
+
+namespace {
+
+constexpr std::string_view appExtension = ".app";
+
+bool isAppBundle(const bundles::DirectoryEntry& entry) {
+    return entry.name.size() > appExtension.size() && entry.name.ends_with(appExtension);
+}
+
+std::vector<bundles::DirectoryEntry> entries(const bundles::Bundles& bundles,
+                                             const std::filesystem::path& folder) {
+    return bundles.contentsOfDirectory(folder, {.skipsHiddenFiles = true})
+        .value_or(std::vector<bundles::DirectoryEntry>{});
+}
+
+// The locale's collation ignoring case but not accents, as localizedCaseInsensitiveCompare.
+class NameCollator {
+public:
+    NameCollator() {
+        // ICU reads the POSIX locale as en_US_POSIX, whose collation is byte order for ASCII and
+        // so would tell case apart; the root collation stands for it.
+        std::string_view locale = uloc_getDefault();
+        UErrorCode status = U_ZERO_ERROR;
+        collator_.reset(ucol_open(locale.starts_with("en_US_POSIX") ? "" : locale.data(), &status));
+        if (U_FAILURE(status))
+            collator_.reset();
+        if (collator_)
+            ucol_setStrength(collator_.get(), UCOL_SECONDARY);
+    }
+
+    bool before(const std::string& a, const std::string& b) const {
+        if (!collator_)
+            return a < b;
+        UErrorCode status = U_ZERO_ERROR;
+        auto order = ucol_strcollUTF8(collator_.get(), a.data(), static_cast<int32_t>(a.size()),
+                                      b.data(), static_cast<int32_t>(b.size()), &status);
+        return U_SUCCESS(status) && order == UCOL_LESS;
+    }
+
+private:
+    std::unique_ptr<UCollator, void (*)(UCollator*)> collator_{nullptr, ucol_close};
+};
+
+} // namespace
+
+AppListProvider::AppListProvider(const bundles::Bundles& bundles,
+                                 std::vector<std::filesystem::path> roots,
+                                 RunningBundleIDs runningBundleIDs, Background background)
+    : roots(std::move(roots)), runningBundleIDs(std::move(runningBundleIDs)), bundles_(bundles),
+      background_(std::move(background)) {}
+
+std::vector<std::filesystem::path> AppListProvider::defaultRoots() {
+    return {"/Applications", "/System/Applications",
+            platform::fs::homeDirectory() / "Applications"};
+}
+
+AppListProvider::RunningBundleIDs
+AppListProvider::workspaceRunningBundleIDs(const platform::workspace::Workspace& workspace) {
+    return [&workspace] {
+        std::set<std::string> identifiers;
+        for (const auto& app : workspace.runningApplications()) {
+            if (app.bundleIdentifier)
+                identifiers.insert(*app.bundleIdentifier);
+        }
+        return identifiers;
+    };
+}
+
+AppListProvider::Background AppListProvider::defaultBackground() {
+    return [](Job job) {
+        platform::DispatchQueue::global(platform::QualityOfService::userInitiated)
+            .async(std::move(job));
+    };
+}
+
+void AppListProvider::installedApps(Completion completion) const {
+    // Copies, so that a scan under way does not depend on this provider staying alive.
+    background_([bundles = &bundles_, roots = roots, running = runningBundleIDs,
+                 completion = std::move(completion)] {
+        AppListProvider provider(*bundles, roots, running, {});
+        completion(provider.scan());
+    });
+}
+
+std::vector<InstalledApp> AppListProvider::scan() const {
+    auto running = runningBundleIDs ? runningBundleIDs() : std::set<std::string>{};
+    std::vector<AppRef> apps;
+    std::unordered_map<std::string, std::size_t> found;
+    for (const auto& root : roots) {
+        for (const auto& bundle : appBundles(root)) {
+            auto app = appRef(bundle);
+            if (!app || !found.emplace(app->bundleID, apps.size()).second)
+                continue;
+            apps.push_back(std::move(*app));
+        }
+    }
+    NameCollator collator;
+    std::stable_sort(apps.begin(), apps.end(), [&](const AppRef& a, const AppRef& b) {
+        return collator.before(a.name, b.name);
+    });
+    std::vector<InstalledApp> result;
+    result.reserve(apps.size());
+    for (auto& app : apps) {
+        bool isRunning = running.contains(app.bundleID);
+        result.push_back({std::move(app), isRunning});
+    }
+    return result;
+}
+
+std::vector<bundles::DirectoryEntry>
+AppListProvider::appBundles(const std::filesystem::path& root) const {
+    std::vector<bundles::DirectoryEntry> found;
+    for (auto& entry : entries(bundles_, root)) {
+        if (isAppBundle(entry)) {
+            found.push_back(std::move(entry));
+        } else if (entry.isDirectory.value_or(false)) {
+            // One level down only; an app bundle is never looked into.
+            for (auto& inner : entries(bundles_, entry.url)) {
+                if (isAppBundle(inner))
+                    found.push_back(std::move(inner));
+            }
+        }
+    }
+    return found;
+}
+
+std::optional<AppRef> AppListProvider::appRef(const bundles::DirectoryEntry& bundle) const {
+    namespace cf = platform::cf;
+    auto info = bundles_.infoDictionary(bundle.url);
+    if (!info)
+        return std::nullopt;
+    auto text = [&](const char* key) {
+        auto value = cf::lookup(*info, key);
+        return value ? cf::stringValue(*value) : nullptr;
+    };
+    auto identifier = text(bundles::CFBundleIdentifier);
+    if (!identifier || identifier->empty())
+        return std::nullopt;
+    if (auto background = cf::lookup(*info, bundles::LSBackgroundOnly)) {
+        auto flag = background->as<std::string>();
+        if (cf::booleanValue(*background).value_or(false) || (flag && *flag == "1"))
+            return std::nullopt;
+    }
+    std::string name;
+    if (auto display = text(bundles::CFBundleDisplayName))
+        name = *display;
+    else if (auto bundleName = text(bundles::CFBundleName))
+        name = *bundleName;
+    else
+        name = bundle.name.substr(0, bundle.name.rfind('.'));
+    return AppRef{*identifier, std::move(name)};
+}
+
+} // namespace ferrow
