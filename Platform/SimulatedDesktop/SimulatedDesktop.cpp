@@ -353,6 +353,16 @@ WindowNumber SimulatedDesktop::openLocked(Window window, bool takesFocus) {
     return number;
 }
 
+std::vector<WindowNumber> SimulatedDesktop::raisedWindows() const {
+    std::lock_guard lock(mutex_);
+    return raised_;
+}
+
+void SimulatedDesktop::clearRaisedWindows() {
+    std::lock_guard lock(mutex_);
+    raised_.clear();
+}
+
 void SimulatedDesktop::focus(WindowNumber number) {
     step([&] { focusLocked(number); });
 }
@@ -390,6 +400,9 @@ void SimulatedDesktop::activateLocked(ProcessID pid) {
     std::ranges::stable_partition(scene_.windows, [&](const Window& window) {
         return window.pid == pid && isVisible(window);
     });
+    for (const auto& window : scene_.windows)
+        if (window.pid == pid && isVisible(window))
+            raised_.push_back(window.number);
     refocus(*app);
 }
 
@@ -398,6 +411,7 @@ void SimulatedDesktop::raiseLocked(WindowNumber number) {
     auto window = findWindow(number);
     if (!window || window->isMinimized)
         return;
+    raised_.push_back(number);
     const auto pid = window->pid;
     if (scene_.frontmost == pid) {
         toFront(number);

@@ -67,6 +67,10 @@ public:
     std::optional<App> app(ProcessID pid) const;
     // The accessibility element of a window, as "AXWindows" or a remote token gives it.
     ax::AXUIElement windowElement(WindowNumber number) const;
+    // Every window brought forward by any path (a raise, a focus, an activation), in order; an
+    // activation with all windows adds each of the app's visible windows, front to back.
+    std::vector<WindowNumber> raisedWindows() const;
+    void clearRaisedWindows();
 
     // Steps.
     void launch(App app);
@@ -189,6 +193,7 @@ private:
     SpaceDamage spaceDamage_;
     std::map<std::int32_t, bool> symbolicHotKeys_;
     std::vector<Outgoing> outbox_;
+    std::vector<WindowNumber> raised_;
 
     // Held while the outbox goes out, so that two threads' notifications cannot interleave.
     std::mutex flushMutex_;

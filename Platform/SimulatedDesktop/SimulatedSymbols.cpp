@@ -75,6 +75,11 @@ void SimulatedSymbols::makeAllMissing() {
     allMissing_ = true;
 }
 
+std::vector<std::vector<std::uint8_t>> SimulatedSymbols::postedEventRecords() const {
+    std::lock_guard lock(mutex_);
+    return postedEventRecords_;
+}
+
 void SimulatedSymbols::keepSymbolicHotKeysIn(std::filesystem::path file) {
     std::lock_guard lock(mutex_);
     hotKeyState_.emplace(std::move(file));
@@ -229,15 +234,19 @@ std::any SimulatedSymbols::function(std::string_view name) const {
                 return std::int32_t{0};
             });
     if (name == "SLPSPostEventRecordTo")
-        return pf::SLPSPostEventRecordTo(
-            [desktop](const pf::ProcessSerialNumber* psn, const std::vector<std::uint8_t>&) {
-                const auto pid = psn ? static_cast<ProcessID>(psn->lowLongOfPSN) : 0;
-                desktop->log_.record("SLPSPostEventRecordTo", pid);
-                if (!psn)
-                    return paramErr;
-                std::lock_guard lock(desktop->mutex_);
-                return desktop->findApp(pid) ? std::int32_t{0} : procNotFound;
-            });
+        return pf::SLPSPostEventRecordTo([this, desktop](const pf::ProcessSerialNumber* psn,
+                                                         const std::vector<std::uint8_t>& record) {
+            const auto pid = psn ? static_cast<ProcessID>(psn->lowLongOfPSN) : 0;
+            desktop->log_.record("SLPSPostEventRecordTo", pid);
+            {
+                std::lock_guard lock(mutex_);
+                postedEventRecords_.push_back(record);
+            }
+            if (!psn)
+                return paramErr;
+            std::lock_guard lock(desktop->mutex_);
+            return desktop->findApp(pid) ? std::int32_t{0} : procNotFound;
+        });
     return {};
 }
 

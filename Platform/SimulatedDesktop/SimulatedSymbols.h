@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace ferrow::platform::simulated {
 
@@ -29,6 +30,8 @@ public:
     void makeMissing(std::string name);
     void makeAllMissing();
     void keepSymbolicHotKeysIn(std::filesystem::path file);
+    // The records given to SLPSPostEventRecordTo, in the order they were posted.
+    std::vector<std::vector<std::uint8_t>> postedEventRecords() const;
 
 private:
     std::any function(std::string_view name) const;
@@ -40,6 +43,7 @@ private:
     std::set<std::string, std::less<>> missing_;
     bool allMissing_ = false;
     std::optional<SymbolicHotKeyState> hotKeyState_;
+    mutable std::vector<std::vector<std::uint8_t>> postedEventRecords_;
 };
 
 } // namespace ferrow::platform::simulated

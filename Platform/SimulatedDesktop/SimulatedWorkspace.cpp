@@ -23,4 +23,47 @@ workspace::NotificationCenter& SimulatedWorkspace::notificationCenter() {
     return center_;
 }
 
+template <typename Change>
+bool SimulatedWorkspace::request(const char* name, workspace::ProcessID pid, Change&& change) {
+    desktop_.log_.record(name, pid);
+    {
+        std::lock_guard lock(desktop_.mutex_);
+        if (!desktop_.findApp(pid))
+            return false;
+        change();
+    }
+    desktop_.flush();
+    return true;
+}
+
+bool SimulatedWorkspace::hide(workspace::ProcessID pid) {
+    return request("NSRunningApplication.hide", pid, [&] { desktop_.hideLocked(pid); });
+}
+
+bool SimulatedWorkspace::unhide(workspace::ProcessID pid) {
+    return request("NSRunningApplication.unhide", pid, [&] { desktop_.unhideLocked(pid); });
+}
+
+bool SimulatedWorkspace::terminate(workspace::ProcessID pid) {
+    return request("NSRunningApplication.terminate", pid, [&] { desktop_.quitLocked(pid, true); });
+}
+
+bool SimulatedWorkspace::activate(workspace::ProcessID pid, ActivationOptions options) {
+    return request("NSRunningApplication.activate", pid, [&] {
+        if (options & activateAllWindows) {
+            desktop_.activateLocked(pid);
+            return;
+        }
+        desktop_.unhideLocked(pid);
+        auto app = desktop_.findApp(pid);
+        if (desktop_.scene_.frontmost != pid) {
+            desktop_.scene_.frontmost = pid;
+            desktop_.notifyWorkspace(workspace::didActivateApplication, *app);
+        }
+        desktop_.refocus(*app);
+        if (app->focusedWindow)
+            desktop_.raiseLocked(*app->focusedWindow);
+    });
+}
+
 } // namespace ferrow::platform::simulated

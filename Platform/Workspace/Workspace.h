@@ -60,6 +60,19 @@ public:
     virtual std::vector<RunningApplication> runningApplications() const = 0;
     virtual std::optional<RunningApplication> frontmostApplication() const = 0;
     virtual NotificationCenter& notificationCenter() = 0;
+
+    // NSRunningApplication(processIdentifier:)'s requests. Each answers false when no application
+    // runs under the pid or the request was not taken; a backend without them takes none.
+    enum ActivationOptions : std::uint32_t {
+        activateNoOptions = 0,
+        activateAllWindows = 1u << 0,
+        activateIgnoringOtherApps = 1u << 1,
+    };
+    virtual bool hide(ProcessID) { return false; }
+    virtual bool unhide(ProcessID) { return false; }
+    // The ordinary quit, which the application may answer with its own dialog.
+    virtual bool terminate(ProcessID) { return false; }
+    virtual bool activate(ProcessID, ActivationOptions) { return false; }
 };
 
 } // namespace ferrow::platform::workspace
