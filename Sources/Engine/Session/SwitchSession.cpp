@@ -164,6 +164,11 @@ void SwitchSession::cancel() {
     environment_.cancelled();
 }
 
+void SwitchSession::cancelRefocus() {
+    checkThread();
+    cancelTask(refocusTask_);
+}
+
 void SwitchSession::switchNow() {
     checkThread();
     if (auto item = selectedItem())

@@ -78,6 +78,8 @@ public:
     void complete(SwitcherItem item);
     // Keeps the selection on the same target when it is still listed.
     void rebuildLayout();
+    // Drops the pending check that a switch reached the front (shut-down).
+    void cancelRefocus();
 
     // The key source's handler: true when the key press is consumed.
     bool handle(const SessionInput& input);
