@@ -2,6 +2,7 @@
 
 #include "Protocols/HabitStoring.h"
 #include "Protocols/SettingsReading.h"
+#include "Tests/Support/FakeSettings.h"
 
 #include <functional>
 #include <mutex>
@@ -27,22 +28,6 @@ public:
         return {};
     }
     void erase() override { ++erases; }
-};
-
-class FakeSettings final : public SettingsReading {
-public:
-    FerrowSettings current() const override {
-        std::lock_guard lock(mutex_);
-        return settings_;
-    }
-    void change(const std::function<void(FerrowSettings&)>& edit) {
-        std::lock_guard lock(mutex_);
-        edit(settings_);
-    }
-
-private:
-    mutable std::mutex mutex_;
-    FerrowSettings settings_;
 };
 
 } // namespace ferrow::testing

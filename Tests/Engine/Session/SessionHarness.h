@@ -4,6 +4,7 @@
 #include "Foundation/MainQueue.h"
 #include "Models/EnumStrings.h"
 #include "Tests/Support/FakeSecureInput.h"
+#include "Tests/Support/FakeSettings.h"
 #include "Tests/Support/QueueDriver.h"
 #include "Tests/Support/SettingsSamples.h"
 
@@ -49,12 +50,6 @@ private:
             journal->push_back(entry);
     }
     Handler handler_;
-};
-
-class StaticSettings final : public SettingsReading {
-public:
-    FerrowSettings value;
-    FerrowSettings current() const override { return value; }
 };
 
 inline const ModifierSet command = ModifierSet::command;

@@ -7,6 +7,7 @@
 #include "Tests/Support/FakeNativeSwitcher.h"
 #include "Tests/Support/FakePermissions.h"
 #include "Tests/Support/FakeSecureInput.h"
+#include "Tests/Support/FakeSettings.h"
 #include "Tests/Support/FakeSwitcherGuard.h"
 #include "Tests/Support/FakeTriggerSource.h"
 #include "Tests/Support/QueueDriver.h"
@@ -27,12 +28,6 @@ using State = TakeoverController::State;
 using Ids = std::vector<platform::UUID>;
 
 namespace {
-
-class StaticSettings final : public SettingsReading {
-public:
-    FerrowSettings value;
-    FerrowSettings current() const override { return value; }
-};
 
 const platform::UUID W = SwitcherConfig::allWindowsID(); // Command-Tab
 const platform::UUID C = SwitcherConfig::currentAppID(); // Command-backtick

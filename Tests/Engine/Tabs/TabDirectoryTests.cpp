@@ -2,6 +2,7 @@
 #include "Engine/Tabs/TabDirectory.h"
 #include "Foundation/Log.h"
 #include "Foundation/MainQueue.h"
+#include "Tests/Support/FakeSettings.h"
 #include "Tests/Support/FakeTabProvider.h"
 #include "Tests/Support/QueueDriver.h"
 
@@ -16,6 +17,7 @@
 
 namespace ferrow {
 namespace {
+using testing::FakeSettings;
 
 using ::testing::ElementsAre;
 using testing::FakeTabProvider;
@@ -25,22 +27,6 @@ using Listing = FakeTabProvider::Listing;
 const std::string safari = "com.apple.Safari";
 const std::string chrome = "com.google.Chrome";
 const std::string firefox = "org.mozilla.firefox";
-
-class FakeSettings final : public SettingsReading {
-public:
-    FerrowSettings current() const override {
-        std::lock_guard lock(mutex_);
-        return settings_;
-    }
-    void change(const std::function<void(FerrowSettings&)>& edit) {
-        std::lock_guard lock(mutex_);
-        edit(settings_);
-    }
-
-private:
-    mutable std::mutex mutex_;
-    FerrowSettings settings_;
-};
 
 TabInfo tab(const std::string& bundleID, const std::string& id, std::int64_t window = 0,
             bool active = false) {
