@@ -49,7 +49,10 @@ const RunningApp beta = runningApp(2, "Beta");
 // Space; onboarding done, Accessibility granted and the shortcut held unless a test says
 // otherwise.
 struct CoordinatorHarness {
-    explicit CoordinatorHarness(bool betaWindowless = false) {
+    explicit CoordinatorHarness(bool betaWindowless = false,
+                                std::optional<HabitData> habits = std::nullopt)
+        : learning(keep(std::make_unique<InMemoryHabitStore>(std::move(habits))), settings,
+                   reg.dates, platform::Calendar("UTC")) {
         reg.addApp(alpha, {readWindow(11, "a1"), readWindow(12, "a2")});
         if (betaWindowless) {
             reg.addApp(beta, {});
@@ -74,7 +77,11 @@ struct CoordinatorHarness {
         tabs.tabs = [this](const std::string& bundleID) {
             return bundleID == alpha.app.bundleID ? alphaTabs : std::vector<TabInfo>{};
         };
-        tabs.all = [this] { return alphaTabs; };
+        tabs.all = [this] {
+            auto all = alphaTabs;
+            all.insert(all.end(), otherTabs.begin(), otherTabs.end());
+            return all;
+        };
         tabs.activate = [this](const TabKey& key) { journal.push_back("tab.activate " + key.id); };
         tabs.refresh = [this](const std::string& bundleID, ProcessID pid) {
             journal.push_back("tabs.refresh " + bundleID + " " + std::to_string(pid));
@@ -92,18 +99,35 @@ struct CoordinatorHarness {
         triggers.onTrigger()(id);
     }
     std::vector<std::string> entries(const std::string& prefix) const {
+        return entries(std::vector<std::string>{prefix});
+    }
+    std::vector<std::string> entries(const std::vector<std::string>& prefixes) const {
         std::vector<std::string> result;
         for (const auto& entry : journal)
-            if (entry.rfind(prefix, 0) == 0)
+            if (std::any_of(prefixes.begin(), prefixes.end(),
+                            [&](const auto& prefix) { return entry.rfind(prefix, 0) == 0; }))
                 result.push_back(entry);
         return result;
+    }
+    // Focusing and tab activation, in the order they were asked for.
+    std::vector<std::string> switches() const { return entries({"focus", "activate", "tab."}); }
+    // The app comes to the front with its window focused, as the event source reports it.
+    void bringToFront(ProcessID pid, WindowNumber window) {
+        reg.events.frontmost = pid;
+        reg.reading.focused[pid] = window;
+        reg.send(WindowEvent{AppActivated{pid}});
+    }
+    std::unique_ptr<HabitStoring> keep(std::unique_ptr<InMemoryHabitStore> store) {
+        habits = store.get();
+        return store;
     }
 
     std::vector<std::string> journal;
     RegistryHarness reg;
     StaticSettings settings;
-    LearningService learning{std::make_unique<InMemoryHabitStore>(), settings, reg.dates,
-                             platform::Calendar("UTC")};
+    // Owned by the learning service.
+    InMemoryHabitStore* habits = nullptr;
+    LearningService learning;
     FakeNativeSwitcher native;
     FakeSwitcherGuard guardian;
     FakeTriggerSource triggers;
@@ -120,6 +144,7 @@ struct CoordinatorHarness {
     PlainDisplay display;
     FixedPointer pointer;
     std::vector<TabInfo> alphaTabs;
+    std::vector<TabInfo> otherTabs;
     std::unique_ptr<SwitcherCoordinator> coordinator;
 };
 
@@ -129,6 +154,28 @@ SwitcherItem itemOf(SwitcherTarget target, ProcessID pid) {
     item.pid = pid;
     return item;
 }
+
+TabInfo tabOf(const RunningApp& app, const std::string& id, const std::string& title) {
+    return {{app.app.bundleID, id}, app.pid, title, "www.example.com", 0, 0, false};
+}
+
+// Beta has followed Alpha often enough to be suggested from it.
+HabitData alphaThenBeta() {
+    auto data = HabitData::fresh(Date{1000});
+    data.transitions[alpha.app.bundleID][beta.app.bundleID] = 6;
+    data.appUse = {{alpha.app.bundleID, 3}, {beta.app.bundleID, 6}};
+    return data;
+}
+
+std::vector<SwitcherTarget> targetsOf(const SwitcherLayout& layout) {
+    std::vector<SwitcherTarget> targets;
+    for (const auto& item : layout.items())
+        targets.push_back(item.target);
+    return targets;
+}
+
+constexpr std::uint16_t slashKey = 44;
+constexpr std::uint16_t returnKey = 36;
 
 } // namespace
 
@@ -253,6 +300,28 @@ TEST(SwitcherCoordinatorMenu, ShowSwitcherIgnoresPauseButNotOnboardingAccessOrSe
     }
 }
 
+TEST(SwitcherCoordinatorMenu, OpensTheStoredAllWindowsSwitcherElseTheBuiltInOne) {
+    const SwitcherConfig custom{SwitcherConfig::allWindowsID(), SwitcherScope::allWindows,
+                                Shortcut{48, ModifierSet::option}};
+    struct Row {
+        const char* name;
+        std::vector<SwitcherConfig> stored;
+        SwitcherConfig opened;
+    };
+    for (const Row& row :
+         {Row{"stored", {SwitcherConfig::currentApp(), custom}, custom},
+          Row{"noneStored", {SwitcherConfig::currentApp()}, SwitcherConfig::allWindows()}}) {
+        SCOPED_TRACE(row.name);
+        CoordinatorHarness h;
+        h.settings.value.switchers = row.stored;
+        h.coordinator->start();
+        h.coordinator->showSwitcher();
+        EXPECT_EQ(h.coordinator->session().state(), State::sticky);
+        EXPECT_EQ(h.coordinator->session().switcher(), row.opened);
+        h.coordinator->stop();
+    }
+}
+
 // MARK: - Switching and acting
 
 TEST(SwitcherCoordinatorSwitch, EachTargetKindGoesToItsFocusingCall) {
@@ -341,6 +410,219 @@ TEST(SwitcherCoordinatorSwitch, SelectingAMinimisedWindowHidesTheOutline) {
     EXPECT_FALSE(h.outliner.onScreen);
 }
 
+TEST(SwitcherCoordinatorSwitch, RefocusesOnlyAWindowThatDidNotReachTheFront) {
+    struct Row {
+        const char* name;
+        SwitcherItem item;
+        bool reachesFront;
+        std::vector<std::string> calls;
+    };
+    const auto tab = itemOf(TabTarget{TabKey{"com.example.Alpha", "4"}}, 1);
+    for (const Row& row :
+         {Row{"windowInFront", itemOf(WindowTarget{21}, 2), true, {"focus 21 pid 2 only"}},
+          Row{"windowBehind",
+              itemOf(WindowTarget{21}, 2),
+              false,
+              {"focus 21 pid 2 only", "focus 21 pid 2 only"}},
+          Row{"app", itemOf(AppTarget{2}, 2), false, {"activate 2"}},
+          Row{"tab", tab, false, {"activate 1", "tab.activate 4"}}}) {
+        SCOPED_TRACE(row.name);
+        CoordinatorHarness h;
+        h.coordinator->start();
+        h.journal.clear();
+        h.coordinator->session().complete(row.item);
+        if (row.reachesFront)
+            h.bringToFront(2, 21);
+        ASSERT_TRUE(ferrow::testing::advance(h.queue, h.clock, SwitchSession::refocusDelay * 2));
+        EXPECT_EQ(h.switches(), row.calls);
+        h.coordinator->stop();
+    }
+}
+
+// MARK: - Search
+
+struct SearchRow {
+    const char* name;
+    std::string query;
+    std::vector<SwitcherTarget> results;
+    // What confirming the first result asks for.
+    std::vector<std::string> switches;
+    bool betaWindowless = false;
+    bool showTabs = true;
+    bool frontApp = true;
+};
+
+void PrintTo(const SearchRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class SwitcherCoordinatorSearch : public ::testing::TestWithParam<SearchRow> {};
+
+// Typing opens the search from a held session; the query then narrows every window, tab and
+// windowless app to the matches, and Return switches to the best one.
+TEST_P(SwitcherCoordinatorSearch, QueryNarrowsTheItemsAndReturnSwitchesToTheFirst) {
+    const auto& row = GetParam();
+    CoordinatorHarness h(row.betaWindowless);
+    h.alphaTabs = {tabOf(alpha, "t1", "Quarterly report")};
+    h.settings.value.showTabs = row.showTabs;
+    if (!row.frontApp)
+        h.reg.events.frontmost.reset();
+    h.coordinator->start();
+    auto& session = h.coordinator->session();
+    h.press(SwitcherConfig::allWindowsID());
+    ASSERT_EQ(session.state(), State::armed);
+    ASSERT_TRUE(h.keys.send(KeyStroke{slashKey, command, false}));
+    ASSERT_EQ(session.state(), State::sticky);
+    h.journal.clear();
+
+    session.setQuery(row.query);
+
+    const auto& layout = session.layout();
+    ASSERT_EQ(layout.sections.size(), 1u);
+    EXPECT_EQ(layout.sections[0].lane, Lane::results);
+    EXPECT_EQ(targetsOf(layout), row.results);
+    // The header still names where the user came from, not the best match.
+    EXPECT_EQ(layout.fromApp, row.frontApp ? std::optional(alpha.app) : std::nullopt);
+    EXPECT_EQ(layout.fromTitle, row.frontApp ? "a1" : "");
+    EXPECT_EQ(session.query(), row.query);
+
+    EXPECT_TRUE(session.stickyKey(KeyStroke{returnKey, {}, false}));
+    EXPECT_EQ(session.state(), State::idle);
+    EXPECT_EQ(h.switches(), row.switches);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SwitcherCoordinatorSearch,
+    ::testing::Values(
+        SearchRow{"windowTitle", "b1", {WindowTarget{21}}, {"focus 21 pid 2 only"}},
+        SearchRow{"appName", "BETA", {WindowTarget{21}}, {"focus 21 pid 2 only"}},
+        SearchRow{"everyTermMustHit", "alpha a2", {WindowTarget{12}}, {"focus 12 pid 1 only"}},
+        // Once, although the front app's tabs are also read on their own.
+        SearchRow{"frontAppTab",
+                  "report",
+                  {TabTarget{{"com.example.Alpha", "t1"}}},
+                  {"activate 1", "tab.activate t1"}},
+        SearchRow{"tabsOff", "report", {}, {}, false, false},
+        SearchRow{"windowlessApp", "beta", {AppTarget{2}}, {"activate 2"}, true},
+        SearchRow{"noMatch", "zzz", {}, {}},
+        SearchRow{
+            "noFrontApp", "b1", {WindowTarget{21}}, {"focus 21 pid 2 only"}, false, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SwitcherCoordinatorSearch, RegistryChangeRebuildsAnOpenSessionKeepingItsQuery) {
+    for (const std::string query : {"", "b"}) {
+        SCOPED_TRACE("query '" + query + "'");
+        CoordinatorHarness h;
+        h.coordinator->start();
+        auto& session = h.coordinator->session();
+        h.press(SwitcherConfig::allWindowsID());
+        ASSERT_EQ(session.state(), State::armed);
+        if (!query.empty()) {
+            ASSERT_TRUE(h.keys.send(KeyStroke{slashKey, command, false}));
+            session.setQuery(query);
+            ASSERT_EQ(targetsOf(session.layout()), std::vector<SwitcherTarget>{WindowTarget{21}});
+        }
+
+        // Beta opens a second window while the session is open.
+        h.reg.reading.windowsByPID[2] =
+            std::vector<ReadWindow>{readWindow(21, "b1"), readWindow(22, "b2")};
+        h.reg.list(
+            {listedWindow(11, 1), listedWindow(12, 1), listedWindow(21, 2), listedWindow(22, 2)});
+        const auto before = session.layout().items().size();
+        h.reg.send(WindowEvent{WindowCreated{2}});
+
+        const auto targets = targetsOf(session.layout());
+        EXPECT_NE(std::find(targets.begin(), targets.end(), SwitcherTarget{WindowTarget{22}}),
+                  targets.end());
+        EXPECT_EQ(targets.size(), before + 1);
+        EXPECT_EQ(session.query(), query);
+        h.coordinator->stop();
+    }
+}
+
+// MARK: - What the planner is given
+
+TEST(SwitcherCoordinatorInput, GathersTheFrontAppsSuggestionsAndTabs) {
+    struct Row {
+        const char* name;
+        bool frontApp;
+        bool showTabs;
+        std::vector<std::string> tabs;
+        std::vector<std::string> allTabs;
+        std::vector<std::string> suggested;
+    };
+    for (const Row& row : {Row{"front", true, true, {"t1"}, {"t1", "t2"}, {"com.example.Beta"}},
+                           Row{"tabsOff", true, false, {}, {}, {"com.example.Beta"}},
+                           Row{"noFrontApp", false, true, {}, {"t1", "t2"}, {}}}) {
+        SCOPED_TRACE(row.name);
+        CoordinatorHarness h(false, alphaThenBeta());
+        h.alphaTabs = {tabOf(alpha, "t1", "Alpha tab")};
+        h.otherTabs = {tabOf(beta, "t2", "Beta tab")};
+        h.settings.value.showTabs = row.showTabs;
+        if (!row.frontApp)
+            h.reg.events.frontmost.reset();
+        h.coordinator->start();
+
+        const auto input = h.coordinator->input(SwitcherConfig::currentApp());
+
+        const auto ids = [](const std::vector<TabInfo>& tabs) {
+            std::vector<std::string> result;
+            for (const auto& tab : tabs)
+                result.push_back(tab.key.id);
+            return result;
+        };
+        std::vector<std::string> suggested;
+        for (const auto& suggestion : input.suggestions)
+            suggested.push_back(suggestion.bundleID);
+        EXPECT_EQ(ids(input.tabs), row.tabs);
+        EXPECT_EQ(ids(input.allTabs), row.allTabs);
+        EXPECT_EQ(suggested, row.suggested);
+        EXPECT_EQ(input.hasLearnedEnough, row.frontApp);
+        EXPECT_EQ(input.frontApp, row.frontApp ? std::optional(alpha) : std::nullopt);
+        EXPECT_EQ(input.frontWindowID,
+                  row.frontApp ? std::optional<WindowNumber>(11) : std::nullopt);
+        EXPECT_EQ(input.appUse, alphaThenBeta().appUse);
+        EXPECT_FALSE(input.suggestionsResting);
+        EXPECT_EQ(input.windows, h.reg.registry->windows());
+        EXPECT_EQ(input.recency, h.reg.registry->recencyTracker().order());
+        EXPECT_EQ(input.spaces, h.reg.registry->snapshot().spaces);
+        EXPECT_EQ(input.displayIDs, h.reg.registry->snapshot().displayIDs);
+        EXPECT_EQ(input.pointerDisplayID, std::optional(DisplayID("D1")));
+        EXPECT_EQ(input.scope, SwitcherScope::currentApp);
+        h.coordinator->stop();
+    }
+}
+
+// MARK: - Learning
+
+TEST(SwitcherCoordinatorLearning, EverySwitchTellsWhetherASuggestionWasShownAndChosen) {
+    struct Row {
+        const char* name;
+        bool held;
+        std::optional<SwitcherTarget> chosen;
+        WeekAccuracy week;
+    };
+    // Window 21 is Beta's, the suggestion from Alpha; 12 is Alpha's other window.
+    for (const Row& row : {Row{"quickTap", false, std::nullopt, {0, 0, 1}},
+                           Row{"suggestionChosen", true, WindowTarget{21}, {1, 1, 1}},
+                           Row{"otherChosen", true, WindowTarget{12}, {1, 0, 1}}}) {
+        SCOPED_TRACE(row.name);
+        CoordinatorHarness h(false, alphaThenBeta());
+        h.settings.value.showDelay = ShowDelay::immediately;
+        h.keys.modifiers = row.held ? command : ModifierSet{};
+        h.coordinator->start();
+        h.press(SwitcherConfig::allWindowsID());
+        if (row.chosen) {
+            auto& session = h.coordinator->session();
+            ASSERT_EQ(session.state(), State::showing);
+            session.choose(*row.chosen);
+        }
+        EXPECT_EQ(h.coordinator->session().state(), State::idle);
+        EXPECT_EQ(h.learning.week(), row.week);
+        h.coordinator->stop();
+    }
+}
+
 // MARK: - Stop
 
 TEST(SwitcherCoordinatorStop, CancelsTheSessionHandsBackTheSwitcherAndDetachesEvents) {
@@ -379,6 +661,28 @@ TEST(SwitcherCoordinatorStop, DropsTheCheckThatALastSwitchReachedTheFront) {
     EXPECT_EQ(h.focusing.calls.size(), 1u) << ::testing::PrintToString(h.focusing.calls);
 }
 
+TEST(SwitcherCoordinatorStop, SavesWhatWasLearnedSinceTheLastSave) {
+    CoordinatorHarness h;
+    h.coordinator->start();
+    // One switch is saved at once; Beta then stays in front, which only the shut-down settles.
+    h.coordinator->session().complete(itemOf(WindowTarget{21}, 2));
+    h.bringToFront(2, 21);
+    h.reg.dates.advance(5);
+    h.coordinator->session().complete(itemOf(WindowTarget{21}, 2));
+    const auto before = h.habits->load().data;
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(before->transitions.empty());
+
+    h.coordinator->stop();
+
+    const auto saved = h.habits->load().data;
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->transitions,
+              (decltype(saved->transitions){{"com.example.Alpha", {{"com.example.Beta", 1}}}}));
+    ASSERT_EQ(saved->samples.size(), 1u);
+    EXPECT_EQ(saved->samples[0].switches, 2);
+}
+
 // MARK: - Accessibility arriving
 
 TEST(SwitcherCoordinatorAccess, ReadsEverythingOnceWhenAccessArrives) {
@@ -408,4 +712,37 @@ TEST(SwitcherCoordinatorAccess, ReadsEverythingOnceWhenAccessArrives) {
     h.coordinator->readWindowsAgainIfAccessibilityArrived();
     EXPECT_EQ(h.reg.listing.snapshots, 2);
     h.coordinator->stop();
+}
+
+TEST(SwitcherCoordinatorAccess, EachWayInReadsEverythingOnceAfterTheGrant) {
+    using Action = void (*)(CoordinatorHarness&);
+    struct Row {
+        const char* name;
+        Action action;
+    };
+    for (const Row& row :
+         {Row{"takeoverStateChange", [](CoordinatorHarness& h) { h.takeover.refresh(); }},
+          Row{"menuCommand", [](CoordinatorHarness& h) { h.coordinator->showSwitcher(); }},
+          Row{"press", [](CoordinatorHarness& h) { h.press(SwitcherConfig::currentAppID()); }},
+          Row{"settingsChange", [](CoordinatorHarness& h) {
+                  h.coordinator->readWindowsAgainIfAccessibilityArrived();
+              }}}) {
+        SCOPED_TRACE(row.name);
+        CoordinatorHarness h;
+        h.permissions.granted.accessibility = false;
+        h.reg.reading.windowsByPID[1] = std::nullopt;
+        h.coordinator->start();
+        ASSERT_FALSE(h.reg.registry->unread().empty());
+        h.reg.resetRecords();
+        h.permissions.granted.accessibility = true;
+        h.reg.reading.windowsByPID[1] = std::vector<ReadWindow>{readWindow(11, "a1")};
+
+        row.action(h);
+        row.action(h);
+
+        EXPECT_EQ(h.reg.listing.snapshots, 1);
+        EXPECT_TRUE(h.reg.registry->unread().empty());
+        EXPECT_NE(h.reg.window(11), nullptr);
+        h.coordinator->stop();
+    }
 }
