@@ -7,6 +7,7 @@
 #include "Permissions/Permissions.h"
 #include "Pointer/Pointer.h"
 #include "PrivateFunctions/PrivateFunctions.h"
+#include "ScreenCapture/ScreenCapture.h"
 #include "Screens/Screens.h"
 #include "SecureInput/SecureInput.h"
 #include "WindowServer/WindowServer.h"
@@ -28,6 +29,7 @@ struct DesktopServices {
     permissions::Permissions& permissions;
     displayoptions::DisplayOptions& displayOptions;
     pointer::Pointer& pointer;
+    screencapture::ScreenCapture& screenCapture;
 };
 
 } // namespace ferrow::platform

@@ -27,6 +27,9 @@ public:
     using Work = std::function<void()>;
 
     explicit MainQueue(const Clock& clock) : clock_(clock) {}
+
+    // The clock that paces the delayed jobs.
+    const Clock& clock() const { return clock_; }
     MainQueue(const MainQueue&) = delete;
     MainQueue& operator=(const MainQueue&) = delete;
     // Sources still added stay alive if others hold them; they no longer wake this queue.

@@ -77,6 +77,9 @@ struct Window {
     // The number of the window's accessibility element within its app, the one a remote token
     // names; 0: the app's next one.
     std::uint64_t elementNumber = 0;
+    // What a capture of the window shows: one solid 0xAARRGGBB colour; 0: one made from its
+    // number.
+    std::uint32_t colour = 0;
     friend bool operator==(const Window&, const Window&) = default;
 };
 

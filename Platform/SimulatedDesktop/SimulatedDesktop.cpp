@@ -54,7 +54,8 @@ DesktopServices SimulatedDesktop::services() {
             .secureInput = secureInput_,
             .permissions = permissions_,
             .displayOptions = displayOptions_,
-            .pointer = pointer_};
+            .pointer = pointer_,
+            .screenCapture = screenCapture_};
 }
 
 // The keyboard asks with no lock of its own held.
@@ -636,6 +637,7 @@ void SimulatedDesktop::quitLocked(ProcessID pid, bool closesWindows) {
     // Kept until the desktop goes, so that the notifications on their way still arrive.
     if (auto observers = observers_.extract(pid))
         std::ranges::move(observers.mapped(), std::back_inserter(retiredObservers_));
+    tabs_.removeApp(pid);
     auto app = std::ranges::find(scene_.apps, pid, &App::pid);
     notifyWorkspace(workspace::didTerminateApplication, *app);
     scene_.apps.erase(app);

@@ -15,9 +15,11 @@
 #include "SimulatedDesktop/SimulatedObserver.h"
 #include "SimulatedDesktop/SimulatedPermissions.h"
 #include "SimulatedDesktop/SimulatedPointer.h"
+#include "SimulatedDesktop/SimulatedScreenCapture.h"
 #include "SimulatedDesktop/SimulatedScreens.h"
 #include "SimulatedDesktop/SimulatedSecureInput.h"
 #include "SimulatedDesktop/SimulatedSymbols.h"
+#include "SimulatedDesktop/SimulatedTabs.h"
 #include "SimulatedDesktop/SimulatedWindowServer.h"
 #include "SimulatedDesktop/SimulatedWorkspace.h"
 #include "SimulatedDesktop/SpaceDamage.h"
@@ -60,6 +62,12 @@ public:
     // reached each app.
     SimulatedKeyboard& keyboard() { return *keyboard_; }
     SimulatedPermissions& permissions() { return permissions_; }
+    // Screen capture: its faults, late answers and what was asked of it.
+    SimulatedScreenCapture& screenCapture() { return screenCapture_; }
+    // The browsers' and Terminals' tabs, in a state file that a tab script interpreter in
+    // another process answers from and changes. An app that quits takes its tabs along.
+    SimulatedTabs& tabs() { return tabs_; }
+    const std::filesystem::path& tabStateFile() const { return tabs_.file(); }
 
     // The model as it is now: windows front to back, apps in launch order.
     Scene scene() const;
@@ -125,6 +133,7 @@ private:
     friend class SimulatedSymbols;
     friend class SimulatedPermissions;
     friend class SimulatedPointer;
+    friend class SimulatedScreenCapture;
 
     struct Outgoing {
         std::optional<workspace::Notification> notification;
@@ -214,6 +223,9 @@ private:
     SimulatedPermissions permissions_;
     SimulatedDisplayOptions displayOptions_;
     SimulatedPointer pointer_;
+    SimulatedScreenCapture screenCapture_{*this};
+
+    SimulatedTabs tabs_;
 };
 
 } // namespace ferrow::platform::simulated

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "Bundles/Bundles.h"
+#include "Desktop/DesktopServices.h"
+#include "Foundation/Calendar.h"
+#include "Foundation/MainQueue.h"
+#include "Foundation/Subject.h"
+#include "Foundation/UserDefaults.h"
+#include "Models/Identifiers.h"
+#include "Process/Processes.h"
+#include "Protocols/DateProviding.h"
+#include "Protocols/WindowOutlining.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ferrow {
+
+class AXElementStore;
+class AccessibilityWindowReading;
+class AppListProvider;
+class CarbonTriggerSource;
+class EventTapSessionKeySource;
+class LearningService;
+class PrivateAPI;
+class ProcessSwitcherGuard;
+class ScreenCaptureThumbnails;
+class SettingsStore;
+class SwitcherCoordinator;
+class SystemDisplayAccessibility;
+class SystemNativeSwitcher;
+class SystemPermissions;
+class SystemPointer;
+class SystemSecureInput;
+class SystemWindowActing;
+class SystemWindowFocusing;
+class TabDirectory;
+class TakeoverController;
+class UnresponsiveApps;
+class WindowRegistry;
+class WindowServerListing;
+class WorkspaceWindowEventSource;
+
+// Builds every long-lived service of the core once, wires them together, starts them and owns
+// them for the life of the process. Main thread only. There is no stop of its own: shutting down
+// is the coordinator's stop(), called by the application.
+class CompositionRoot {
+public:
+    // Where the services stand: the desktop backend (a real one, or the simulated desktop in
+    // tests) and the process's surroundings. Everything referenced must outlive the root.
+    struct Environment {
+        platform::DesktopServices desktop;
+        const platform::bundles::Bundles& bundles;
+        platform::process::Processes& processes;
+        platform::UserDefaults& defaults;
+        // Its clock paces the takeover and the coordinator.
+        platform::MainQueue& mainQueue;
+        std::filesystem::path dataDirectory;
+        // The glow overlay in the application; nothing drawn where there is none.
+        WindowOutlining* outliner = nullptr;
+        // The system's date provider where none is given.
+        const DateProviding* dateProvider = nullptr;
+        platform::Calendar calendar = platform::Calendar::current();
+        std::string scriptInterpreter = "/usr/bin/osascript";
+        bool allowsPrivateAPI = true;
+        int systemMajorVersion = 0;
+        ProcessID ownPID = 0;
+    };
+
+    static constexpr double tabScriptLimit = 3.0;
+
+    explicit CompositionRoot(Environment environment);
+    CompositionRoot(const CompositionRoot&) = delete;
+    CompositionRoot& operator=(const CompositionRoot&) = delete;
+    ~CompositionRoot();
+
+    SettingsStore& settings() { return *settings_; }
+    LearningService& learning() { return *learning_; }
+    TabDirectory& tabs() { return *tabs_; }
+    AppListProvider& appList() { return *appList_; }
+    SwitcherCoordinator& coordinator() { return *coordinator_; }
+    WindowRegistry& registry() { return *registry_; }
+    TakeoverController& takeover() { return *takeover_; }
+    CarbonTriggerSource& triggers();
+    SystemPermissions& permissions();
+    SystemSecureInput& secureInput();
+    ScreenCaptureThumbnails& thumbnails();
+    // Fires on the main thread after every change of what was learned.
+    platform::PassthroughSubject<void>& learningChanges() { return learningChanges_; }
+
+private:
+    struct Adapters;
+
+    std::unique_ptr<Adapters> systemAdapters(WindowOutlining& outliner);
+    void makeCoordinator();
+    void start();
+
+    Environment environment_;
+    std::unique_ptr<DateProviding> systemDates_;
+    const DateProviding& dates_;
+    std::unique_ptr<WindowOutlining> noOutline_;
+    platform::PassthroughSubject<void> learningChanges_;
+    std::unique_ptr<SettingsStore> settings_;
+    std::unique_ptr<AppListProvider> appList_;
+    std::unique_ptr<Adapters> adapters_;
+    std::unique_ptr<LearningService> learning_;
+    std::unique_ptr<TabDirectory> tabs_;
+    std::unique_ptr<WindowRegistry> registry_;
+    std::unique_ptr<TakeoverController> takeover_;
+    std::unique_ptr<SwitcherCoordinator> coordinator_;
+    std::optional<platform::AnyCancellable> settingsWatch_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+} // namespace ferrow

@@ -1,0 +1,236 @@
+// The whole core as the application builds it, over the simulated desktop: real adapters, the
+// real script interpreter's stand-in in its own process, the real guard program and habit file.
+#include "CompositionRoot.h"
+
+#include "Engine/Learning/LearningService.h"
+#include "Engine/Session/SwitchSession.h"
+#include "Engine/Switcher/SwitcherCoordinator.h"
+#include "Engine/Switcher/TakeoverController.h"
+#include "Engine/Tabs/TabDirectory.h"
+#include "Engine/Windows/WindowRegistry.h"
+#include "Foundation/UserDefaults.h"
+#include "Bundles/FileSystemBundles.h"
+#include "Process/SystemProcesses.h"
+#include "SimulatedDesktop/SimulatedTabs.h"
+#include "SimulatedDesktop/SymbolicHotKeyState.h"
+#include "Store/SettingsStore.h"
+#include "Tests/Support/SettingsSamples.h"
+#include "Tests/Support/SimulatedDesktopHarness.h"
+#include "Tests/Support/TemporaryDirectory.h"
+#include "Tests/Support/TestDateProvider.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+namespace ferrow {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::simulated::SceneBuilder;
+using platform::simulated::Tab;
+using platform::simulated::TabWindow;
+using testing::SimulatedDesktopHarness;
+
+constexpr ProcessID browserPID = 501;
+constexpr ProcessID mailPID = 502;
+constexpr ProcessID notesPID = 503;
+constexpr std::uint16_t tabKey = 48;
+constexpr auto command = platform::eventtap::kCGEventFlagMaskCommand;
+
+platform::simulated::Scene scene() {
+    return SceneBuilder()
+        .display("Main", {0, 0, 1440, 900})
+        .app(browserPID, "com.google.Chrome", "Google Chrome")
+        .window("Docs", {0, 25, 1200, 800})
+        .app(mailPID, "com.apple.mail", "Mail")
+        .window("Inbox", {40, 60, 900, 700})
+        .app(notesPID, "com.apple.Notes", "Notes")
+        .window("Shopping", {80, 90, 700, 500})
+        .frontmost(mailPID)
+        .build();
+}
+
+std::filesystem::path link(const std::filesystem::path& at, const std::filesystem::path& to) {
+    std::filesystem::create_symlink(to, at);
+    return at;
+}
+
+class CompositionRootScene : public ::testing::Test {
+protected:
+    CompositionRootScene() {
+        ::setenv("FERROW_FAKE_OSASCRIPT_MODE", "tabs", 1);
+        ::setenv("FERROW_FAKE_OSASCRIPT_STATE", tabs.file().c_str(), 1);
+        harness.desktop.symbols().keepSymbolicHotKeysIn(directory / "symbolic-hot-keys");
+        // The guard is started as a second process and sees the hot keys through this file.
+        ::setenv(platform::simulated::SymbolicHotKeyState::environmentVariable,
+                 (directory / "symbolic-hot-keys").c_str(), 1);
+        tabs.setWindows(browserPID, "com.google.Chrome",
+                        {TabWindow{{Tab{.url = "https://docs.example.com/a", .title = "Docs",
+                                        .id = "11"},
+                                    Tab{.url = "https://news.example.org/", .title = "News",
+                                        .id = "12"},
+                                    Tab{.url = "https://mail.example.net/", .title = "Webmail",
+                                        .id = "13"}},
+                                   0}});
+    }
+    ~CompositionRootScene() override {
+        if (root)
+            root->coordinator().stop();
+        ::unsetenv("FERROW_FAKE_OSASCRIPT_MODE");
+        ::unsetenv("FERROW_FAKE_OSASCRIPT_STATE");
+        ::unsetenv(platform::simulated::SymbolicHotKeyState::environmentVariable);
+    }
+
+    void build() {
+        auto services = harness.desktop.services();
+        root = std::make_unique<CompositionRoot>(CompositionRoot::Environment{
+            .desktop = services,
+            .bundles = bundles,
+            .processes = processes,
+            .defaults = defaults,
+            .mainQueue = harness.queue,
+            .dataDirectory = directory / "data",
+            .dateProvider = &dates,
+            .calendar = platform::Calendar("UTC"),
+            .scriptInterpreter = FERROW_PROGRAM_FakeOsascript,
+            .systemMajorVersion = 14,
+            .ownPID = 99});
+    }
+
+    // Background reads, tab scripts and the guard are real threads and processes: the main queue
+    // runs until the condition holds, within a generous real-time limit.
+    bool settleUntil(const std::function<bool()>& condition,
+                     std::chrono::milliseconds limit = 10s) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            harness.settle();
+            if (condition())
+                return true;
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(2ms);
+        }
+    }
+    void advance(platform::Duration span) {
+        testing::advance(harness.queue, harness.clock, span);
+        dates.advance(std::chrono::duration<double>(span).count());
+    }
+    void finishOnboarding() {
+        root->settings().update([](FerrowSettings& settings) {
+            settings.hasCompletedOnboarding = true;
+            settings.tabApps = {{"com.google.Chrome", "Google Chrome"}};
+        });
+    }
+    bool symbolicHotKeysOn() const {
+        platform::simulated::SymbolicHotKeyState state(directory / "symbolic-hot-keys");
+        return state.isEnabled(1) && state.isEnabled(2);
+    }
+    std::string habitFile() const {
+        std::ifstream in(directory / "data" / "habits.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    testing::TemporaryDirectory directory;
+    platform::simulated::SimulatedTabs tabs;
+    SimulatedDesktopHarness harness{scene()};
+    testing::TestDateProvider dates{Date::fromSecondsSince1970(1'700'000'000)};
+    platform::InMemoryUserDefaults defaults;
+    platform::bundles::FileSystemBundles bundles;
+    // The guard is this executable started again; here the guard program stands in for it.
+    platform::process::SystemProcesses processes{link(directory / "exe", FERROW_PROGRAM_GuardProgram)};
+    std::unique_ptr<CompositionRoot> root;
+};
+
+TEST_F(CompositionRootScene, HoldingCommandTabToATabSwitchesToItAndStopRestoresTheSystem) {
+    build();
+    finishOnboarding();
+    ASSERT_TRUE(settleUntil([&] {
+        return root->takeover().state() == TakeoverController::State::answering &&
+               root->registry().windows().size() == 3;
+    }));
+    EXPECT_FALSE(symbolicHotKeysOn()) << "the system switcher is off while Ferrow answers";
+
+    // A quick tap goes back to the window in front before: the browser.
+    harness.desktop.focus(harness.desktop.scene().windows[0].number);
+    ASSERT_TRUE(settleUntil([&] { return root->registry().frontmostPID() == browserPID; }));
+    harness.desktop.focus(harness.desktop.scene().windows[1].number); // Mail again
+    ASSERT_TRUE(settleUntil([&] { return root->registry().frontmostPID() == mailPID; }));
+    advance(5s);
+    harness.desktop.keyboard().press(tabKey, command);
+    harness.desktop.keyboard().release(tabKey);
+    harness.desktop.keyboard().holdModifiers(0);
+    ASSERT_TRUE(settleUntil([&] { return root->registry().frontmostPID() == browserPID; }));
+    advance(5s);
+
+    // The browser's tabs have been listed by the interpreter: hold Command and step through the
+    // list until a tab is selected.
+    ASSERT_TRUE(
+        settleUntil([&] { return root->tabs().tabs("com.google.Chrome").size() == 3; }));
+    harness.desktop.keyboard().holdModifiers(command);
+    std::optional<SwitcherItem> selected;
+    for (int press = 0; press < 8; ++press) {
+        harness.desktop.keyboard().press(tabKey);
+        harness.desktop.keyboard().release(tabKey);
+        settleUntil([] { return true; });
+        selected = root->coordinator().session().selectedItem();
+        if (selected && std::holds_alternative<TabTarget>(selected->target))
+            break;
+    }
+    ASSERT_TRUE(selected && std::holds_alternative<TabTarget>(selected->target));
+    const auto chosen = std::get<TabTarget>(selected->target).key;
+    harness.desktop.keyboard().holdModifiers(0);
+    advance(1s);
+
+    ASSERT_TRUE(settleUntil([&] {
+        const auto window = tabs.frontWindow(browserPID);
+        return window && window->tabs[window->active].id == chosen.id;
+    }));
+    EXPECT_EQ(harness.desktop.scene().frontmost, browserPID);
+    EXPECT_NE(chosen.id, "11") << "the tab already in front is not offered";
+
+    root->coordinator().stop();
+    const auto habits = habitFile();
+    EXPECT_NE(habits.find("\"com.apple.mail\""), std::string::npos) << habits;
+    EXPECT_NE(habits.find("\"com.google.Chrome\""), std::string::npos) << habits;
+    EXPECT_TRUE(symbolicHotKeysOn());
+    root.reset();
+}
+
+TEST_F(CompositionRootScene, ASettingsChangeForgetsTheTabsAndReachesTheTakeover) {
+    build();
+    finishOnboarding();
+    ASSERT_TRUE(settleUntil(
+        [&] { return root->takeover().state() == TakeoverController::State::answering; }));
+    harness.desktop.focus(harness.desktop.scene().windows[0].number);
+    ASSERT_TRUE(
+        settleUntil([&] { return root->tabs().tabs("com.google.Chrome").size() == 3; }));
+    const auto hotKeysBefore = harness.desktop.keyboard().hotKeys().size();
+
+    // Option-1 opens a switcher of the app in front; the browser's tabs are no longer wanted.
+    root->settings().update([](FerrowSettings& settings) {
+        settings.switchers.push_back({testing::sampleUUID(7), SwitcherScope::currentApp,
+                                      Shortcut{18, ModifierSet::option}});
+        settings.tabApps.clear();
+    });
+    ASSERT_TRUE(settleUntil(
+        [&] { return harness.desktop.keyboard().hotKeys().size() > hotKeysBefore; }));
+
+    // Wanted again after a tab closed: the listing from before the change is not served.
+    tabs.closeTab(browserPID, 0, 2);
+    root->settings().update([](FerrowSettings& settings) {
+        settings.tabApps = {{"com.google.Chrome", "Google Chrome"}};
+    });
+    settleUntil([] { return false; }, 200ms);
+    EXPECT_NE(root->tabs().tabs("com.google.Chrome").size(), 3u);
+}
+
+} // namespace
+} // namespace ferrow
