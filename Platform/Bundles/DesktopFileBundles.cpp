@@ -1,6 +1,7 @@
 #include "Bundles/DesktopFileBundles.h"
 
 #include "Foundation/FileSystem.h"
+#include "Foundation/UTF8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -26,52 +27,6 @@ constexpr std::string_view desktopExtension = ".desktop";
 constexpr std::string_view bundleExtension = ".app";
 constexpr std::string_view mainGroup = "Desktop Entry";
 
-// The length of the valid UTF-8 sequence at `i`, or 0.
-std::size_t validSequence(std::string_view text, std::size_t i) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    unsigned char lead = byte(i);
-    if (lead < 0x80)
-        return 1;
-    std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (length == 0 || lead > 0xF4 || i + length > text.size())
-        return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return 0;
-    }
-    unsigned char second = byte(i + 1);
-    // Overlong forms, surrogates and code points past U+10FFFF.
-    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
-        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
-        return 0;
-    return length;
-}
-
-bool isValidUTF8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        auto length = validSequence(text, i);
-        if (length == 0)
-            return false;
-        i += length;
-    }
-    return true;
-}
-
-// Each invalid byte becomes U+FFFD.
-std::string validUTF8(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size();) {
-        if (auto length = validSequence(bytes, i)) {
-            text.append(bytes.substr(i, length));
-            i += length;
-        } else {
-            text += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    return text;
-}
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
@@ -114,7 +69,7 @@ bool isRegularFile(const fsys::path& path) {
 
 // Names that count: no dot files, and only valid text, since ids become bundle identifiers.
 bool countsAsName(std::string_view name) {
-    return !name.empty() && !name.starts_with('.') && isValidUTF8(name);
+    return !name.empty() && !name.starts_with('.') && utf8::isValid(name);
 }
 
 // The folder's entries whose names count, in byte order; nothing when it cannot be listed.
@@ -306,7 +261,7 @@ std::optional<DesktopEntry> parse(std::string_view bytes) {
         return std::nullopt;
     if (bytes.starts_with("\xEF\xBB\xBF"))
         bytes.remove_prefix(3);
-    auto text = validUTF8(bytes);
+    auto text = utf8::repaired(bytes);
     DesktopEntry entry;
     bool inGroup = false;
     bool inMainGroup = false;
@@ -369,6 +324,19 @@ std::optional<std::string> nameOf(const DesktopEntry& entry, const std::vector<s
 std::optional<DesktopEntry> readEntry(const fsys::path& path) {
     auto bytes = readSmallFile(path);
     return bytes ? parse(*bytes) : std::nullopt;
+}
+
+// The main group of the desktop file with this id, as the catalogue sees it: the first
+// folder's file hides the later ones, even when it is damaged.
+std::optional<DesktopEntry> entryOf(const std::vector<fsys::path>& folders, std::string_view id) {
+    // Sub-folders are spelt with "-" in ids; a slash would reach files outside the catalogue.
+    if (id.find('/') != std::string_view::npos)
+        return std::nullopt;
+    for (const auto& folder : folders) {
+        if (auto path = find(folder, id, 0))
+            return readEntry(*path);
+    }
+    return std::nullopt;
 }
 
 // lang_COUNTRY.ENCODING@MODIFIER gives, best first: lang_COUNTRY@MODIFIER, lang_COUNTRY,
@@ -474,22 +442,25 @@ DesktopFileBundles::infoDictionary(const std::filesystem::path& url) const {
     if (name.size() <= bundleExtension.size() || !name.ends_with(bundleExtension))
         return std::nullopt;
     std::string_view id(name.data(), name.size() - bundleExtension.size());
-    for (const auto& folder : folders_) {
-        auto path = find(folder, id, 0);
-        if (!path)
-            continue;
-        // The first folder's file hides the later ones, even when it is damaged.
-        auto entry = readEntry(*path);
-        if (!entry)
-            return std::nullopt;
-        cf::Dictionary info{{CFBundleIdentifier, cf::Value(std::string(id))}};
-        if (auto displayName = nameOf(*entry, nameKeys_))
-            info.emplace(CFBundleDisplayName, std::move(*displayName));
-        info.emplace(LSBackgroundOnly, isTrue(*entry, "NoDisplay") || isTrue(*entry, "Hidden") ||
-                                           !isApplication(*entry));
-        return info;
-    }
-    return std::nullopt;
+    auto entry = entryOf(folders_, id);
+    if (!entry)
+        return std::nullopt;
+    cf::Dictionary info{{CFBundleIdentifier, cf::Value(std::string(id))}};
+    if (auto displayName = nameOf(*entry, nameKeys_))
+        info.emplace(CFBundleDisplayName, std::move(*displayName));
+    info.emplace(LSBackgroundOnly,
+                 isTrue(*entry, "NoDisplay") || isTrue(*entry, "Hidden") || !isApplication(*entry));
+    return info;
+}
+
+std::optional<std::string> DesktopFileBundles::iconOf(std::string_view bundleID) const {
+    auto entry = entryOf(folders_, bundleID);
+    if (!entry)
+        return std::nullopt;
+    auto icon = valueOf(*entry, "Icon");
+    if (!icon || icon->empty())
+        return std::nullopt;
+    return *icon;
 }
 
 std::optional<DesktopFileBundles::WindowClassApp>

@@ -1,6 +1,7 @@
 #include "Bundles/FileSystemBundles.h"
 
 #include "Foundation/FileSystem.h"
+#include "Foundation/UTF8.h"
 #include "Foundation/JSONParsing.h"
 
 #include <algorithm>
@@ -15,43 +16,6 @@
 namespace ferrow::platform::bundles {
 
 namespace {
-
-// The length of the valid UTF-8 sequence at `i`, or 0.
-std::size_t validSequence(std::string_view text, std::size_t i) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    unsigned char lead = byte(i);
-    if (lead < 0x80)
-        return 1;
-    std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (length == 0 || lead > 0xF4 || i + length > text.size())
-        return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return 0;
-    }
-    unsigned char second = byte(i + 1);
-    // Overlong forms, surrogates and code points past U+10FFFF.
-    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
-        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
-        return 0;
-    return length;
-}
-
-// File names are bytes; the core holds only valid text.
-std::string validUTF8(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size();) {
-        if (auto length = validSequence(bytes, i)) {
-            text.append(bytes.substr(i, length));
-            i += length;
-        } else {
-            text += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    return text;
-}
 
 std::optional<bool> isDirectory(int folder, const dirent& entry) {
     if (entry.d_type != DT_UNKNOWN)
@@ -119,7 +83,7 @@ FileSystemBundles::contentsOfDirectory(const std::filesystem::path& folder,
             continue;
         if (options.skipsHiddenFiles && name.starts_with('.'))
             continue;
-        entries.push_back({folder / std::string(name), validUTF8(name),
+        entries.push_back({folder / std::string(name), utf8::repaired(name),
                            isDirectory(::dirfd(directory.get()), *entry)});
     }
     std::sort(entries.begin(), entries.end(),

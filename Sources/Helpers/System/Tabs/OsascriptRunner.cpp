@@ -1,6 +1,7 @@
 #include "Helpers/System/Tabs/OsascriptRunner.h"
 
 #include "Foundation/DispatchQueue.h"
+#include "Foundation/UTF8.h"
 #include "Process/ExitWatch.h"
 #include "Process/SystemProcesses.h"
 
@@ -22,45 +23,6 @@ namespace {
 
 namespace process = platform::process;
 using Clock = std::chrono::steady_clock;
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUTF8(const std::string& text) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t size = text.size();
-    std::size_t i = 0;
-    while (i < size) {
-        const unsigned char lead = bytes[i];
-        std::size_t length;
-        unsigned char low = 0x80, high = 0xBF; // the allowed range of the second byte
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0)
-                low = 0xA0;
-            else if (lead == 0xED)
-                high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0)
-                low = 0x90;
-            else if (lead == 0xF4)
-                high = 0x8F;
-        } else {
-            return false;
-        }
-        if (size - i < length || bytes[i + 1] < low || bytes[i + 1] > high)
-            return false;
-        for (std::size_t k = 2; k < length; ++k)
-            if ((bytes[i + k] & 0xC0) != 0x80)
-                return false;
-        i += length;
-    }
-    return true;
-}
 
 // The status as the interpreter's caller sees it: the exit code, or the signal that ended it.
 std::int32_t terminationStatus(std::optional<int> status) {
@@ -224,7 +186,7 @@ ScriptResult runScript(const std::string& script, double limit, const std::strin
         return ScriptError::notText();
     if (status != 0)
         return ScriptError::failed(status);
-    if (!isValidUTF8(text))
+    if (!platform::utf8::isValid(text))
         return ScriptError::notText();
     return text;
 }
