@@ -290,6 +290,69 @@ TEST_F(DesktopFileBundlesTest, OnlyEntriesOfTheCatalogueHaveDictionaries) {
     EXPECT_EQ(desktop.infoDictionary("/anywhere/sub-b.app"), info("sub-b", "B"));
 }
 
+struct IconCase {
+    std::string label;
+    std::vector<File> files;
+    std::string bundleID;
+    std::optional<std::string> expected;
+    friend void PrintTo(const IconCase& row, std::ostream* os) { *os << row.label; }
+};
+
+class DesktopFileIconTest : public DesktopFileTree, public ::testing::TestWithParam<IconCase> {};
+
+TEST_P(DesktopFileIconTest, ReadsTheIconOfTheFileTheCatalogueLists) {
+    write(GetParam().files);
+    writeText(directory / "home" / "outside.desktop", application("Icon=outside\n"));
+    EXPECT_EQ(bundles().iconOf(GetParam().bundleID), GetParam().expected);
+}
+
+const std::vector<IconCase> iconCases{
+    {"ThemeName",
+     {{system, "mail.desktop", application("Icon=mail-client\n")}},
+     "mail",
+     "mail-client"},
+    {"FilePathUnescaped",
+     {{system, "mail.desktop", application("Icon=/opt/My\\sMail/icon.png\n")}},
+     "mail",
+     "/opt/My Mail/icon.png"},
+    {"SubFolderId",
+     {{system, "kde/mail.desktop", application("Icon=kmail\n")}},
+     "kde-mail",
+     "kmail"},
+    {"EarlierFolderHidesLater",
+     {{user, "mail.desktop", application("Name=Mine\n")},
+      {system, "mail.desktop", application("Icon=mail-client\n")}},
+     "mail",
+     std::nullopt},
+    {"DamagedEarlierFileHidesLater",
+     {{user, "mail.desktop", "Icon=broken\n"},
+      {system, "mail.desktop", application("Icon=mail-client\n")}},
+     "mail",
+     std::nullopt},
+    {"EmptyIcon", {{system, "mail.desktop", application("Icon=\n")}}, "mail", std::nullopt},
+    {"IconOfAnotherGroup",
+     {{system, "mail.desktop", application("[Desktop Action New]\nIcon=new\n")}},
+     "mail",
+     std::nullopt},
+    {"UnknownId",
+     {{system, "mail.desktop", application("Icon=mail-client\n")}},
+     "post",
+     std::nullopt},
+    {"EmptyId", {{system, ".desktop", application("Icon=none\n")}}, "", std::nullopt},
+    {"SlashIsNoSubFolder",
+     {{system, "kde/mail.desktop", application("Icon=kmail\n")}},
+     "kde/mail",
+     std::nullopt},
+    {"NothingAboveTheFolders", {}, "../outside", std::nullopt},
+    {"NothingOutsideThroughASubFolder",
+     {{user, "kde/mail.desktop", application("Icon=kmail\n")}},
+     "kde/../../outside",
+     std::nullopt},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DesktopFileIconTest, ::testing::ValuesIn(iconCases),
+                         [](const auto& info) { return info.param.label; });
+
 struct WindowClassCase {
     std::string label;
     std::vector<File> files;
