@@ -63,9 +63,12 @@ fuzz-smoke: fuzz-build
 	    tail -n 60 "$$log"; exit 1; fi; \
 	  tail -n 1 "$$log"; done
 
+# Release, on the display the command was started on.
 run: deps
-	@echo "Ferrow cannot be started yet: the application shell is not built."
-	@exit 1
+	cmake -S . -B $(BUILD)/run -G Ninja -DCMAKE_BUILD_TYPE=Release -DFERROW_TESTS=OFF \
+	  $(CMAKE_FLAGS)
+	cmake --build $(BUILD)/run -j $(JOBS) --target ferrow
+	$(BUILD)/run/ferrow
 
 clean:
 	rm -rf $(BUILD)

@@ -20,6 +20,7 @@ static void BM_SettingsDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_SettingsDecode)->Unit(benchmark::kMicrosecond);
 
+// What a change costs the thread that makes it; the file is written on the defaults' own thread.
 static void BM_SettingsUpdate(benchmark::State& state) {
     std::string folder = (std::filesystem::temp_directory_path() / "ferrow-bench-XXXXXX").string();
     if (!::mkdtemp(folder.data())) {

@@ -6,9 +6,11 @@
 #include "Foundation/Log.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <string_view>
+#include <thread>
 
 namespace ferrow::platform {
 
@@ -31,17 +33,25 @@ template <typename T> std::optional<T> typed(const std::optional<DefaultsValue>&
     return std::nullopt;
 }
 
-// Bytes are kept as {"data": base64} so that bytes which are not text survive exactly.
-nlohmann::json encodeValue(const DefaultsValue& value) {
+// Bytes are kept as {"data": base64} so that bytes which are not text survive exactly. In memory
+// they stay binary until the writer's thread encodes them: a large record costs its setter no
+// Base64.
+nlohmann::json encodeValue(DefaultsValue value) {
     return std::visit(
-        [](const auto& v) -> nlohmann::json {
+        [](auto&& v) -> nlohmann::json {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, Bytes>)
-                return {{"data", base64::encode(v)}};
+                return nlohmann::json::binary(std::move(v));
             else
-                return v;
+                return std::move(v);
         },
-        value);
+        std::move(value));
+}
+
+void encodeBinaryForFile(nlohmann::json& document) {
+    for (auto& value : document)
+        if (value.is_binary())
+            value = {{"data", base64::encode(value.get_binary())}};
 }
 
 std::optional<DefaultsValue> decodeValue(const nlohmann::json& json) {
@@ -60,6 +70,8 @@ std::optional<DefaultsValue> decodeValue(const nlohmann::json& json) {
         return json.get<double>();
     case nlohmann::json::value_t::string:
         return json.get<std::string>();
+    case nlohmann::json::value_t::binary:
+        return Bytes(json.get_binary());
     case nlohmann::json::value_t::object: {
         auto found = json.find("data");
         if (json.size() != 1 || found == json.end() || !found->is_string())
@@ -125,12 +137,36 @@ struct FileUserDefaults::Document {
     nlohmann::json json = nlohmann::json::object();
 };
 
-FileUserDefaults::FileUserDefaults(std::filesystem::path file)
-    : file_(std::move(file)), document_(std::make_unique<Document>()) {
+// Under the domain's mutex. Changes are numbered; the writer records the last one its snapshot
+// holds and the last one it has written (or failed to).
+struct FileUserDefaults::Writer {
+    std::uint64_t changeCount = 0;
+    std::uint64_t takenCount = 0;
+    std::uint64_t savedCount = 0;
+    std::chrono::steady_clock::time_point firstUnsavedChange;
+    bool flushWanted = false;
+    bool stopping = false;
+    std::condition_variable wake;
+    std::condition_variable saved;
+    std::thread thread;
+};
+
+FileUserDefaults::FileUserDefaults(std::filesystem::path file, std::chrono::milliseconds coalescing)
+    : file_(std::move(file)), coalescing_(coalescing), document_(std::make_unique<Document>()),
+      writer_(std::make_unique<Writer>()) {
     load();
 }
 
-FileUserDefaults::~FileUserDefaults() = default;
+FileUserDefaults::~FileUserDefaults() {
+    {
+        std::lock_guard lock(mutex_);
+        writer_->stopping = true;
+    }
+    writer_->wake.notify_one();
+    // The writer saves what is pending before it ends.
+    if (writer_->thread.joinable())
+        writer_->thread.join();
+}
 
 std::filesystem::path FileUserDefaults::standardFile() {
     return fs::xdgDirectory("XDG_CONFIG_HOME", ".config") / "com.ferrow.app" / "defaults.json";
@@ -190,15 +226,15 @@ std::optional<DefaultsValue> FileUserDefaults::object(const std::string& key) co
 void FileUserDefaults::setObject(const std::string& key, DefaultsValue value) {
     std::lock_guard lock(mutex_);
     keepAsideBeforeReplacing(key);
-    document_->json[key] = encodeValue(value);
-    write();
+    document_->json[key] = encodeValue(std::move(value));
+    changed();
 }
 
 void FileUserDefaults::removeObject(const std::string& key) {
     std::lock_guard lock(mutex_);
     keepAsideBeforeReplacing(key);
     if (document_->json.erase(key) > 0)
-        write();
+        changed();
 }
 
 // No caller could read that value, so none chose to replace it: the file as it was is copied
@@ -222,10 +258,58 @@ std::optional<std::filesystem::path> FileUserDefaults::damagedFileKeptAt() const
     return damagedFile_;
 }
 
-void FileUserDefaults::write() {
-    if (!writable_)
+void FileUserDefaults::changed() {
+    auto& w = *writer_;
+    if (w.changeCount++ == w.takenCount)
+        w.firstUnsavedChange = std::chrono::steady_clock::now();
+    if (!w.thread.joinable())
+        w.thread = std::thread([this] { runWriter(); });
+    w.wake.notify_one();
+}
+
+void FileUserDefaults::flush() {
+    auto& w = *writer_;
+    std::unique_lock lock(mutex_);
+    const auto wanted = w.changeCount;
+    if (w.savedCount >= wanted)
         return;
-    auto text = document_->json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    // A snapshot that holds the change may already be on its way to the disk.
+    if (w.takenCount < wanted) {
+        w.flushWanted = true;
+        w.wake.notify_one();
+    }
+    w.saved.wait(lock, [&] { return w.savedCount >= wanted; });
+}
+
+// Waits out the coalescing span from the first change after the last snapshot (not from the last
+// change, so that a long drag is still saved as it goes), unless a flush or the destructor asks for
+// the file now.
+void FileUserDefaults::runWriter() {
+    auto& w = *writer_;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        w.wake.wait(lock, [&] { return w.stopping || w.changeCount != w.takenCount; });
+        if (w.changeCount == w.takenCount)
+            return;
+        w.wake.wait_until(lock, w.firstUnsavedChange + coalescing_,
+                          [&] { return w.stopping || w.flushWanted; });
+        const auto written = w.takenCount = w.changeCount;
+        w.flushWanted = false;
+        std::optional<nlohmann::json> snapshot;
+        if (writable_)
+            snapshot = document_->json;
+        lock.unlock();
+        if (snapshot) {
+            encodeBinaryForFile(*snapshot);
+            write(snapshot->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        }
+        lock.lock();
+        w.savedCount = written;
+        w.saved.notify_all();
+    }
+}
+
+void FileUserDefaults::write(const std::string& text) const {
     if (auto error = fs::createDirectories(file_.parent_path(), 0700)) {
         log().error("The preferences folder could not be created: " + error.message());
         return;

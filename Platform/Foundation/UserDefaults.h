@@ -2,6 +2,7 @@
 
 #include "Foundation/Bytes.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -42,13 +43,21 @@ private:
     std::map<std::string, DefaultsValue> values_;
 };
 
-// One JSON file, read once when made and written atomically (mode 0600) on every change.
-// A file that does not parse is moved aside under a new name and never overwritten; a file that
-// exists but cannot be read or moved turns writing off, so nothing stored is ever lost. Before a
-// value that cannot be read is replaced or removed, the file is copied aside the same way.
+// One JSON file, read once when made and written atomically (mode 0600) after changes. A change
+// is seen by readers at once; the file is written on a thread of its own, at most once per
+// `coalescing` span, so a burst of changes (a slider drag) costs its caller no disk time and
+// writes the last value. A file that does not parse is moved aside under a new name and never
+// overwritten; a file that exists but cannot be read or moved turns writing off, so nothing
+// stored is ever lost. Before a value that cannot be read is replaced or removed, the file is
+// copied aside the same way.
 class FileUserDefaults : public UserDefaults {
 public:
-    explicit FileUserDefaults(std::filesystem::path file);
+    // A drag's changes come far faster than this; a crash loses no more than this.
+    static constexpr std::chrono::milliseconds defaultCoalescing{250};
+
+    explicit FileUserDefaults(std::filesystem::path file,
+                              std::chrono::milliseconds coalescing = defaultCoalescing);
+    // Flushes.
     ~FileUserDefaults() override;
 
     // $XDG_CONFIG_HOME/com.ferrow.app/defaults.json, else under ~/.config.
@@ -58,6 +67,10 @@ public:
     void setObject(const std::string& key, DefaultsValue value) override;
     void removeObject(const std::string& key) override;
 
+    // Writes the changes not yet on disk and returns once they are (or once writing failed).
+    // Thread-safe; the process calls it before it ends, a destructor that never runs included.
+    void flush();
+
     const std::filesystem::path& file() const { return file_; }
     bool isWritable() const;
     // Where a damaged file was moved or copied to, when one was.
@@ -65,13 +78,18 @@ public:
 
 private:
     struct Document;
+    struct Writer;
 
     void load();
-    void write();
+    // Under mutex_.
+    void changed();
+    void runWriter();
+    void write(const std::string& text) const;
     void keepAsideBeforeReplacing(const std::string& key);
     void keepAside(bool move, const std::string& failed, const std::string& kept);
 
     std::filesystem::path file_;
+    const std::chrono::milliseconds coalescing_;
     mutable std::mutex mutex_;
     // Values of kinds this domain does not know stay in the document untouched. Kept out of
     // this header, which the settings store brings into much of the code.
@@ -79,6 +97,9 @@ private:
     std::set<std::string> unreadableKeys_;
     bool writable_ = true;
     std::optional<std::filesystem::path> damagedFile_;
+
+    // Its thread is started by the first change, so that a domain only read costs no thread.
+    std::unique_ptr<Writer> writer_;
 };
 
 } // namespace ferrow::platform

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <vector>
 
@@ -68,6 +70,7 @@ TEST(FileUserDefaults, DamagedFileIsKeptAsideAndNeverOverwritten) {
         ASSERT_TRUE(aside) << damage;
         EXPECT_EQ(readText(*aside), damage);
         defaults.setObject("key", true);
+        defaults.flush();
         EXPECT_EQ(readText(*aside), damage) << "the damaged copy stays as it was";
         EXPECT_EQ(FileUserDefaults(file).boolean("key"), true);
     }
@@ -81,6 +84,7 @@ TEST(FileUserDefaults, UnknownValueKindsAreKeptOnWrite) {
     EXPECT_FALSE(defaults.object("list"));
     EXPECT_FALSE(defaults.object("odd"));
     defaults.setObject("new", std::int64_t{1});
+    defaults.flush();
     auto written = nlohmann::json::parse(readText(file));
     EXPECT_EQ(written["list"], nlohmann::json::parse("[1,2]"));
     EXPECT_EQ(written["odd"]["data"], "!!");
@@ -115,6 +119,61 @@ TEST(FileUserDefaults, FileThatCannotBeReadTurnsWritingOff) {
     defaults.setObject("key", true);
     EXPECT_TRUE(std::filesystem::is_directory(file));
     EXPECT_EQ(defaults.boolean("key"), true) << "the value is still held for this run";
+}
+
+// Coalescing for an hour: only a flush or the destructor can write in time.
+TEST(FileUserDefaults, ChangesStayOffTheDiskUntilFlushedAndTheLastIsWritten) {
+    TemporaryDirectory folder;
+    auto file = folder / "defaults.json";
+    {
+        FileUserDefaults defaults(file, std::chrono::hours(1));
+        for (std::int64_t level = 0; level <= 100; ++level)
+            defaults.setObject("level", level);
+        EXPECT_EQ(defaults.object("level"), DefaultsValue(std::int64_t{100}));
+        EXPECT_FALSE(std::filesystem::exists(file)) << "the caller never waits for the disk";
+        defaults.flush();
+        EXPECT_EQ(nlohmann::json::parse(readText(file))["level"], 100);
+
+        defaults.removeObject("level");
+        defaults.setObject("name", std::string("Ferrow"));
+        EXPECT_EQ(nlohmann::json::parse(readText(file))["level"], 100);
+    }
+    FileUserDefaults reopened(file);
+    EXPECT_FALSE(reopened.object("level")) << "the destructor writes what is pending";
+    EXPECT_EQ(reopened.string("name"), "Ferrow");
+}
+
+// A flush that waited for a write that never lands would hang the stop.
+TEST(FileUserDefaults, FlushReturnsWhenNothingChangedOrWritingFails) {
+    struct Row {
+        const char* what;
+        std::function<std::filesystem::path(const TemporaryDirectory&)> make;
+        bool change;
+    };
+    const std::vector<Row> rows{
+        {"nothing changed", [](const auto& folder) { return folder / "defaults.json"; }, false},
+        {"a link into a missing folder",
+         [](const auto& folder) {
+             std::filesystem::create_symlink("missing/defaults.json", folder / "defaults.json");
+             return folder / "defaults.json";
+         },
+         true},
+        {"a file that cannot be read",
+         [](const auto& folder) {
+             std::filesystem::create_directory(folder / "defaults.json");
+             return folder / "defaults.json";
+         },
+         true},
+    };
+    for (const auto& row : rows) {
+        TemporaryDirectory folder;
+        FileUserDefaults defaults(row.make(folder), std::chrono::hours(1));
+        if (row.change)
+            defaults.setObject("key", true);
+        defaults.flush();
+        defaults.flush();
+        EXPECT_EQ(defaults.boolean("key").has_value(), row.change) << row.what;
+    }
 }
 
 TEST(FileUserDefaults, StandardFileFollowsXDGConfigHome) {

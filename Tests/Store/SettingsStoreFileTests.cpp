@@ -104,6 +104,7 @@ TEST_F(SettingsStoreFileTest, DamagedFileGivesTheDefaultsAndIsKeptAside) {
         if (aside) {
             EXPECT_EQ(readText(*aside), row.text) << i << ": the damaged file is never overwritten";
         }
+        defaults.flush();
         FileUserDefaults reopened(rowFile);
         EXPECT_EQ(SettingsStore(reopened).current(), expected) << i;
     }

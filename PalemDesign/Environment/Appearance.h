@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDBusVariant>
+#include <QObject>
+#include <QPalette>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace palem {
+
+enum class AppearanceKind { light, dark };
+// The application's appearance setting.
+enum class AppearanceMode { system, light, dark };
+
+// Applies one Fusion palette app-wide, light or dark. Qt has no colour-scheme interface, so in
+// system mode the desktop portal's "color-scheme" decides (1 is dark); without an answer the
+// platform's own window colour is judged by its lightness.
+class Appearance : public QObject {
+    Q_OBJECT
+public:
+    // The portal's colour-scheme value, or nothing when the portal does not answer.
+    using SchemeReader = std::function<std::optional<unsigned>()>;
+
+    // Reads the portal over the session bus and follows its changes.
+    Appearance();
+    // Reads through the given function; tests hand in their own.
+    explicit Appearance(SchemeReader reader);
+    ~Appearance() override;
+
+    // The service that views ask for the application's appearance; null when none was made.
+    static Appearance* current();
+
+    void setMode(AppearanceMode mode);
+    AppearanceMode mode() const { return mode_; }
+    AppearanceKind kind() const { return kind_; }
+    // Reads the system's appearance again (system mode only).
+    void refresh();
+
+    static QPalette palette(AppearanceKind kind);
+    // The appearance a widget draws in: the nearest ancestor's forced one, else the
+    // application's (the service's, or the lightness of the application palette).
+    static AppearanceKind of(const QWidget& widget);
+    // Forces a window (and everything inside) to one appearance; no kind follows the
+    // application again.
+    static void force(QWidget& widget, std::optional<AppearanceKind> kind);
+    static AppearanceKind judge(const QPalette& palette);
+
+signals:
+    void kindChanged(palem::AppearanceKind kind);
+
+private slots:
+    void portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+
+private:
+    void apply();
+
+    SchemeReader reader_;
+    QPalette platformPalette_;
+    AppearanceMode mode_ = AppearanceMode::system;
+    AppearanceKind kind_ = AppearanceKind::light;
+};
+
+} // namespace palem

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "TextInputSources/TextInputSources.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+struct xkb_context;
+struct xkb_keymap;
+
+namespace ferrow::platform::x11 {
+
+class XConnection;
+
+// What a key types in the server's keymap, in the group in use. A key is the one that the hot
+// keys grab for its code: the key with the code's symbol of a US PC keyboard. The keymap is
+// compiled once and again only after the server announces a new mapping, and the group in use
+// follows the server's notices, so a switch of layout shows as soon as the notice is in.
+class X11KeyboardLayout final : public textinput::KeyboardLayout {
+public:
+    // Without a server: a US PC keyboard's characters.
+    X11KeyboardLayout();
+    // The connection must outlive the layout. Make and destroy on the main thread.
+    explicit X11KeyboardLayout(XConnection& connection);
+    X11KeyboardLayout(const X11KeyboardLayout&) = delete;
+    X11KeyboardLayout& operator=(const X11KeyboardLayout&) = delete;
+    ~X11KeyboardLayout() override;
+
+    std::optional<std::string> displayText(std::uint16_t keyCode) const override;
+
+private:
+    struct Keymap;
+    // Under mutex_; null when the server has no keymap to give.
+    const Keymap* keymap() const;
+    void readGroup() const;
+
+    XConnection* connection_ = nullptr;
+    std::uint64_t watcherID_ = 0;
+    std::int32_t deviceID_ = -1;
+    xkb_context* context_ = nullptr;
+    mutable std::mutex mutex_;
+    mutable std::unique_ptr<Keymap> keymap_;
+    mutable std::atomic<bool> mappingChanged_{true};
+    mutable std::atomic<std::uint32_t> group_{0};
+};
+
+} // namespace ferrow::platform::x11

@@ -1,0 +1,84 @@
+#include "DesktopBackend.h"
+
+#include "Bundles/DesktopFileBundles.h"
+#include "Foundation/UserDefaults.h"
+#include "Helpers/DataDirectory.h"
+#include "Process/SystemProcesses.h"
+#include "X11/X11Desktop.h"
+
+#include <map>
+#include <mutex>
+#include <unistd.h>
+
+namespace ferrow {
+
+struct DesktopBackend::Parts {
+    platform::bundles::DesktopFileBundles bundles;
+    platform::process::SystemProcesses processes;
+    platform::FileUserDefaults defaults{platform::FileUserDefaults::standardFile()};
+    // Reading every desktop file per window class would be slow; an app's identity does not
+    // change while it runs, so each class is looked up once.
+    std::mutex mutex;
+    std::map<std::string, std::optional<platform::x11::AppIdentity>> identities;
+};
+
+DesktopBackend::Opened DesktopBackend::open(platform::MainQueue& queue, const char* displayName) {
+    auto opened = platform::x11::X11Desktop::open(queue, displayName);
+    if (!opened.desktop)
+        return {nullptr, opened.reason};
+    return {std::unique_ptr<DesktopBackend>(new DesktopBackend(queue, std::move(opened.desktop))),
+            {}};
+}
+
+DesktopBackend::DesktopBackend(platform::MainQueue& queue,
+                               std::unique_ptr<platform::x11::X11Desktop> desktop)
+    : queue_(queue), desktop_(std::move(desktop)), parts_(std::make_unique<Parts>()) {
+    desktop_->workspace().setAppLookup(
+        [parts = parts_.get()](const std::string& windowClass)
+            -> std::optional<platform::x11::AppIdentity> {
+            {
+                std::lock_guard lock(parts->mutex);
+                if (auto known = parts->identities.find(windowClass);
+                    known != parts->identities.end())
+                    return known->second;
+            }
+            std::optional<platform::x11::AppIdentity> identity;
+            if (auto app = parts->bundles.appForWindowClass(windowClass))
+                identity = platform::x11::AppIdentity{app->desktopFileID,
+                                                      app->name.value_or(windowClass)};
+            std::lock_guard lock(parts->mutex);
+            return parts->identities.try_emplace(windowClass, identity).first->second;
+        });
+    desktop_->connection().addLostHandler([this] {
+        if (auto handler = std::exchange(onConnectionLost_, {}))
+            handler();
+    });
+}
+
+DesktopBackend::~DesktopBackend() {
+    // The workspace may still ask on another thread while it is torn down with the desktop.
+    desktop_.reset();
+}
+
+CompositionRoot::Environment DesktopBackend::environment(WindowOutlining* outliner) {
+    return CompositionRoot::Environment{
+        .desktop = desktop_->services(),
+        .bundles = parts_->bundles,
+        .processes = parts_->processes,
+        .defaults = parts_->defaults,
+        .mainQueue = queue_,
+        .dataDirectory = makeDataDirectory(),
+        .outliner = outliner,
+        .ownPID = static_cast<ProcessID>(::getpid()),
+    };
+}
+
+void DesktopBackend::flush() {
+    parts_->defaults.flush();
+}
+
+void DesktopBackend::setOnConnectionLost(std::function<void()> handler) {
+    onConnectionLost_ = std::move(handler);
+}
+
+} // namespace ferrow

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "CompositionRoot.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace ferrow {
+
+namespace platform::x11 {
+class X11Desktop;
+}
+
+// The real desktop under the composition root: the X11 backend over the display the process was
+// started on, the installed apps from the desktop files, this process, the user's defaults file
+// and data directory. Main thread only.
+class DesktopBackend {
+public:
+    static constexpr const char* noDisplayMessage = "Ferrow needs an X11 display; set DISPLAY";
+
+    struct Opened {
+        std::unique_ptr<DesktopBackend> backend; // null when no display could be opened
+        std::string reason;                      // the X library's, for the log
+    };
+    // nullptr opens $DISPLAY.
+    static Opened open(platform::MainQueue& queue, const char* displayName = nullptr);
+
+    DesktopBackend(const DesktopBackend&) = delete;
+    DesktopBackend& operator=(const DesktopBackend&) = delete;
+    ~DesktopBackend();
+
+    // What the composition root stands on; `defaults` and `dataDirectory` may be replaced.
+    CompositionRoot::Environment environment(WindowOutlining* outliner = nullptr);
+    platform::x11::X11Desktop& desktop() { return *desktop_; }
+    // Writes the user's defaults that are still on their way to the disk.
+    void flush();
+    // Called once, on the main thread, when the X server goes away; the application then stops.
+    void setOnConnectionLost(std::function<void()> handler);
+
+private:
+    struct Parts;
+    DesktopBackend(platform::MainQueue& queue, std::unique_ptr<platform::x11::X11Desktop> desktop);
+
+    platform::MainQueue& queue_;
+    std::unique_ptr<platform::x11::X11Desktop> desktop_;
+    std::unique_ptr<Parts> parts_;
+    std::function<void()> onConnectionLost_;
+};
+
+} // namespace ferrow

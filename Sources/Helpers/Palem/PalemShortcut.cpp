@@ -1,0 +1,89 @@
+#include "Helpers/Palem/PalemShortcut.h"
+
+#include "Helpers/Palem/PalemKeyLabels.h"
+
+#include <array>
+
+namespace palem {
+
+namespace et = ferrow::platform::eventtap;
+
+namespace {
+
+struct NamedModifier {
+    PalemShortcut::Modifiers modifier;
+    et::CGEventFlags eventFlag;
+    const char* keycap;
+    const char* spoken;
+};
+
+// Every list of glyphs or names walks this table, so a shortcut always reads ⌃⌥⇧⌘.
+constexpr std::array<NamedModifier, 4> ordered{{
+    {PalemShortcut::Modifiers::control, et::kCGEventFlagMaskControl, "⌃", "Control"},
+    {PalemShortcut::Modifiers::option, et::kCGEventFlagMaskAlternate, "⌥", "Option"},
+    {PalemShortcut::Modifiers::shift, et::kCGEventFlagMaskShift, "⇧", "Shift"},
+    {PalemShortcut::Modifiers::command, et::kCGEventFlagMaskCommand, "⌘", "Command"},
+}};
+
+std::vector<std::string> namesPresent(PalemShortcut::Modifiers set,
+                                      const char* NamedModifier::*name) {
+    std::vector<std::string> names;
+    for (const auto& row : ordered)
+        if (set.contains(row.modifier))
+            names.emplace_back(row.*name);
+    return names;
+}
+
+std::string joined(const std::vector<std::string>& parts, const char* separator) {
+    std::string text;
+    for (const auto& part : parts) {
+        if (!text.empty())
+            text += separator;
+        text += part;
+    }
+    return text;
+}
+
+} // namespace
+
+PalemShortcut::Modifiers PalemShortcut::Modifiers::fromEventFlags(et::CGEventFlags flags) {
+    Modifiers set;
+    for (const auto& row : ordered)
+        if (flags & row.eventFlag)
+            set.insert(row.modifier);
+    return set;
+}
+
+et::CGEventFlags PalemShortcut::Modifiers::eventFlags() const {
+    et::CGEventFlags flags = 0;
+    for (const auto& row : ordered)
+        if (contains(row.modifier))
+            flags |= row.eventFlag;
+    return flags;
+}
+
+std::vector<std::string> PalemShortcut::Modifiers::keycaps() const {
+    return namesPresent(*this, &NamedModifier::keycap);
+}
+
+std::vector<std::string> PalemShortcut::Modifiers::spokenNames() const {
+    return namesPresent(*this, &NamedModifier::spoken);
+}
+
+std::vector<std::string> PalemShortcut::keycaps() const {
+    auto caps = modifiers.keycaps();
+    caps.push_back(PalemKeyLabels::label(keyCode));
+    return caps;
+}
+
+std::string PalemShortcut::compactDescription() const {
+    return joined(keycaps(), "");
+}
+
+std::string PalemShortcut::spokenDescription() const {
+    auto words = modifiers.spokenNames();
+    words.push_back(PalemKeyLabels::spokenName(keyCode).value_or(PalemKeyLabels::label(keyCode)));
+    return joined(words, " ");
+}
+
+} // namespace palem

@@ -1,0 +1,63 @@
+#include "Tests/Support/ViewTesting.h"
+
+#include "Tests/Support/XServer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QWidget>
+#include <gmock/gmock.h>
+
+#include <iostream>
+#include <memory>
+
+namespace ferrow::testing {
+namespace {
+
+bool& xServerRequested() {
+    static bool requested = false;
+    return requested;
+}
+
+std::unique_ptr<XServer>& xServer() {
+    static std::unique_ptr<XServer> server;
+    return server;
+}
+
+} // namespace
+
+QString saveScreenshot(QWidget& widget, const QString& name) {
+    const QDir directory(QStringLiteral(FERROW_SCREENSHOT_DIR));
+    if (!directory.mkpath(QStringLiteral(".")))
+        return {};
+    widget.ensurePolished();
+    const QString path = directory.filePath(name + QStringLiteral(".png"));
+    return widget.grab().save(path, "PNG") ? path : QString();
+}
+
+bool requestXServerForViewTests() {
+    xServerRequested() = true;
+    return true;
+}
+
+const XServer* viewTestXServer() {
+    return xServer().get();
+}
+
+} // namespace ferrow::testing
+
+int main(int argc, char** argv) {
+    using namespace ferrow::testing;
+    ::testing::InitGoogleMock(&argc, argv);
+    // Listing the tests (at build time) needs no server.
+    if (xServerRequested() && !GTEST_FLAG_GET(list_tests)) {
+        xServer() = std::make_unique<XServer>();
+        if (!xServer()->isRunning())
+            std::cerr << "view tests: no X server: " << xServer()->failure() << '\n';
+    }
+    // Without a server the tests draw offscreen, also when run by hand from a desktop.
+    const bool onXServer = xServer() && xServer()->isRunning();
+    qputenv("QT_QPA_PLATFORM", onXServer ? "xcb" : "offscreen");
+    QApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}

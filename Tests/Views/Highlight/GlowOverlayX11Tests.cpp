@@ -1,0 +1,249 @@
+#include "Tests/Support/ChildProcess.h"
+#include "Tests/Support/ViewTesting.h"
+#include "Tests/Support/XServer.h"
+#include "Views/Highlight/GlowGeometry.h"
+#include "Views/Highlight/GlowOverlay.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+FERROW_VIEW_TESTS_NEED_X_SERVER();
+
+// On X, Qt's platform asks the session bus for its settings; without a bus libdbus keeps the
+// error it made for good.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
+// For the failure messages.
+static void PrintTo(const QRect& rect, std::ostream* out) {
+    *out << rect.width() << "x" << rect.height() << "+" << rect.x() << "+" << rect.y();
+}
+
+namespace ferrow {
+namespace {
+
+using testing::ChildProcess;
+using testing::waitUntil;
+
+constexpr QRgb clientFill = 0xFF3070B0;
+
+// The glow on a private X server with openbox, around a real client window. The server has no
+// compositing manager, so the glow must come out as the line alone.
+class GlowOverlayX11Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const testing::XServer* server = testing::viewTestXServer();
+        if (!server || !server->isRunning())
+            GTEST_SKIP() << "no X server for the glow tests";
+        connection_ = xcb_connect(server->display().c_str(), nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(connection_));
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        client_ = std::make_unique<ChildProcess>(
+            FERROW_PROGRAM_XClient,
+            std::vector<std::string>{"--window", "--title", "target", "--geometry",
+                                     "400x300+300+200", "--fill", "3070B0"},
+            std::map<std::string, std::string>{{"DISPLAY", server->display()}});
+        clientWindow_ = static_cast<xcb_window_t>(std::stoul(client_->readOutputLine()));
+        // The manager puts its frame where the client asked, and the client inside it.
+        ASSERT_TRUE(runUntil([&] {
+            clientFrame = frameOf(clientWindow_);
+            return activeWindow() == clientWindow_ && clientFrame.size() == QSize(400, 300) &&
+                   rootImage().pixel(clientFrame.center()) == clientFill;
+        })) << "the client did not come up in front";
+    }
+    void TearDown() override {
+        client_.reset();
+        if (connection_)
+            xcb_disconnect(connection_);
+    }
+
+    // Runs Qt's loop while waiting, as the application's would.
+    static bool runUntil(const std::function<bool()>& condition) {
+        return waitUntil([&] {
+            QCoreApplication::processEvents();
+            return condition();
+        });
+    }
+
+    xcb_atom_t atom(const char* name) {
+        auto* reply = xcb_intern_atom_reply(
+            connection_,
+            xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+            nullptr);
+        const xcb_atom_t value = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        std::free(reply);
+        return value;
+    }
+    std::optional<std::uint32_t> cardinal(xcb_window_t window, const char* name, xcb_atom_t type) {
+        auto* reply = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, window, atom(name), type, 0, 1), nullptr);
+        std::optional<std::uint32_t> value;
+        if (reply && xcb_get_property_value_length(reply) == 4)
+            value = *static_cast<std::uint32_t*>(xcb_get_property_value(reply));
+        std::free(reply);
+        return value;
+    }
+    std::optional<std::uint32_t> activeWindow() {
+        return cardinal(root_, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+    }
+    xcb_window_t inputFocus() {
+        auto* reply =
+            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+        const xcb_window_t focus = reply ? reply->focus : static_cast<xcb_window_t>(XCB_NONE);
+        std::free(reply);
+        return focus;
+    }
+    bool viewable(xcb_window_t window) {
+        auto* reply = xcb_get_window_attributes_reply(
+            connection_, xcb_get_window_attributes(connection_, window), nullptr);
+        const bool result = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(reply);
+        return result;
+    }
+    // In root coordinates, as the server has it.
+    QRect frameOf(xcb_window_t window) {
+        auto* geometry =
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+        auto* origin = xcb_translate_coordinates_reply(
+            connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr);
+        QRect frame;
+        if (geometry && origin)
+            frame = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+        std::free(geometry);
+        std::free(origin);
+        return frame;
+    }
+    // The root's child that holds the window (the manager's frame around it).
+    xcb_window_t topLevel(xcb_window_t window) {
+        for (;;) {
+            auto* tree =
+                xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
+            if (!tree)
+                return XCB_NONE;
+            const xcb_window_t parent = tree->parent;
+            std::free(tree);
+            if (parent == root_ || parent == XCB_NONE)
+                return window;
+            window = parent;
+        }
+    }
+    // The root's children from the bottom up.
+    std::vector<xcb_window_t> stacking() {
+        auto* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
+        std::vector<xcb_window_t> children;
+        if (tree) {
+            auto* first = xcb_query_tree_children(tree);
+            children.assign(first, first + xcb_query_tree_children_length(tree));
+        }
+        std::free(tree);
+        return children;
+    }
+    static QImage rootImage() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
+
+    static WindowOutline around(QRect frame, WindowOutline::Timing timing) {
+        WindowOutline outline;
+        outline.frame = {double(frame.x()), double(frame.y()), double(frame.width()),
+                         double(frame.height())};
+        outline.cornerRadius = 10;
+        outline.lineWidth = 2;
+        outline.glowRadius = 12;
+        outline.timing = timing;
+        return outline;
+    }
+
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t root_ = XCB_NONE;
+    std::unique_ptr<ChildProcess> client_;
+    xcb_window_t clientWindow_ = XCB_NONE;
+    QRect clientFrame;
+};
+
+TEST_F(GlowOverlayX11Test, GlowSitsAroundTheClientAboveItWithoutTakingFocus) {
+    const QImage before = rootImage();
+    GlowOverlay overlay;
+    overlay.show(around(clientFrame, WindowOutline::Appear{0}));
+    ASSERT_TRUE(overlay.window());
+    const auto glow = static_cast<xcb_window_t>(overlay.window()->winId());
+    const QRect expected = clientFrame.adjusted(-28, -28, 28, 28);
+    ASSERT_TRUE(runUntil([&] { return viewable(glow) && frameOf(glow) == expected; }))
+        << ::testing::PrintToString(frameOf(glow));
+
+    const std::vector<xcb_window_t> order = stacking();
+    const auto glowAt = std::find(order.begin(), order.end(), topLevel(glow));
+    const auto clientAt = std::find(order.begin(), order.end(), topLevel(clientWindow_));
+    ASSERT_NE(glowAt, order.end());
+    ASSERT_NE(clientAt, order.end());
+    EXPECT_GT(glowAt, clientAt) << "the glow is below the client";
+    EXPECT_EQ(activeWindow(), clientWindow_);
+    EXPECT_NE(inputFocus(), glow);
+    EXPECT_EQ(cardinal(glow, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL), 0xFFFFFFFFu);
+
+    // Let the server draw it, then look at the screen.
+    QImage after;
+    ASSERT_TRUE(runUntil([&] {
+        after = rootImage();
+        return after.pixel(clientFrame.left(), clientFrame.center().y()) !=
+               before.pixel(clientFrame.left(), clientFrame.center().y());
+    })) << "no line on the client's edge";
+    QLabel screen;
+    screen.setPixmap(QPixmap::fromImage(after));
+    screen.resize(after.size());
+    testing::saveScreenshot(screen, QStringLiteral("glow-x11-around-client"));
+
+    const int row = clientFrame.center().y();
+    const QColor line = after.pixelColor(clientFrame.left(), row);
+    EXPECT_GT(line.blue(), line.green()) << "not the violet accent";
+    EXPECT_GT(line.red(), line.green()) << "not the violet accent";
+    // Without a compositor the band must be left out, not drawn as a black box, and the
+    // client's content stays untouched.
+    for (int x : {clientFrame.left() - 20, clientFrame.left() - 6, clientFrame.left() - 2})
+        EXPECT_EQ(after.pixel(x, row), before.pixel(x, row)) << "band at " << x;
+    // Over the title bar, which the band covers above the client.
+    for (int y : {clientFrame.top() - 12, clientFrame.top() - 4})
+        EXPECT_EQ(after.pixel(clientFrame.center().x(), y),
+                  before.pixel(clientFrame.center().x(), y))
+            << "band at " << y;
+    EXPECT_EQ(after.pixel(clientFrame.left() + 40, row), clientFill);
+    EXPECT_EQ(after.pixel(clientFrame.center()), clientFill);
+}
+
+TEST_F(GlowOverlayX11Test, GlowStaysOnEveryDesktop) {
+    GlowOverlay overlay;
+    overlay.show(around(clientFrame, WindowOutline::Appear{0}));
+    const auto glow = static_cast<xcb_window_t>(overlay.window()->winId());
+    ASSERT_TRUE(runUntil([&] { return viewable(glow); }));
+    const testing::XServer& server = *testing::viewTestXServer();
+    ASSERT_EQ(server.run("wmctrl -s 1"), 0);
+    ASSERT_TRUE(runUntil([&] { return !viewable(clientWindow_); })) << "the desktop did not change";
+    EXPECT_TRUE(viewable(glow));
+}
+
+TEST_F(GlowOverlayX11Test, FlashGoesAwayAtItsEnd) {
+    GlowOverlay overlay;
+    overlay.show(around(clientFrame, WindowOutline::Flash{0.05, 0.05, 0.05}));
+    const auto glow = static_cast<xcb_window_t>(overlay.window()->winId());
+    ASSERT_TRUE(runUntil([&] { return viewable(glow); }));
+    EXPECT_TRUE(runUntil([&] { return !viewable(glow); }));
+    EXPECT_EQ(activeWindow(), clientWindow_);
+}
+
+} // namespace
+} // namespace ferrow

@@ -1,0 +1,345 @@
+#include "Views/Shared/AppIconProvider.h"
+#include "Views/Shared/AppIconView.h"
+#include "Views/Shared/LetterTile.h"
+
+#include "Tests/Support/TemporaryDirectory.h"
+#include "Tests/Support/ViewTesting.h"
+
+#include <QHBoxLayout>
+#include <QImage>
+#include <QPixmap>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <string>
+
+namespace ferrow {
+namespace {
+
+namespace fsys = std::filesystem;
+using platform::bundles::DesktopFileBundles;
+
+struct SeedCase {
+    std::string seed;
+    std::size_t index;
+    friend void PrintTo(const SeedCase& row, std::ostream* os) { *os << row.seed; }
+};
+
+class LetterTileColorTest : public ::testing::TestWithParam<SeedCase> {};
+
+TEST_P(LetterTileColorTest, HashesUnicodeScalars) {
+    EXPECT_EQ(LetterTile::colorIndex(GetParam().seed), GetParam().index);
+    EXPECT_EQ(LetterTile::color(GetParam().seed), LetterTile::palette()[GetParam().index]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LetterTileColorTest,
+                         ::testing::Values(SeedCase{"a", 7}, SeedCase{"ab", 5},
+                                           SeedCase{"com.apple.Safari", 7},
+                                           SeedCase{"com.apple.Terminal", 3}, SeedCase{"", 0},
+                                           // One scalar each, not its UTF-8 bytes or UTF-16 units.
+                                           SeedCase{"\u00e9", 3}, SeedCase{"\U0001F600", 2},
+                                           // Each byte of a broken sequence is one U+FFFD.
+                                           SeedCase{"\xe2\x82", 6}));
+
+TEST(LetterTilePaletteTest, HoldsTheTenOpaqueColours) {
+    const std::array<QRgb, 10> expected{0x2563EB, 0xC2410C, 0x0F766E, 0x7C3AED, 0xB91C1C,
+                                        0x4B5563, 0x0E7490, 0xA16207, 0x15803D, 0xBE185D};
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(LetterTile::palette()[i].rgba(), 0xFF000000 | expected[i]) << i;
+}
+
+struct LetterCase {
+    std::string label;
+    std::string text;
+    QString letter;
+    friend void PrintTo(const LetterCase& row, std::ostream* os) { *os << row.label; }
+};
+
+class LetterTileLetterTest : public ::testing::TestWithParam<LetterCase> {};
+
+TEST_P(LetterTileLetterTest, TakesTheFirstCodePointUpperCased) {
+    EXPECT_EQ(LetterTile::letter(GetParam().text), GetParam().letter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LetterTileLetterTest,
+    ::testing::Values(LetterCase{"Upper", "Safari", "S"}, LetterCase{"Lower", "safari", "S"},
+                      LetterCase{"Empty", "", ""}, LetterCase{"Accented", "\u00e9clair", "\u00c9"},
+                      LetterCase{"Emoji", "\U0001F600 Smile", "\U0001F600"},
+                      LetterCase{"NonBMPUpperCased", "\U00010428x", "\U00010400"},
+                      LetterCase{"RightToLeft", "\u0633\u0641\u0627\u0631\u064a", "\u0633"},
+                      LetterCase{"CombiningMarkStaysBehind", "e\u0301", "E"},
+                      LetterCase{"OverlongForm", "\xc0\x80x", "\ufffd"},
+                      LetterCase{"InvalidByte",
+                                 "\xff"
+                                 "abc",
+                                 "\ufffd"}),
+    [](const auto& info) { return info.param.label; });
+
+struct TileCase {
+    std::string label;
+    std::string text;
+    std::string seed;
+    bool hasLetter;
+    friend void PrintTo(const TileCase& row, std::ostream* os) { *os << row.label; }
+};
+
+class LetterTileDrawingTest : public ::testing::TestWithParam<TileCase> {};
+
+TEST_P(LetterTileDrawingTest, DrawsTheColouredSquareAndItsLetter) {
+    const auto& row = GetParam();
+    const QImage image = LetterTile::pixmap(row.text, row.seed, 44, 1)
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), QSize(44, 44));
+    const QRgb fill = LetterTile::color(row.seed).rgba();
+    // Rounded corners: radius 0.24 of the side.
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    EXPECT_EQ(image.pixel(22, 1), fill);
+    int marked = 0;
+    for (int y = 11; y < 33; ++y) {
+        for (int x = 11; x < 33; ++x)
+            marked += image.pixel(x, y) != fill;
+    }
+    EXPECT_EQ(marked > 0, row.hasLetter) << marked;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LetterTileDrawingTest,
+    ::testing::Values(TileCase{"Letter", "safari", "com.apple.Safari", true},
+                      TileCase{"EmptyNameHasNoLetter", "", "com.example.none", false},
+                      TileCase{"EmptyEverything", "", "", false},
+                      TileCase{"Emoji", "\U0001F600", "emoji", true},
+                      TileCase{"RightToLeft", "\u05e2\u05d1\u05e8\u05d9\u05ea", "he", true}),
+    [](const auto& info) { return info.param.label; });
+
+TEST(LetterTileDrawingTest, DrawsAtTheDevicePixelRatio) {
+    const QPixmap& tile = LetterTile::pixmap("Mail", "mail", 30, 2);
+    EXPECT_EQ(tile.size(), QSize(60, 60));
+    EXPECT_EQ(tile.devicePixelRatio(), 2);
+}
+
+struct EnvironmentCase {
+    std::string label;
+    std::map<std::string, std::string> variables;
+    bool looksUp;
+    friend void PrintTo(const EnvironmentCase& row, std::ostream* os) { *os << row.label; }
+};
+
+class AppIconEnvironmentTest : public ::testing::TestWithParam<EnvironmentCase> {};
+
+TEST_P(AppIconEnvironmentTest, AnyValueOfTheSwitchTurnsLookupsOff) {
+    const auto& variables = GetParam().variables;
+    auto environment = [&](const char* name) -> std::optional<std::string> {
+        auto found = variables.find(name);
+        return found == variables.end() ? std::nullopt : std::optional(found->second);
+    };
+    EXPECT_EQ(AppIconProvider::looksUpInstalledApps(environment), GetParam().looksUp);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppIconEnvironmentTest,
+    ::testing::Values(EnvironmentCase{"Unset", {{"FERROW_NO_APP_ICON", "1"}}, true},
+                      EnvironmentCase{"Empty", {{"FERROW_NO_APP_ICONS", ""}}, false},
+                      EnvironmentCase{"Zero", {{"FERROW_NO_APP_ICONS", "0"}}, false}),
+    [](const auto& info) { return info.param.label; });
+
+QIcon solid(QColor color, int side) {
+    QPixmap pixmap(side, side);
+    pixmap.fill(color);
+    return QIcon(pixmap);
+}
+
+// A provider over a table of icons that counts its lookups.
+struct CountingProvider {
+    explicit CountingProvider(bool looksUp = true)
+        : provider(
+              [this](const std::string& id) -> std::optional<QIcon> {
+                  ++lookups[id];
+                  if (id == "com.example.red")
+                      return solid(Qt::red, 16);
+                  return std::nullopt;
+              },
+              looksUp) {}
+    std::map<std::string, int> lookups;
+    AppIconProvider provider;
+};
+
+TEST(AppIconProviderTest, LooksEachAppUpOnceMissesIncluded) {
+    CountingProvider counting;
+    const QIcon* first = counting.provider.icon("com.example.red");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(counting.provider.icon("com.example.red"), first);
+    EXPECT_EQ(counting.provider.icon("com.example.gone"), nullptr);
+    EXPECT_EQ(counting.provider.icon("com.example.gone"), nullptr);
+    EXPECT_EQ(counting.lookups,
+              (std::map<std::string, int>{{"com.example.gone", 1}, {"com.example.red", 1}}));
+}
+
+TEST(AppIconProviderTest, SwitchedOffItNeverLooks) {
+    CountingProvider counting(false);
+    EXPECT_EQ(counting.provider.icon("com.example.red"), nullptr);
+    EXPECT_EQ(counting.provider.icon("com.example.red"), nullptr);
+    EXPECT_TRUE(counting.lookups.empty());
+}
+
+// The picture's colour in the middle of the icon, or nothing for no icon.
+std::optional<QRgb> middleOf(const std::optional<QIcon>& icon) {
+    if (!icon)
+        return std::nullopt;
+    const QImage image = icon->pixmap(QSize(32, 32)).toImage();
+    return image.pixel(image.width() / 2, image.height() / 2);
+}
+
+enum class IconFile { none, png, text, empty };
+
+struct DesktopIconCase {
+    std::string label;
+    std::string iconLine; // "$DIR" stands for the test's folder
+    IconFile file;        // written to $DIR/icon.png
+    std::optional<QRgb> expected;
+    friend void PrintTo(const DesktopIconCase& row, std::ostream* os) { *os << row.label; }
+};
+
+class AppIconDesktopTest : public ::testing::TestWithParam<DesktopIconCase> {
+protected:
+    void SetUp() override {
+        themePaths_ = QIcon::themeSearchPaths();
+        themeName_ = QIcon::themeName();
+        // A theme of one icon, "ferrow-test-app", in blue.
+        const fsys::path theme = directory / "icons" / "ferrowtest";
+        fsys::create_directories(theme / "32x32" / "apps");
+        std::ofstream(theme / "index.theme") << "[Icon Theme]\nName=Test\nDirectories=32x32/apps\n"
+                                                "\n[32x32/apps]\nSize=32\nType=Fixed\n";
+        solid(Qt::blue, 32)
+            .pixmap(32, 32)
+            .save(QString::fromStdString(
+                (theme / "32x32" / "apps" / "ferrow-test-app.png").string()));
+        QIcon::setThemeSearchPaths({QString::fromStdString((directory / "icons").string())});
+        QIcon::setThemeName(QStringLiteral("ferrowtest"));
+    }
+    void TearDown() override {
+        QIcon::setThemeSearchPaths(themePaths_);
+        QIcon::setThemeName(themeName_);
+    }
+
+    testing::TemporaryDirectory directory;
+
+private:
+    QStringList themePaths_;
+    QString themeName_;
+};
+
+TEST_P(AppIconDesktopTest, FindsTheEntrysPictureElseNothing) {
+    const auto& row = GetParam();
+    const fsys::path applications = directory / "applications";
+    fsys::create_directories(applications);
+    const fsys::path picture = directory / "icon.png";
+    switch (row.file) {
+    case IconFile::none:
+        break;
+    case IconFile::png:
+        solid(Qt::red, 16).pixmap(16, 16).save(QString::fromStdString(picture.string()));
+        break;
+    case IconFile::text:
+        std::ofstream(picture) << "not a picture\n";
+        break;
+    case IconFile::empty:
+        std::ofstream{picture};
+        break;
+    }
+    std::string line = row.iconLine;
+    if (auto at = line.find("$DIR"); at != std::string::npos)
+        line.replace(at, 4, directory.path().string());
+    std::ofstream(applications / "app.desktop") << "[Desktop Entry]\nType=Application\nName=App\n"
+                                                << line << "\n";
+
+    const DesktopFileBundles bundles({applications}, "");
+    EXPECT_EQ(middleOf(AppIconProvider::desktopIcon(bundles, "app")), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppIconDesktopTest,
+    ::testing::Values(
+        DesktopIconCase{"PictureFile", "Icon=$DIR/icon.png", IconFile::png, qRgb(255, 0, 0)},
+        DesktopIconCase{"ThemeName", "Icon=ferrow-test-app", IconFile::none, qRgb(0, 0, 255)},
+        DesktopIconCase{"MissingFile", "Icon=$DIR/icon.png", IconFile::none, std::nullopt},
+        DesktopIconCase{"FileIsNoPicture", "Icon=$DIR/icon.png", IconFile::text, std::nullopt},
+        DesktopIconCase{"EmptyFile", "Icon=$DIR/icon.png", IconFile::empty, std::nullopt},
+        DesktopIconCase{"UnknownName", "Icon=ferrow-no-such-icon-anywhere", IconFile::none,
+                        std::nullopt},
+        DesktopIconCase{"RelativePath", "Icon=icons/ferrowtest/index.theme", IconFile::none,
+                        std::nullopt},
+        DesktopIconCase{"NoIconKey", "Comment=none", IconFile::png, std::nullopt}),
+    [](const auto& info) { return info.param.label; });
+
+TEST(AppIconDesktopTest, UnknownAppHasNoIcon) {
+    testing::TemporaryDirectory directory;
+    const DesktopFileBundles bundles({directory / "applications"}, "");
+    EXPECT_FALSE(AppIconProvider::desktopIcon(bundles, "com.example.nowhere"));
+}
+
+struct ViewCase {
+    std::string label;
+    std::string bundleID;
+    bool looksUp;
+    bool showsIcon;
+    friend void PrintTo(const ViewCase& row, std::ostream* os) { *os << row.label; }
+};
+
+class AppIconViewTest : public ::testing::TestWithParam<ViewCase> {};
+
+TEST_P(AppIconViewTest, DrawsTheIconScaledElseTheLetterTile) {
+    const auto& row = GetParam();
+    CountingProvider counting(row.looksUp);
+    AppIconView view(AppRef{row.bundleID, "Mail"}, 56, counting.provider);
+    ASSERT_EQ(view.size(), QSize(56, 56));
+    const QImage image = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    // The small icon is scaled to the whole square.
+    const QRgb expected = row.showsIcon ? qRgb(255, 0, 0) : LetterTile::color(row.bundleID).rgb();
+    for (QPoint point : {QPoint(28, 2), QPoint(2, 28), QPoint(53, 28)})
+        EXPECT_EQ(image.pixel(point), expected) << point.x() << "," << point.y();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AppIconViewTest,
+                         ::testing::Values(ViewCase{"Icon", "com.example.red", true, true},
+                                           ViewCase{"NoIcon", "com.example.gone", true, false},
+                                           ViewCase{"LookupsOff", "com.example.red", false, false}),
+                         [](const auto& info) { return info.param.label; });
+
+TEST(AppIconViewTest, ANewAppIsDrawnInPlace) {
+    CountingProvider counting;
+    AppIconView view(AppRef{"com.example.gone", "Gone"}, 40, counting.provider);
+    view.setApp(AppRef{"com.example.red", "Red"});
+    EXPECT_EQ(view.grab().toImage().pixel(20, 2), qRgb(255, 0, 0));
+}
+
+TEST(AppIconScreenshots, LetterTilesAndAppIcons) {
+    CountingProvider counting;
+    QWidget strip;
+    auto* layout = new QHBoxLayout(&strip);
+    const std::vector<AppRef> apps{{"com.example.red", "Red icon"},
+                                   {"com.apple.Safari", "Safari"},
+                                   {"com.apple.Terminal", "terminal"},
+                                   {"org.example.empty", ""},
+                                   {"org.example.emoji", "\U0001F600 Smile"},
+                                   {"org.example.arabic", "\u0633\u0641\u0627\u0631\u064a"},
+                                   {"org.example.deseret", "\U00010428ord"}};
+    for (double size : {30.0, 56.0}) {
+        for (const auto& app : apps)
+            layout->addWidget(new AppIconView(app, size, counting.provider));
+    }
+    EXPECT_FALSE(ferrow::testing::saveScreenshot(strip, "AppIcons").isEmpty());
+
+    QWidget tiles;
+    auto* row = new QHBoxLayout(&tiles);
+    for (const char* seed : {"a", "ab", "c", "d", "e", "f", "g", "h", "i", "j"})
+        row->addWidget(new LetterTile(seed, seed, 44));
+    EXPECT_FALSE(ferrow::testing::saveScreenshot(tiles, "LetterTiles").isEmpty());
+}
+
+} // namespace
+} // namespace ferrow

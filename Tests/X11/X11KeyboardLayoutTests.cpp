@@ -1,0 +1,100 @@
+#include "Foundation/Clock.h"
+#include "Foundation/MainQueue.h"
+#include "Helpers/Palem/PalemKeyLabels.h"
+#include "Tests/Support/XServer.h"
+#include "TextInputSources/TextInputSources.h"
+#include "X11/X11KeyboardLayout.h"
+#include "X11/XConnection.h"
+
+// The extension's header names a field after a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace ferrow {
+namespace {
+
+using platform::x11::X11KeyboardLayout;
+using platform::x11::XConnection;
+using testing::XServer;
+namespace textinput = platform::textinput;
+
+constexpr std::uint16_t qKey = 12, commaKey = 43, semicolonKey = 41;
+
+// A private X server whose keymap the test switches with setxkbmap, as a user switching layouts
+// would, and the server's layout installed for the key labels.
+class X11KeyboardLayoutTest : public ::testing::Test {
+protected:
+    X11KeyboardLayoutTest() : server_(XServer::Options{.windowManager = false}) {}
+
+    void SetUp() override {
+        ASSERT_TRUE(server_.isRunning()) << server_.failure();
+        auto opened = XConnection::open(queue_);
+        ASSERT_TRUE(opened.connection) << opened.reason;
+        connection_ = std::move(opened.connection);
+        textinput::setCurrentKeyboardLayout(std::make_shared<X11KeyboardLayout>(*connection_));
+    }
+    void TearDown() override {
+        textinput::setCurrentKeyboardLayout(nullptr);
+        connection_.reset();
+    }
+
+    void switchLayout(const std::string& layouts) {
+        ASSERT_EQ(server_.run("setxkbmap -layout " + layouts), 0) << layouts;
+    }
+    // The label once the server's notice of the new keymap has come in.
+    bool becomes(std::uint16_t keyCode, const std::string& label) {
+        return testing::waitUntil([&] {
+            connection_->readEvents();
+            return palem::PalemKeyLabels::label(keyCode) == label;
+        });
+    }
+
+    XServer server_;
+    platform::ContinuousClock clock_;
+    platform::MainQueue queue_{clock_};
+    std::unique_ptr<XConnection> connection_;
+};
+
+TEST_F(X11KeyboardLayoutTest, LabelsFollowTheServersLayout) {
+    switchLayout("us");
+    EXPECT_TRUE(becomes(qKey, "Q"));
+    EXPECT_EQ(palem::PalemKeyLabels::label(commaKey), ",");
+
+    // The key that types q in the second group shows what it types in the first.
+    switchLayout("ru,us");
+    EXPECT_TRUE(becomes(qKey, "Й")) << palem::PalemKeyLabels::label(qKey);
+
+    switchLayout("us");
+    EXPECT_TRUE(becomes(qKey, "Q"));
+}
+
+TEST_F(X11KeyboardLayoutTest, SwitchOfGroupShowsAtOnce) {
+    switchLayout("us,ru");
+    ASSERT_TRUE(becomes(qKey, "Q"));
+    // What a group-switch key does; the server sends no new keymap for it.
+    auto* xcb = connection_->connection();
+    xcb_xkb_latch_lock_state(xcb, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 1, 1, 0, 0, 0);
+    xcb_flush(xcb);
+    EXPECT_TRUE(becomes(qKey, "Й"));
+}
+
+TEST_F(X11KeyboardLayoutTest, KeyShowsWhatItTypesWithoutShift) {
+    // A German keyboard has ";" over ",": the key bound for ";" types "," unshifted.
+    switchLayout("de");
+    EXPECT_TRUE(becomes(semicolonKey, ","));
+}
+
+TEST_F(X11KeyboardLayoutTest, KeyMissingFromTheLayoutHasNoCharacter) {
+    switchLayout("ru");
+    EXPECT_TRUE(becomes(qKey, "Key 12"));
+    EXPECT_EQ(palem::PalemKeyLabels::label(48), "⇥");
+}
+
+} // namespace
+} // namespace ferrow

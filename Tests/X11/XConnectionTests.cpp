@@ -1,0 +1,226 @@
+// The X connection against a real server: property readers over what a client may really set,
+// X errors as values, events handed out on the main queue, and a server that goes away.
+
+#include "Foundation/Clock.h"
+#include "Foundation/MainQueue.h"
+#include "Tests/Support/QueueDriver.h"
+#include "Tests/Support/XServer.h"
+#include "X11/XConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace ferrow;
+using platform::x11::XConnection;
+
+namespace {
+
+class XConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.isRunning()) << server.failure();
+        auto opened = XConnection::open(queue);
+        ASSERT_TRUE(opened.connection) << opened.reason;
+        x = std::move(opened.connection);
+        window = xcb_generate_id(x->connection());
+        xcb_create_window(x->connection(), XCB_COPY_FROM_PARENT, window, x->root(), 0, 0, 10, 10, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    }
+
+    void set(const char* name, const char* type, std::uint8_t format, const void* data,
+             std::uint32_t count) {
+        xcb_change_property(x->connection(), XCB_PROP_MODE_REPLACE, window, x->atom(name),
+                            x->atom(type), format, count, data);
+    }
+
+    ferrow::testing::XServer server;
+    platform::TestClock clock;
+    platform::MainQueue queue{clock};
+    std::unique_ptr<XConnection> x;
+    xcb_window_t window = XCB_NONE;
+};
+
+// What a reader answered, as text: "none" for nothing, numbers joined by commas.
+using Reader = std::function<std::string(XConnection&, xcb_window_t)>;
+
+std::string shown(const std::optional<std::string>& text) {
+    return text ? *text : "none";
+}
+
+std::string shown(const std::optional<std::vector<std::uint32_t>>& numbers) {
+    if (!numbers)
+        return "none";
+    std::string text;
+    for (auto number : *numbers)
+        text += (text.empty() ? "" : ",") + std::to_string(number);
+    return text;
+}
+
+Reader textOf(const char* name) {
+    return
+        [name](XConnection& x, xcb_window_t window) { return shown(x.text(window, x.atom(name))); };
+}
+
+Reader cardinalsOf(const char* name) {
+    return [name](XConnection& x, xcb_window_t window) {
+        return shown(x.cardinals(window, x.atom(name)));
+    };
+}
+
+struct PropertyRow {
+    const char* name;
+    const char* property;
+    const char* type;
+    std::uint8_t format;
+    std::string bytes; // for format 8; 32-bit items are given as their bytes
+    Reader read;
+    std::string expected;
+};
+
+void PrintTo(const PropertyRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+std::string longs(std::vector<std::uint32_t> values) {
+    return {reinterpret_cast<const char*>(values.data()), values.size() * 4};
+}
+
+class XPropertyReading : public XConnectionTest,
+                         public ::testing::WithParamInterface<PropertyRow> {};
+
+TEST_P(XPropertyReading, ReadsOnlyWhatHasTheRightShape) {
+    const auto& row = GetParam();
+    const auto count =
+        static_cast<std::uint32_t>(row.bytes.size() / (row.format == 8 ? 1 : row.format / 8));
+    set(row.property, row.type, row.format, row.bytes.data(), count);
+    EXPECT_EQ(row.read(*x, window), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, XPropertyReading,
+    ::testing::Values(PropertyRow{"Utf8", "_NET_WM_NAME", "UTF8_STRING", 8, "Résumé 🎉",
+                                  textOf("_NET_WM_NAME"), "Résumé 🎉"},
+                      PropertyRow{"Latin1", "WM_NAME", "STRING", 8, "Caf\xE9 cr\xE8me",
+                                  textOf("WM_NAME"), "Café crème"},
+                      PropertyRow{"InvalidUtf8ReplacedPerByte", "_NET_WM_NAME", "UTF8_STRING", 8,
+                                  "a\xFF\xC3(b", textOf("_NET_WM_NAME"), "a\uFFFD\uFFFD(b"},
+                      PropertyRow{"CountedNulDropped", "_NET_WM_NAME", "UTF8_STRING", 8,
+                                  std::string("Title\0", 6), textOf("_NET_WM_NAME"), "Title"},
+                      PropertyRow{"TextOfWrongType", "_NET_WM_NAME", "CARDINAL", 32, longs({7}),
+                                  textOf("_NET_WM_NAME"), "none"},
+                      PropertyRow{"TextOfWrongFormat", "_NET_WM_NAME", "UTF8_STRING", 16, "abcd",
+                                  textOf("_NET_WM_NAME"), "none"},
+                      PropertyRow{"Cardinals", "_NET_FRAME_EXTENTS", "CARDINAL", 32,
+                                  longs({1, 2, 20, 5}), cardinalsOf("_NET_FRAME_EXTENTS"),
+                                  "1,2,20,5"},
+                      PropertyRow{"CardinalsOfWrongType", "_NET_WM_PID", "STRING", 8, "1234",
+                                  cardinalsOf("_NET_WM_PID"), "none"},
+                      PropertyRow{"CardinalsOfWrongFormat", "_NET_WM_PID", "CARDINAL", 16,
+                                  "\x01\x02", cardinalsOf("_NET_WM_PID"), "none"},
+                      PropertyRow{"TitleFallsBackToWmName", "_NET_WM_NAME", "ATOM", 32, longs({1}),
+                                  [](XConnection& x, xcb_window_t window) {
+                                      const char name[] = "Plain";
+                                      xcb_change_property(x.connection(), XCB_PROP_MODE_REPLACE,
+                                                          window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING,
+                                                          8, 5, name);
+                                      return shown(x.title(window));
+                                  },
+                                  "Plain"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(XConnectionTest, MissingPropertiesAndGoneWindowsReadAsNothing) {
+    EXPECT_FALSE(x->text(window, x->atom("_NET_WM_NAME")));
+    EXPECT_FALSE(x->cardinals(window, x->atom("_NET_WM_PID")));
+    xcb_destroy_window(x->connection(), window);
+    EXPECT_FALSE(x->title(window));
+    EXPECT_FALSE(x->wmClass(window));
+}
+
+TEST_F(XConnectionTest, AbsurdLengthsAreCutAtTheCap) {
+    // Three-byte characters past the cap: the read ends on a whole character.
+    std::string euros;
+    for (std::uint32_t i = 0; i < XConnection::kMaxTextBytes; ++i)
+        euros += "€";
+    set("_NET_WM_NAME", "UTF8_STRING", 8, euros.data(), static_cast<std::uint32_t>(euros.size()));
+    auto title = x->text(window, x->atom("_NET_WM_NAME"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->size(), XConnection::kMaxTextBytes / 3 * 3);
+    EXPECT_EQ(title->find("\uFFFD"), std::string::npos);
+
+    std::vector<std::uint32_t> many(XConnection::kMaxListItems * 2, 9);
+    set("_NET_WM_STATE", "ATOM", 32, many.data(), static_cast<std::uint32_t>(many.size()));
+    auto atoms = x->atoms(window, x->atom("_NET_WM_STATE"));
+    ASSERT_TRUE(atoms);
+    EXPECT_EQ(atoms->size(), XConnection::kMaxListItems);
+}
+
+TEST_F(XConnectionTest, CheckedRequestOnAGoneWindowGivesBadWindow) {
+    xcb_destroy_window(x->connection(), window);
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    auto error = x->check(
+        xcb_change_window_attributes_checked(x->connection(), window, XCB_CW_EVENT_MASK, &mask));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, XCB_WINDOW);
+    EXPECT_EQ(error->resourceID, window);
+    EXPECT_FALSE(error->connectionLost);
+    // The connection goes on.
+    EXPECT_FALSE(x->check(xcb_map_window_checked(x->connection(), x->root())));
+}
+
+TEST_F(XConnectionTest, EventsReachHandlersOnTheMainThreadWhenTheQueueRuns) {
+    std::vector<std::thread::id> threads;
+    std::vector<xcb_atom_t> changed;
+    x->addEventHandler([&](const xcb_generic_event_t& event) {
+        if ((event.response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
+            return;
+        threads.push_back(std::this_thread::get_id());
+        changed.push_back(reinterpret_cast<const xcb_property_notify_event_t&>(event).atom);
+    });
+    x->selectEvents(window, XCB_EVENT_MASK_PROPERTY_CHANGE);
+    const char name[] = "x";
+    set("WM_NAME", "STRING", 8, name, 1);
+    x->flush();
+    // The watcher thread signals the queue's source; only running the queue hands events out.
+    ASSERT_TRUE(ferrow::testing::waitUntil([&] {
+        ferrow::testing::runUntilIdle(queue);
+        return !changed.empty();
+    }));
+    EXPECT_EQ(changed.front(), XCB_ATOM_WM_NAME);
+    for (auto thread : threads)
+        EXPECT_EQ(thread, std::this_thread::get_id());
+}
+
+TEST_F(XConnectionTest, LostServerIsToldOnceAndRequestsFailAtOnce) {
+    int lost = 0;
+    x->addLostHandler([&] { ++lost; });
+    server.stopServer();
+    ASSERT_TRUE(ferrow::testing::waitUntil([&] {
+        ferrow::testing::runUntilIdle(queue);
+        x->dispatchEvents();
+        return lost > 0;
+    }));
+    x->dispatchEvents();
+    ferrow::testing::runUntilIdle(queue);
+    EXPECT_EQ(lost, 1);
+    EXPECT_TRUE(x->isLost());
+    EXPECT_FALSE(x->title(window));
+    auto error = x->check(xcb_map_window_checked(x->connection(), window));
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->connectionLost);
+    EXPECT_FALSE(x->sendAndWait([] {}, [](const xcb_generic_event_t&) { return true; },
+                                std::chrono::seconds(5)));
+}
+
+TEST(XConnectionOpening, NoServerGivesAReason) {
+    platform::TestClock clock;
+    platform::MainQueue queue{clock};
+    auto opened = XConnection::open(queue, ":987");
+    EXPECT_FALSE(opened.connection);
+    EXPECT_NE(opened.reason.find(":987"), std::string::npos);
+}
+
+} // namespace
