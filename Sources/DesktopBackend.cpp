@@ -4,7 +4,9 @@
 #include "Foundation/UserDefaults.h"
 #include "Helpers/DataDirectory.h"
 #include "Process/SystemProcesses.h"
+#include "TextInputSources/TextInputSources.h"
 #include "X11/X11Desktop.h"
+#include "X11/X11KeyboardLayout.h"
 
 #include <map>
 #include <mutex>
@@ -49,6 +51,9 @@ DesktopBackend::DesktopBackend(platform::MainQueue& queue,
             std::lock_guard lock(parts->mutex);
             return parts->identities.try_emplace(windowClass, identity).first->second;
         });
+    // Shortcut labels name the keys of the layout the server uses.
+    platform::textinput::setCurrentKeyboardLayout(
+        std::make_shared<platform::x11::X11KeyboardLayout>(desktop_->connection()));
     desktop_->connection().addLostHandler([this] {
         if (auto handler = std::exchange(onConnectionLost_, {}))
             handler();
@@ -56,6 +61,7 @@ DesktopBackend::DesktopBackend(platform::MainQueue& queue,
 }
 
 DesktopBackend::~DesktopBackend() {
+    platform::textinput::setCurrentKeyboardLayout(nullptr);
     // The workspace may still ask on another thread while it is torn down with the desktop.
     desktop_.reset();
 }

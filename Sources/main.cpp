@@ -16,6 +16,7 @@
 
 #include <QApplication>
 
+#include <functional>
 #include <iostream>
 
 using namespace ferrow;
@@ -23,10 +24,19 @@ using namespace ferrow;
 namespace {
 
 int runApplication(int argc, char** argv) {
-    const auto lock = stopIfAlreadyRunning();
-
     platform::ContinuousClock clock;
     platform::MainQueue queue{clock};
+    // Watched from the start: a signal that comes while the services are built waits on the
+    // main queue and stops them once the event loop runs.
+    bool signalled = false;
+    std::function<void()> stop;
+    platform::process::SignalWatcher watcher(queue, [&](int) {
+        signalled = true;
+        if (stop)
+            stop();
+    });
+    const auto lock = stopIfAlreadyRunning();
+
     // Asked before Qt starts: its X platform would end the process without a word.
     auto opened = DesktopBackend::open(queue);
     if (!opened.backend) {
@@ -43,15 +53,16 @@ int runApplication(int argc, char** argv) {
 
     // A signal, the X server going away, or the end of the event loop: the core stops once.
     bool stopped = false;
-    auto stop = [&] {
+    stop = [&] {
         if (std::exchange(stopped, true))
             return;
         root.coordinator().stop();
         backend.flush();
         QApplication::exit(0);
     };
-    platform::process::SignalWatcher watcher(queue, [&](int) { stop(); });
     backend.setOnConnectionLost(stop);
+    if (signalled)
+        queue.post(stop);
 
     const auto& arguments = LaunchArguments::current();
     if (root.settings().current().hasCompletedOnboarding && arguments.opensSwitcher()) {

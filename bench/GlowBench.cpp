@@ -11,14 +11,15 @@
 namespace {
 
 void ensureApplication() {
-    static std::unique_ptr<QApplication> application = [] {
+    // Never destroyed: Qt's own statics may already be gone when exit handlers run.
+    [[maybe_unused]] static QApplication* application = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         // The offscreen platform warns on every raise.
         qputenv("QT_LOGGING_RULES", "default.warning=false");
         static int argc = 1;
         static char name[] = "GlowBench";
         static char* argv[] = {name, nullptr};
-        return std::make_unique<QApplication>(argc, argv);
+        return new QApplication(argc, argv);
     }();
 }
 

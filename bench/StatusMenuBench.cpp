@@ -15,8 +15,9 @@ QApplication& application() {
     static char name[] = "StatusMenuBench";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication instance(argc, argv);
-    return instance;
+    // Never destroyed: Qt's own statics may already be gone when exit handlers run.
+    static auto* instance = new QApplication(argc, argv);
+    return *instance;
 }
 
 void BM_StatusMenuBuild(benchmark::State& state) {

@@ -54,9 +54,10 @@ extern "C" void writeSignalNumber(int number) {
 SignalWatcher::SignalWatcher(MainQueue& queue, Handler handler, std::vector<int> signals)
     : queue_(queue), handler_(std::make_shared<Handler>(std::move(handler))),
       signals_(std::move(signals)) {
+    const int writeEnd = signalPipe().writeEnd;
     if (watching.exchange(true))
         throw std::logic_error("a signal watcher already runs in this process");
-    handlerPipe = signalPipe().writeEnd;
+    handlerPipe = writeEnd;
     reader_ = std::thread([this] { readSignals(); });
     // A handler rather than SIG_IGN: an ignored signal would stay ignored in the programs this
     // process starts.

@@ -1,5 +1,7 @@
 #include "X11/XConnection.h"
 
+#include "Foundation/UTF8.h"
+
 #include "Foundation/MainQueue.h"
 #include "Foundation/RunLoopSource.h"
 #include "X11/XText.h"
@@ -172,7 +174,8 @@ std::optional<std::string> XConnection::textOf(const std::optional<XProperty>& p
     while (!bytes.empty() && bytes.back() == '\0')
         bytes.remove_suffix(1);
     if (property->type == ewmh_.UTF8_STRING)
-        return validUTF8(property->truncated ? withoutCutSequence(bytes) : bytes);
+        // Text from X clients becomes valid UTF-8 here: each invalid byte becomes U+FFFD.
+        return utf8::repaired(property->truncated ? withoutCutSequence(bytes) : bytes);
     if (property->type == XCB_ATOM_STRING)
         return latin1ToUTF8(bytes);
     return std::nullopt;

@@ -5,8 +5,6 @@
 
 namespace ferrow::platform::x11 {
 
-// Text from X clients becomes valid UTF-8 here: each invalid byte becomes U+FFFD.
-std::string validUTF8(std::string_view bytes);
 // ICCCM's STRING is Latin-1.
 std::string latin1ToUTF8(std::string_view bytes);
 // Drops a sequence cut short at the end (a property read up to a cap), so that the cut does

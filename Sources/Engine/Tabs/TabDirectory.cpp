@@ -12,7 +12,23 @@ namespace ferrow {
 
 TabDirectory::TabDirectory(std::vector<std::shared_ptr<const TabProviding>> providers,
                            const SettingsReading& settings, platform::MainQueue& mainQueue)
-    : providers_(std::move(providers)), settings_(settings), mainQueue_(mainQueue) {}
+    : providers_(std::move(providers)), settings_(settings),
+      outbox_(std::make_shared<Outbox>(mainQueue)) {}
+
+TabDirectory::~TabDirectory() {
+    outbox_->close();
+}
+
+void TabDirectory::Outbox::post(std::function<void()> job) {
+    std::lock_guard lock(mutex);
+    if (queue)
+        queue->post(std::move(job));
+}
+
+void TabDirectory::Outbox::close() {
+    std::lock_guard lock(mutex);
+    queue = nullptr;
+}
 
 void TabDirectory::checkThread() const {
     assert(std::this_thread::get_id() == thread_ && "the tab directory is main-thread only");
@@ -128,9 +144,9 @@ void TabDirectory::refresh(const std::string& bundleID, ProcessID pid) {
     // The completion comes on a background thread: it carries the weak token, never the
     // directory, and hands the result to the main thread.
     served->tabs(bundleID, pid,
-                 [&queue = mainQueue_, self = std::weak_ptr<TabDirectory*>(token_), bundleID,
+                 [outbox = outbox_, self = std::weak_ptr<TabDirectory*>(token_), bundleID,
                   generation](TabsResult result) {
-                     queue.post([self, bundleID, generation, result = std::move(result)]() mutable {
+                     outbox->post([self, bundleID, generation, result = std::move(result)]() mutable {
                          if (auto directory = self.lock())
                              (*directory)->finishLoad(bundleID, generation, std::move(result));
                      });
@@ -202,9 +218,9 @@ void TabDirectory::activate(const TabKey& key) {
         return;
     noteActive(key.id, key.bundleID);
     // The activation order stays as it is when the switch fails.
-    served->activate(*tab, [&queue = mainQueue_, log = log_](TabActivationResult result) {
+    served->activate(*tab, [outbox = outbox_, log = log_](TabActivationResult result) {
         if (std::holds_alternative<TabError>(result))
-            queue.post([log] { log.error("A tab could not be activated"); });
+            outbox->post([log] { log.error("A tab could not be activated"); });
     });
 }
 

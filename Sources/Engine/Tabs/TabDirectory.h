@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -29,12 +30,13 @@ class TabDirectory {
 public:
     using ChangeHandler = std::function<void()>;
 
-    // The first provider whose bundle ids hold an app serves it. The queue must outlive every
-    // provider job.
+    // The first provider whose bundle ids hold an app serves it. The queue must outlive the
+    // directory; provider jobs that end later hand nothing back.
     TabDirectory(std::vector<std::shared_ptr<const TabProviding>> providers,
                  const SettingsReading& settings, platform::MainQueue& mainQueue);
     TabDirectory(const TabDirectory&) = delete;
     TabDirectory& operator=(const TabDirectory&) = delete;
+    ~TabDirectory();
 
     // The apps whose tabs are listed now, in settings order: none with tabs off, and only those
     // some provider serves.
@@ -58,6 +60,16 @@ public:
 private:
     using Token = std::shared_ptr<TabDirectory*>;
 
+    // Where provider jobs hand their results to the main queue, closed when the directory goes,
+    // so that a script still running then never reaches a queue that is gone too.
+    struct Outbox {
+        explicit Outbox(platform::MainQueue& mainQueue) : queue(&mainQueue) {}
+        std::mutex mutex;
+        platform::MainQueue* queue;
+        void post(std::function<void()> job);
+        void close();
+    };
+
     // A running load. Forgetting the app gives it a new generation, so that the listing of the
     // load, stamped with the generation it started in, is dropped when it ends.
     struct Load {
@@ -75,7 +87,7 @@ private:
 
     std::vector<std::shared_ptr<const TabProviding>> providers_;
     const SettingsReading& settings_;
-    platform::MainQueue& mainQueue_;
+    std::shared_ptr<Outbox> outbox_;
     platform::Log log_{"com.ferrow.app", "Tabs"};
     std::thread::id thread_ = std::this_thread::get_id();
 

@@ -326,3 +326,34 @@ TEST_F(TabDirectoryTest, LoadOfAnAppDisabledMeanwhileStoresNothing) {
 
 } // namespace
 } // namespace ferrow
+
+namespace ferrow {
+namespace {
+
+// At shut-down a tab script may still run when the directory and the main queue are gone.
+TEST(TabDirectoryLifetime, JobsThatEndAfterTheDirectoryAndItsQueueHandNothingBack) {
+    platform::TestClock clock;
+    auto queue = std::make_unique<platform::MainQueue>(clock);
+    FakeSettings settings;
+    settings.change([](FerrowSettings& s) {
+        s.showTabs = true;
+        s.tabApps = {{safari, "Safari"}};
+    });
+    auto provider = std::make_shared<FakeTabProvider>(std::vector<std::string>{safari});
+    auto directory = std::make_unique<TabDirectory>(
+        std::vector<std::shared_ptr<const TabProviding>>{provider}, settings, *queue);
+    directory->refresh(safari, 7);
+    ASSERT_TRUE(provider->answerListing(std::vector<TabInfo>{tab(safari, "a"), tab(safari, "b")}));
+    testing::runUntilIdle(*queue);
+    directory->activate({safari, "b"});
+    directory->refresh(safari, 7);
+
+    directory.reset();
+    queue.reset();
+    // A post to the queue that is gone would be a use of freed memory.
+    EXPECT_TRUE(provider->answerListing(std::vector<TabInfo>{}));
+    EXPECT_TRUE(provider->answerActivation(TabError{ScriptError::notText()}));
+}
+
+} // namespace
+} // namespace ferrow
