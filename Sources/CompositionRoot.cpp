@@ -36,9 +36,8 @@ namespace ferrow {
 // events, focusing and acting.
 struct CompositionRoot::Adapters {
     Adapters(const Environment& environment, WindowOutlining& outliner)
-        : privateAPI(environment.desktop.symbols, environment.allowsPrivateAPI),
-          native(privateAPI), guardian(environment.processes),
-          triggers(environment.desktop.hotKeys),
+        : privateAPI(environment.desktop.symbols, environment.allowsPrivateAPI), native(privateAPI),
+          guardian(environment.processes), triggers(environment.desktop.hotKeys),
           keys(environment.desktop.eventTap, environment.mainQueue),
           listing(environment.desktop.screens, environment.desktop.windowServer, privateAPI),
           unresponsive(std::make_shared<UnresponsiveApps>(
@@ -141,9 +140,9 @@ void CompositionRoot::makeCoordinator() {
         adapters_->listing, adapters_->reading, adapters_->events, dates_,
         [&settings = *settings_] { return settings.current().briefVisitSeconds; },
         std::move(runners.background), std::move(runners.later));
-    takeover_ = std::make_unique<TakeoverController>(
-        adapters_->native, adapters_->guardian, adapters_->triggers, adapters_->permissions,
-        adapters_->secureInput, *settings_, queue);
+    takeover_ = std::make_unique<TakeoverController>(adapters_->native, adapters_->guardian,
+                                                     adapters_->triggers, adapters_->permissions,
+                                                     adapters_->secureInput, *settings_, queue);
 
     auto& tabs = *tabs_;
     SwitcherCoordinator::TabSource tabSource{
@@ -177,9 +176,17 @@ void CompositionRoot::start() {
         });
 }
 
-CarbonTriggerSource& CompositionRoot::triggers() { return adapters_->triggers; }
-SystemPermissions& CompositionRoot::permissions() { return adapters_->permissions; }
-SystemSecureInput& CompositionRoot::secureInput() { return adapters_->secureInput; }
-ScreenCaptureThumbnails& CompositionRoot::thumbnails() { return adapters_->thumbnails; }
+CarbonTriggerSource& CompositionRoot::triggers() {
+    return adapters_->triggers;
+}
+SystemPermissions& CompositionRoot::permissions() {
+    return adapters_->permissions;
+}
+SystemSecureInput& CompositionRoot::secureInput() {
+    return adapters_->secureInput;
+}
+ScreenCaptureThumbnails& CompositionRoot::thumbnails() {
+    return adapters_->thumbnails;
+}
 
 } // namespace ferrow

@@ -35,22 +35,20 @@ DesktopBackend::Opened DesktopBackend::open(platform::MainQueue& queue, const ch
 DesktopBackend::DesktopBackend(platform::MainQueue& queue,
                                std::unique_ptr<platform::x11::X11Desktop> desktop)
     : queue_(queue), desktop_(std::move(desktop)), parts_(std::make_unique<Parts>()) {
-    desktop_->workspace().setAppLookup(
-        [parts = parts_.get()](const std::string& windowClass)
-            -> std::optional<platform::x11::AppIdentity> {
-            {
-                std::lock_guard lock(parts->mutex);
-                if (auto known = parts->identities.find(windowClass);
-                    known != parts->identities.end())
-                    return known->second;
-            }
-            std::optional<platform::x11::AppIdentity> identity;
-            if (auto app = parts->bundles.appForWindowClass(windowClass))
-                identity = platform::x11::AppIdentity{app->desktopFileID,
-                                                      app->name.value_or(windowClass)};
+    desktop_->workspace().setAppLookup([parts = parts_.get()](const std::string& windowClass)
+                                           -> std::optional<platform::x11::AppIdentity> {
+        {
             std::lock_guard lock(parts->mutex);
-            return parts->identities.try_emplace(windowClass, identity).first->second;
-        });
+            if (auto known = parts->identities.find(windowClass); known != parts->identities.end())
+                return known->second;
+        }
+        std::optional<platform::x11::AppIdentity> identity;
+        if (auto app = parts->bundles.appForWindowClass(windowClass))
+            identity =
+                platform::x11::AppIdentity{app->desktopFileID, app->name.value_or(windowClass)};
+        std::lock_guard lock(parts->mutex);
+        return parts->identities.try_emplace(windowClass, identity).first->second;
+    });
     // Shortcut labels name the keys of the layout the server uses.
     platform::textinput::setCurrentKeyboardLayout(
         std::make_shared<platform::x11::X11KeyboardLayout>(desktop_->connection()));

@@ -2,6 +2,7 @@
 // real script interpreter's stand-in in its own process, the real guard program and habit file.
 #include "CompositionRoot.h"
 
+#include "Bundles/FileSystemBundles.h"
 #include "Engine/Learning/LearningService.h"
 #include "Engine/Session/SwitchSession.h"
 #include "Engine/Switcher/SwitcherCoordinator.h"
@@ -9,7 +10,6 @@
 #include "Engine/Tabs/TabDirectory.h"
 #include "Engine/Windows/WindowRegistry.h"
 #include "Foundation/UserDefaults.h"
-#include "Bundles/FileSystemBundles.h"
 #include "Process/SystemProcesses.h"
 #include "SimulatedDesktop/SimulatedTabs.h"
 #include "SimulatedDesktop/SymbolicHotKeyState.h"
@@ -70,14 +70,12 @@ protected:
         // The guard is started as a second process and sees the hot keys through this file.
         ::setenv(platform::simulated::SymbolicHotKeyState::environmentVariable,
                  (directory / "symbolic-hot-keys").c_str(), 1);
-        tabs.setWindows(browserPID, "com.google.Chrome",
-                        {TabWindow{{Tab{.url = "https://docs.example.com/a", .title = "Docs",
-                                        .id = "11"},
-                                    Tab{.url = "https://news.example.org/", .title = "News",
-                                        .id = "12"},
-                                    Tab{.url = "https://mail.example.net/", .title = "Webmail",
-                                        .id = "13"}},
-                                   0}});
+        tabs.setWindows(
+            browserPID, "com.google.Chrome",
+            {TabWindow{{Tab{.url = "https://docs.example.com/a", .title = "Docs", .id = "11"},
+                        Tab{.url = "https://news.example.org/", .title = "News", .id = "12"},
+                        Tab{.url = "https://mail.example.net/", .title = "Webmail", .id = "13"}},
+                       0}});
     }
     ~CompositionRootScene() override {
         if (root)
@@ -89,18 +87,18 @@ protected:
 
     void build() {
         auto services = harness.desktop.services();
-        root = std::make_unique<CompositionRoot>(CompositionRoot::Environment{
-            .desktop = services,
-            .bundles = bundles,
-            .processes = processes,
-            .defaults = defaults,
-            .mainQueue = harness.queue,
-            .dataDirectory = directory / "data",
-            .dateProvider = &dates,
-            .calendar = platform::Calendar("UTC"),
-            .scriptInterpreter = FERROW_PROGRAM_FakeOsascript,
-            .systemMajorVersion = 14,
-            .ownPID = 99});
+        root = std::make_unique<CompositionRoot>(
+            CompositionRoot::Environment{.desktop = services,
+                                         .bundles = bundles,
+                                         .processes = processes,
+                                         .defaults = defaults,
+                                         .mainQueue = harness.queue,
+                                         .dataDirectory = directory / "data",
+                                         .dateProvider = &dates,
+                                         .calendar = platform::Calendar("UTC"),
+                                         .scriptInterpreter = FERROW_PROGRAM_FakeOsascript,
+                                         .systemMajorVersion = 14,
+                                         .ownPID = 99});
     }
 
     // Background reads, tab scripts and the guard are real threads and processes: the main queue
@@ -145,7 +143,8 @@ protected:
     platform::InMemoryUserDefaults defaults;
     platform::bundles::FileSystemBundles bundles;
     // The guard is this executable started again; here the guard program stands in for it.
-    platform::process::SystemProcesses processes{link(directory / "exe", FERROW_PROGRAM_GuardProgram)};
+    platform::process::SystemProcesses processes{
+        link(directory / "exe", FERROW_PROGRAM_GuardProgram)};
     std::unique_ptr<CompositionRoot> root;
 };
 
@@ -172,8 +171,7 @@ TEST_F(CompositionRootScene, HoldingCommandTabToATabSwitchesToItAndStopRestoresT
 
     // The browser's tabs have been listed by the interpreter: hold Command and step through the
     // list until a tab is selected.
-    ASSERT_TRUE(
-        settleUntil([&] { return root->tabs().tabs("com.google.Chrome").size() == 3; }));
+    ASSERT_TRUE(settleUntil([&] { return root->tabs().tabs("com.google.Chrome").size() == 3; }));
     harness.desktop.keyboard().holdModifiers(command);
     std::optional<SwitcherItem> selected;
     for (int press = 0; press < 8; ++press) {
@@ -210,18 +208,17 @@ TEST_F(CompositionRootScene, ASettingsChangeForgetsTheTabsAndReachesTheTakeover)
     ASSERT_TRUE(settleUntil(
         [&] { return root->takeover().state() == TakeoverController::State::answering; }));
     harness.desktop.focus(harness.desktop.scene().windows[0].number);
-    ASSERT_TRUE(
-        settleUntil([&] { return root->tabs().tabs("com.google.Chrome").size() == 3; }));
+    ASSERT_TRUE(settleUntil([&] { return root->tabs().tabs("com.google.Chrome").size() == 3; }));
     const auto hotKeysBefore = harness.desktop.keyboard().hotKeys().size();
 
     // Option-1 opens a switcher of the app in front; the browser's tabs are no longer wanted.
     root->settings().update([](FerrowSettings& settings) {
-        settings.switchers.push_back({testing::sampleUUID(7), SwitcherScope::currentApp,
-                                      Shortcut{18, ModifierSet::option}});
+        settings.switchers.push_back(
+            {testing::sampleUUID(7), SwitcherScope::currentApp, Shortcut{18, ModifierSet::option}});
         settings.tabApps.clear();
     });
-    ASSERT_TRUE(settleUntil(
-        [&] { return harness.desktop.keyboard().hotKeys().size() > hotKeysBefore; }));
+    ASSERT_TRUE(
+        settleUntil([&] { return harness.desktop.keyboard().hotKeys().size() > hotKeysBefore; }));
 
     // Wanted again after a tab closed: the listing from before the change is not served.
     tabs.closeTab(browserPID, 0, 2);

@@ -13,7 +13,8 @@ MainQueuePump::MainQueuePump(platform::MainQueue& queue) : queue_(queue) {
     connect(&timer_, &QTimer::timeout, this, [this] { drain(); });
     queue_.setWakeUp([this] {
         if (!drainQueued_.exchange(true))
-            QMetaObject::invokeMethod(this, [this] { drain(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { drain(); }, Qt::QueuedConnection);
     });
     drain();
 }

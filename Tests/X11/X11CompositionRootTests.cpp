@@ -73,16 +73,16 @@ protected:
 
     void build() {
         auto system = backend->environment();
-        root = std::make_unique<CompositionRoot>(CompositionRoot::Environment{
-            .desktop = system.desktop,
-            .bundles = system.bundles,
-            .processes = system.processes,
-            .defaults = defaults,
-            .mainQueue = queue,
-            .dataDirectory = directory / "data",
-            .dateProvider = &dates,
-            .calendar = platform::Calendar("UTC"),
-            .ownPID = system.ownPID});
+        root = std::make_unique<CompositionRoot>(
+            CompositionRoot::Environment{.desktop = system.desktop,
+                                         .bundles = system.bundles,
+                                         .processes = system.processes,
+                                         .defaults = defaults,
+                                         .mainQueue = queue,
+                                         .dataDirectory = directory / "data",
+                                         .dateProvider = &dates,
+                                         .calendar = platform::Calendar("UTC"),
+                                         .ownPID = system.ownPID});
         root->settings().update(
             [](FerrowSettings& settings) { settings.hasCompletedOnboarding = true; });
     }
@@ -153,8 +153,9 @@ TEST_F(X11CompositionRoot, HoldingAltAndTabTwiceSwitchesToTheSecondWindowAndATap
     ASSERT_TRUE(eventually([&] {
         return root->takeover().state() == TakeoverController::State::answering &&
                root->registry().windows().size() == 3;
-    })) << "state " << static_cast<int>(root->takeover().state()) << ", "
-        << root->registry().windows().size() << " windows";
+    })) << "state "
+        << static_cast<int>(root->takeover().state()) << ", " << root->registry().windows().size()
+        << " windows";
     ASSERT_TRUE(focusInTurn("alpha"));
     ASSERT_TRUE(focusInTurn("beta"));
     ASSERT_TRUE(focusInTurn("gamma"));

@@ -146,10 +146,11 @@ void TabDirectory::refresh(const std::string& bundleID, ProcessID pid) {
     served->tabs(bundleID, pid,
                  [outbox = outbox_, self = std::weak_ptr<TabDirectory*>(token_), bundleID,
                   generation](TabsResult result) {
-                     outbox->post([self, bundleID, generation, result = std::move(result)]() mutable {
-                         if (auto directory = self.lock())
-                             (*directory)->finishLoad(bundleID, generation, std::move(result));
-                     });
+                     outbox->post(
+                         [self, bundleID, generation, result = std::move(result)]() mutable {
+                             if (auto directory = self.lock())
+                                 (*directory)->finishLoad(bundleID, generation, std::move(result));
+                         });
                  });
 }
 
