@@ -27,7 +27,6 @@ constexpr std::string_view desktopExtension = ".desktop";
 constexpr std::string_view bundleExtension = ".app";
 constexpr std::string_view mainGroup = "Desktop Entry";
 
-
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
@@ -219,40 +218,6 @@ bool isKey(std::string_view key) {
            locale.find_first_of("[]") == locale.size() - 1;
 }
 
-std::string unescaped(std::string_view value) {
-    std::string text;
-    text.reserve(value.size());
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\' || i + 1 == value.size()) {
-            text += value[i];
-            continue;
-        }
-        switch (value[i + 1]) {
-        case 's':
-            text += ' ';
-            break;
-        case 'n':
-            text += '\n';
-            break;
-        case 't':
-            text += '\t';
-            break;
-        case 'r':
-            text += '\r';
-            break;
-        case '\\':
-            text += '\\';
-            break;
-        default:
-            // Not ours to read (the list separator "\;" among them): kept as written.
-            text += value.substr(i, 2);
-            break;
-        }
-        ++i;
-    }
-    return text;
-}
-
 // The keys of the file's main group, each with its unescaped value.
 using DesktopEntry = std::map<std::string, std::string, std::less<>>;
 
@@ -290,7 +255,7 @@ std::optional<DesktopEntry> parse(std::string_view bytes) {
             return std::nullopt;
         auto key = trimmed(line.substr(0, equals));
         if (inMainGroup && isKey(key))
-            entry.emplace(key, unescaped(trimmed(line.substr(equals + 1))));
+            entry.emplace(key, DesktopFileBundles::unescaped(trimmed(line.substr(equals + 1))));
     }
     if (!sawMainGroup)
         return std::nullopt;
@@ -495,6 +460,40 @@ DesktopFileBundles::appForWindowClass(std::string_view windowClass) const {
             return answer(candidate);
     }
     return std::nullopt;
+}
+
+std::string DesktopFileBundles::unescaped(std::string_view value) {
+    std::string text;
+    text.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            text += value[i];
+            continue;
+        }
+        switch (value[i + 1]) {
+        case 's':
+            text += ' ';
+            break;
+        case 'n':
+            text += '\n';
+            break;
+        case 't':
+            text += '\t';
+            break;
+        case 'r':
+            text += '\r';
+            break;
+        case '\\':
+            text += '\\';
+            break;
+        default:
+            // Not ours to read (the list separator "\;" among them): kept as written.
+            text += value.substr(i, 2);
+            break;
+        }
+        ++i;
+    }
+    return text;
 }
 
 } // namespace ferrow::platform::bundles

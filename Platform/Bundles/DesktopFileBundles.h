@@ -61,6 +61,10 @@ public:
     // Reads every desktop file: callers that ask often keep the answers.
     std::optional<WindowClassApp> appForWindowClass(std::string_view windowClass) const;
 
+    // A value as the desktop-entry format escapes it (\s \n \t \r \\), read back; other
+    // escapes stay as written.
+    static std::string unescaped(std::string_view value);
+
     // The Icon key of the catalogue's desktop file with this id (a theme icon name or a file
     // path); nothing when there is no such file, it cannot be read or it names no icon.
     std::optional<std::string> iconOf(std::string_view bundleID) const;

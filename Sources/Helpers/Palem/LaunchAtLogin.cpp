@@ -1,5 +1,6 @@
 #include "Helpers/Palem/LaunchAtLogin.h"
 
+#include "Bundles/DesktopFileBundles.h"
 #include "Foundation/FileSystem.h"
 
 #include <cerrno>
@@ -51,37 +52,9 @@ std::string execValue(const std::string& program) {
     return value;
 }
 
-std::string unescapedString(std::string_view value) {
-    std::string text;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\' || i + 1 == value.size()) {
-            text += value[i];
-            continue;
-        }
-        switch (value[++i]) {
-        case 's':
-            text += ' ';
-            break;
-        case 'n':
-            text += '\n';
-            break;
-        case 't':
-            text += '\t';
-            break;
-        case 'r':
-            text += '\r';
-            break;
-        default:
-            text += value[i];
-            break;
-        }
-    }
-    return text;
-}
-
 // The first argument of an Exec value: the program it starts.
 std::optional<std::string> execProgram(std::string_view value) {
-    const auto command = unescapedString(value);
+    const auto command = ferrow::platform::bundles::DesktopFileBundles::unescaped(value);
     std::string program;
     std::size_t i = 0;
     if (!command.empty() && command[0] == '"') {
