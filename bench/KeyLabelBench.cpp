@@ -9,6 +9,8 @@
 #include "X11/X11KeyboardLayout.h"
 #include "X11/XConnection.h"
 
+#include "bench/BenchXvfb.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -27,42 +29,7 @@ namespace textinput = platform::textinput;
 // Letters, digits, punctuation, Tab, an arrow, F5, a key without a character.
 constexpr std::array<std::uint16_t, 10> keys{12, 0, 18, 23, 43, 48, 123, 96, 114, 50};
 
-// A private server for the run: Xvfb tells its display number on a pipe.
-class Xvfb {
-public:
-    Xvfb() {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const auto fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c = 0;
-        while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (c == '\n' && !number.empty())
-            display_ = ":" + number;
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::optional<std::string>& display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::optional<std::string> display_;
-};
+using bench::Xvfb;
 
 void labelKeys(benchmark::State& state) {
     std::size_t i = 0;
