@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Foundation/Log.h"
+#include "Foundation/MainQueue.h"
+#include "Protocols/AppRouting.h"
+#include "Protocols/SystemStateReading.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ferrow {
+
+// A request to open Rules editing a rule: a rule to edit, a prefilled new rule, or none for a
+// blank new rule.
+struct RuleRequest {
+    std::optional<AppRule> rule;
+    friend bool operator==(const RuleRequest&, const RuleRequest&) = default;
+};
+
+// What the router needs of the rest of the application, as small parts so that it can be built
+// without the whole root.
+struct AppRouterEnvironment {
+    PermissionChecking& permissions;
+    platform::MainQueue& mainQueue;
+    // Whether a switch session is in any state but idle.
+    std::function<bool()> isSessionActive;
+    // Ends the running session; then `hideGlow` takes the outline down, as a cancel does.
+    std::function<void()> endSession;
+    std::function<void()> hideGlow;
+    // Runs after onboarding has finished and its window is gone.
+    std::function<void()> onboardingFinished;
+};
+
+// Owns the settings and onboarding windows and opens them on request. The windows are plain
+// top-level windows until their panes exist; closing one only hides it and never quits.
+class AppRouter final : public AppRouting {
+public:
+    explicit AppRouter(AppRouterEnvironment environment);
+    ~AppRouter() override;
+    AppRouter(const AppRouter&) = delete;
+    AppRouter& operator=(const AppRouter&) = delete;
+
+    void openSettings(std::optional<SettingsSection> section) override;
+    void openOnboarding() override;
+    void openScreenRecordingSettings() override;
+    void openAccessibilitySettings() override;
+    void openAutomationSettings() override;
+    void editRule(std::optional<AppRule> rule) override;
+
+    // Closes and drops the onboarding window, then tells the application.
+    void finishOnboarding();
+
+    QWidget* settingsWindow() const { return settingsWindow_; }
+    QWidget* onboardingWindow() const { return onboardingWindow_; }
+
+private:
+    void endRunningSession();
+    void openSystemSettings(const std::string& link);
+
+    AppRouterEnvironment environment_;
+    platform::Log log_{"com.ferrow.app", "Routing"};
+    QPointer<QWidget> settingsWindow_;
+    QPointer<QWidget> onboardingWindow_;
+    std::optional<RuleRequest> ruleRequest_;
+    // Delayed work holds this weakly and does nothing once the router is gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace ferrow
