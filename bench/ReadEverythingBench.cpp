@@ -1,15 +1,9 @@
 // One full re-read of a heavy desktop through the real adapters: 60 apps with 500 windows on
 // 12 Spaces of 3 displays, on the simulated desktop, which answers at once.
 
+#include "bench/BenchWindowChain.h"
 #include "bench/HeavyDesktop.h"
 
-#include "Engine/Windows/WindowRegistry.h"
-#include "Helpers/System/AXElementStore.h"
-#include "Helpers/System/AccessibilityWindowReading.h"
-#include "Helpers/System/PrivateAPI.h"
-#include "Helpers/System/UnresponsiveApps.h"
-#include "Helpers/System/WindowServerListing.h"
-#include "Helpers/System/WorkspaceWindowEventSource.h"
 #include "SimulatedDesktop/SceneBuilder.h"
 #include "SimulatedDesktop/SimulatedDesktop.h"
 
@@ -54,62 +48,40 @@ sim::Scene heavyScene() {
     return builder.frontmost(pidOf(0)).build();
 }
 
-void drain(platform::MainQueue& queue) {
-    while (queue.runPending() > 0) {
-    }
-}
-
 // The application's chain on one desktop. The other-Space search runs once per app, when the
 // registry starts, outside the measured passes.
-struct Chain {
-    Chain() : desktop(clock, queue, heavyScene()) {
+struct HeavyChain {
+    HeavyChain() : desktop(clock, queue, heavyScene()) {
         desktop.log().setRecording(false);
-        registry.start();
-        drain(queue);
+        chain.registry.start();
+        bench::drain(queue);
     }
 
     platform::TestClock clock;
     platform::MainQueue queue{clock};
     sim::SimulatedDesktop desktop;
-    platform::DesktopServices services = desktop.services();
-    PrivateAPI privateAPI{services.symbols, true};
-    std::shared_ptr<AXElementStore> store = std::make_shared<AXElementStore>();
-    std::shared_ptr<UnresponsiveApps> unresponsive =
-        std::make_shared<UnresponsiveApps>([this] { return clock.now(); });
-    AccessibilityWindowReading reading{
-        services.accessibility, services.windowServer, privateAPI, store, unresponsive, ownPID};
-    WindowServerListing listing{services.screens, services.windowServer, privateAPI};
-    WorkspaceWindowEventSource events{services.accessibility, services.workspace, queue, privateAPI,
-                                      store};
-    SystemDateProvider dates;
-    WindowRegistry registry{listing,
-                            reading,
-                            events,
-                            dates,
-                            [] { return 0.0; },
-                            [](WindowRegistry::Job job) { job(); },
-                            WindowRegistry::defaultRunners(queue).later};
+    bench::WindowChain chain{clock, queue, desktop.services(), ownPID};
 };
 
 } // namespace
 
 static void BM_ReadEverything(benchmark::State& state) {
-    Chain chain;
-    if (chain.registry.windows().size() != windowCount)
+    HeavyChain heavy;
+    if (heavy.chain.registry.windows().size() != windowCount)
         state.SkipWithError("the registry does not hold every window");
     // One pass counted: the questions a re-read puts to the apps.
-    auto& log = chain.desktop.log();
+    auto& log = heavy.desktop.log();
     log.setRecording(true);
-    chain.registry.readEverything();
+    heavy.chain.registry.readEverything();
     const auto messages = log.count("AXUIElementCopyAttributeValue");
     log.clear();
     log.setRecording(false);
     for (auto _ : state) {
-        chain.registry.readEverything();
-        benchmark::DoNotOptimize(chain.registry.windows().data());
+        heavy.chain.registry.readEverything();
+        benchmark::DoNotOptimize(heavy.chain.registry.windows().data());
     }
-    drain(chain.queue);
-    state.counters["windows"] = static_cast<double>(chain.registry.windows().size());
+    bench::drain(heavy.queue);
+    state.counters["windows"] = static_cast<double>(heavy.chain.registry.windows().size());
     state.counters["messages"] = static_cast<double>(messages);
 }
 BENCHMARK(BM_ReadEverything)

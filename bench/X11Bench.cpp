@@ -1,16 +1,13 @@
 // The window chain over the X11 backend on a private Xvfb with openbox: 200 client windows of
 // 20 apps (each app a process of its own that answers _NET_WM_PING). Skipped without Xvfb.
 
-#include "Engine/Windows/WindowRegistry.h"
 #include "Foundation/Clock.h"
 #include "Foundation/MainQueue.h"
-#include "Helpers/System/AXElementStore.h"
-#include "Helpers/System/AccessibilityWindowReading.h"
 #include "Helpers/System/PrivateAPI.h"
-#include "Helpers/System/UnresponsiveApps.h"
 #include "Helpers/System/WindowServerListing.h"
-#include "Helpers/System/WorkspaceWindowEventSource.h"
 #include "X11/X11Desktop.h"
+
+#include "bench/BenchWindowChain.h"
 
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
@@ -271,35 +268,6 @@ private:
     int windows_ = 0;
 };
 
-// The application's chain over the X11 desktop.
-struct Chain {
-    Chain(platform::TestClock& clock, platform::MainQueue& queue,
-          platform::x11::X11Desktop& desktop)
-        : clock(clock), queue(queue), services(desktop.services()) {}
-
-    platform::TestClock& clock;
-    platform::MainQueue& queue;
-    platform::DesktopServices services;
-    PrivateAPI privateAPI{services.symbols, true};
-    std::shared_ptr<AXElementStore> store = std::make_shared<AXElementStore>();
-    std::shared_ptr<UnresponsiveApps> unresponsive =
-        std::make_shared<UnresponsiveApps>([this] { return clock.now(); });
-    AccessibilityWindowReading reading{
-        services.accessibility, services.windowServer,           privateAPI, store,
-        unresponsive,           static_cast<ProcessID>(getpid())};
-    WindowServerListing listing{services.screens, services.windowServer, privateAPI};
-    WorkspaceWindowEventSource events{services.accessibility, services.workspace, queue, privateAPI,
-                                      store};
-    SystemDateProvider dates;
-    WindowRegistry registry{listing,
-                            reading,
-                            events,
-                            dates,
-                            [] { return 0.0; },
-                            [](WindowRegistry::Job job) { job(); },
-                            WindowRegistry::defaultRunners(queue).later};
-};
-
 // The desktop opened for one benchmark, or why it could not be.
 struct Opened {
     platform::TestClock clock;
@@ -319,11 +287,6 @@ struct Opened {
         failure = opened.reason;
     }
 };
-
-void drain(platform::MainQueue& queue) {
-    while (queue.runPending() > 0) {
-    }
-}
 
 } // namespace
 
@@ -352,16 +315,17 @@ static void BM_X11ReadEverything(benchmark::State& state) {
         state.SkipWithError(opened.failure.c_str());
         return;
     }
-    Chain chain{opened.clock, opened.queue, *opened.desktop};
+    bench::WindowChain chain{opened.clock, opened.queue, opened.desktop->services(),
+                             static_cast<ProcessID>(getpid())};
     chain.registry.start();
-    drain(opened.queue);
+    bench::drain(opened.queue);
     if (chain.registry.windows().size() != static_cast<std::size_t>(state.range(0)))
         state.SkipWithError("the registry does not hold every window");
     for (auto _ : state) {
         chain.registry.readEverything();
         benchmark::DoNotOptimize(chain.registry.windows().data());
     }
-    drain(opened.queue);
+    bench::drain(opened.queue);
     state.counters["windows"] = static_cast<double>(chain.registry.windows().size());
 }
 BENCHMARK(BM_X11ReadEverything)->Arg(200)->Unit(benchmark::kMillisecond);
@@ -373,9 +337,10 @@ static void BM_X11ReadEverythingAfterChanges(benchmark::State& state) {
         state.SkipWithError(opened.failure.c_str());
         return;
     }
-    Chain chain{opened.clock, opened.queue, *opened.desktop};
+    bench::WindowChain chain{opened.clock, opened.queue, opened.desktop->services(),
+                             static_cast<ProcessID>(getpid())};
     chain.registry.start();
-    drain(opened.queue);
+    bench::drain(opened.queue);
     auto& connection = opened.desktop->connection();
     const xcb_atom_t mark = connection.atom("_FERROW_BENCH_MARK");
     const auto windows = opened.desktop->clients().clientList();
@@ -393,7 +358,7 @@ static void BM_X11ReadEverythingAfterChanges(benchmark::State& state) {
         chain.registry.readEverything();
         benchmark::DoNotOptimize(chain.registry.windows().data());
     }
-    drain(opened.queue);
+    bench::drain(opened.queue);
     state.counters["windows"] = static_cast<double>(chain.registry.windows().size());
 }
 BENCHMARK(BM_X11ReadEverythingAfterChanges)->Arg(200)->Unit(benchmark::kMillisecond);
