@@ -61,7 +61,13 @@ std::string readAll(int fd) {
 // 'Z' for a zombie; none once the process is gone.
 std::optional<char> processState(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text{std::istreambuf_iterator<char>(stat), {}};
+    std::string text;
+    try {
+        text.assign(std::istreambuf_iterator<char>(stat), {});
+    } catch (const std::ios_base::failure&) {
+        // Reaped between the open and the read: the file reads as "No such process".
+        return std::nullopt;
+    }
     auto end = text.rfind(')');
     if (end == std::string::npos || end + 2 >= text.size())
         return std::nullopt;
