@@ -3,10 +3,13 @@
 #include "Engine/Learning/LearningService.h"
 #include "Engine/Switcher/SwitcherCoordinator.h"
 #include "Engine/Switcher/TakeoverController.h"
+#include "Engine/Switcher/ThumbnailStore.h"
 #include "Engine/Tabs/TabCatalog.h"
 #include "Engine/Tabs/TabDirectory.h"
 #include "Engine/Windows/WindowRegistry.h"
+#include "Helpers/CodeSigningInfo.h"
 #include "Helpers/InMemory/NoOpWindowOutliner.h"
+#include "Helpers/Palem/LaunchAtLogin.h"
 #include "Helpers/System/AXElementStore.h"
 #include "Helpers/System/AccessibilityWindowReading.h"
 #include "Helpers/System/AppListProvider.h"
@@ -27,6 +30,7 @@
 #include "Helpers/System/UnresponsiveApps.h"
 #include "Helpers/System/WindowServerListing.h"
 #include "Helpers/System/WorkspaceWindowEventSource.h"
+#include "Helpers/Updater/StubUpdaterService.h"
 #include "Store/JSONHabitStore.h"
 #include "Store/SettingsStore.h"
 
@@ -106,7 +110,15 @@ CompositionRoot::CompositionRoot(Environment environment)
         environment_.bundles, AppListProvider::defaultRoots(),
         AppListProvider::workspaceRunningBundleIDs(environment_.desktop.workspace));
     settings_ = std::make_unique<SettingsStore>(environment_.defaults);
+    isTeamSigned_ = environment_.teamSigned.value_or(CodeSigningInfo::current().isTeamSigned());
+    loginItem_ = environment_.loginItem ? std::move(environment_.loginItem)
+                                        : std::make_unique<palem::LaunchAtLogin>();
+    if (isTeamSigned_ && environment_.teamUpdater)
+        updater_ = environment_.teamUpdater();
+    if (!updater_)
+        updater_ = std::make_unique<palem::StubUpdaterService>();
     adapters_ = systemAdapters(outliner);
+    thumbnails_ = std::make_unique<ThumbnailStore>(adapters_->thumbnails, queue);
 
     learning_ = std::make_unique<LearningService>(
         std::make_unique<JSONHabitStore>(environment_.dataDirectory), *settings_, dates_,
@@ -174,6 +186,28 @@ void CompositionRoot::start() {
                 tabs_->forget(std::nullopt);
             });
         });
+    // An unsigned build's in-memory updater is never started and its events never read.
+    if (isTeamSigned_) {
+        updater_->start();
+        logUpdaterEvents();
+    }
+}
+
+void CompositionRoot::logUpdaterEvents() {
+    auto& queue = environment_.mainQueue;
+    auto stream = updater_->events();
+    // The stream wakes on the reporting thread; the lines are written on the main thread, in the
+    // order the service reported them.
+    stream->setWakeHandler([&queue, this, alive = std::weak_ptr<int>(alive_),
+                            weakStream = std::weak_ptr<palem::UpdaterEventStream>(stream)] {
+        queue.post([this, alive, weakStream] {
+            auto stream = weakStream.lock();
+            if (!alive.lock() || !stream)
+                return;
+            for (const auto& event : stream->take())
+                log_.info(palem::describe(event));
+        });
+    });
 }
 
 CarbonTriggerSource& CompositionRoot::triggers() {
@@ -185,7 +219,7 @@ SystemPermissions& CompositionRoot::permissions() {
 SystemSecureInput& CompositionRoot::secureInput() {
     return adapters_->secureInput;
 }
-ScreenCaptureThumbnails& CompositionRoot::thumbnails() {
+ScreenCaptureThumbnails& CompositionRoot::thumbnailProvider() {
     return adapters_->thumbnails;
 }
 

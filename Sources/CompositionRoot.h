@@ -3,13 +3,18 @@
 #include "Bundles/Bundles.h"
 #include "Desktop/DesktopServices.h"
 #include "Foundation/Calendar.h"
+#include "Foundation/Log.h"
 #include "Foundation/MainQueue.h"
 #include "Foundation/Subject.h"
 #include "Foundation/UserDefaults.h"
+#include "Helpers/Palem/LoginItemManaging.h"
+#include "Helpers/Updater/UpdaterService.h"
 #include "Models/Identifiers.h"
 #include "Process/Processes.h"
 #include "Protocols/DateProviding.h"
 #include "Protocols/WindowOutlining.h"
+
+#include <functional>
 
 #include <filesystem>
 #include <memory>
@@ -42,6 +47,7 @@ class UnresponsiveApps;
 class WindowRegistry;
 class WindowServerListing;
 class WorkspaceWindowEventSource;
+class ThumbnailStore;
 
 // Builds every long-lived service of the core once, wires them together, starts them and owns
 // them for the life of the process. Main thread only. There is no stop of its own: shutting down
@@ -67,6 +73,13 @@ public:
         bool allowsPrivateAPI = true;
         int systemMajorVersion = 0;
         ProcessID ownPID = 0;
+        // None: read from the running executable's signature.
+        std::optional<bool> teamSigned = std::nullopt;
+        // The updater of a team-signed build; without one such a build gets the in-memory
+        // updater too (no framework-backed updater exists on this platform).
+        std::function<std::unique_ptr<palem::UpdaterService>()> teamUpdater = nullptr;
+        // None: the autostart entry of the desktop session.
+        std::unique_ptr<palem::LoginItemManaging> loginItem = nullptr;
     };
 
     static constexpr double tabScriptLimit = 3.0;
@@ -86,7 +99,15 @@ public:
     CarbonTriggerSource& triggers();
     SystemPermissions& permissions();
     SystemSecureInput& secureInput();
-    ScreenCaptureThumbnails& thumbnails();
+    ScreenCaptureThumbnails& thumbnailProvider();
+    // The previews the switcher draws, over the screen-capture provider.
+    ThumbnailStore& thumbnails() { return *thumbnails_; }
+    palem::LoginItemManaging& loginItem() { return *loginItem_; }
+    palem::UpdaterService& updater() { return *updater_; }
+    bool isTeamSigned() const { return isTeamSigned_; }
+    const std::filesystem::path& dataDirectory() const { return environment_.dataDirectory; }
+    // What the root was built over.
+    const Environment& environment() const { return environment_; }
     // Fires on the main thread after every change of what was learned.
     platform::PassthroughSubject<void>& learningChanges() { return learningChanges_; }
 
@@ -96,6 +117,7 @@ private:
     std::unique_ptr<Adapters> systemAdapters(WindowOutlining& outliner);
     void makeCoordinator();
     void start();
+    void logUpdaterEvents();
 
     Environment environment_;
     std::unique_ptr<DateProviding> systemDates_;
@@ -104,13 +126,18 @@ private:
     platform::PassthroughSubject<void> learningChanges_;
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<AppListProvider> appList_;
+    bool isTeamSigned_ = false;
+    std::unique_ptr<palem::LoginItemManaging> loginItem_;
+    std::unique_ptr<palem::UpdaterService> updater_;
     std::unique_ptr<Adapters> adapters_;
+    std::unique_ptr<ThumbnailStore> thumbnails_;
     std::unique_ptr<LearningService> learning_;
     std::unique_ptr<TabDirectory> tabs_;
     std::unique_ptr<WindowRegistry> registry_;
     std::unique_ptr<TakeoverController> takeover_;
     std::unique_ptr<SwitcherCoordinator> coordinator_;
     std::optional<platform::AnyCancellable> settingsWatch_;
+    platform::Log log_{"com.ferrow.app", "App"};
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -1,17 +1,14 @@
 // The executable: guard mode, or the application on the X11 desktop it was started on.
 #include "App/MainQueuePump.h"
-#include "CompositionRoot.h"
 #include "DesktopBackend.h"
-#include "Engine/Switcher/SwitcherCoordinator.h"
 #include "Foundation/Clock.h"
 #include "Helpers/GuardMode.h"
 #include "Helpers/LaunchArguments.h"
 #include "Helpers/SingleInstance.h"
-#include "Helpers/System/CarbonTriggerSource.h"
 #include "Helpers/System/PrivateAPI.h"
-#include "Models/SwitcherConfig.h"
+#include "PalemDesign/Environment/Appearance.h"
 #include "Process/SignalWatcher.h"
-#include "Store/SettingsStore.h"
+#include "Views/App/AppDelegate.h"
 #include "Views/Highlight/GlowOverlay.h"
 
 #include <QApplication>
@@ -46,29 +43,27 @@ int runApplication(int argc, char** argv) {
     auto& backend = *opened.backend;
 
     QApplication application(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setQuitOnLastWindowClosed(
+        AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
     MainQueuePump pump(queue);
+    palem::Appearance appearance;
     GlowOverlay glow;
-    CompositionRoot root(backend.environment(&glow));
+    AppDelegate delegate(backend.environment(&glow), {.terminate = [] { QApplication::exit(0); }});
 
-    // A signal, the X server going away, or the end of the event loop: the core stops once.
+    // A signal, the X server going away, Quit or the end of the event loop: the core stops once.
     bool stopped = false;
     stop = [&] {
         if (std::exchange(stopped, true))
             return;
-        root.coordinator().stop();
+        delegate.applicationWillTerminate();
         backend.flush();
         QApplication::exit(0);
     };
     backend.setOnConnectionLost(stop);
+    delegate.applicationDidFinishLaunching();
     if (signalled)
         queue.post(stop);
 
-    const auto& arguments = LaunchArguments::current();
-    if (root.settings().current().hasCompletedOnboarding && arguments.opensSwitcher()) {
-        if (const auto& trigger = root.triggers().onTrigger())
-            trigger(SwitcherConfig::allWindowsID());
-    }
     const int status = application.exec();
     stop();
     return status;

@@ -9,7 +9,9 @@
 #include "Engine/Switcher/TakeoverController.h"
 #include "Engine/Tabs/TabDirectory.h"
 #include "Engine/Windows/WindowRegistry.h"
+#include "Foundation/Log.h"
 #include "Foundation/UserDefaults.h"
+#include "Helpers/Updater/StubUpdaterService.h"
 #include "Process/SystemProcesses.h"
 #include "SimulatedDesktop/SimulatedTabs.h"
 #include "SimulatedDesktop/SymbolicHotKeyState.h"
@@ -227,6 +229,167 @@ TEST_F(CompositionRootScene, ASettingsChangeForgetsTheTabsAndReachesTheTakeover)
     });
     settleUntil([] { return false; }, 200ms);
     EXPECT_NE(root->tabs().tabs("com.google.Chrome").size(), 3u);
+}
+
+// An updater that records what the root asks of it.
+class RecordingUpdater final : public palem::UpdaterService {
+public:
+    palem::UpdaterState state() const override { return {}; }
+    bool automaticallyChecks() const override { return false; }
+    void setAutomaticallyChecks(bool) override {}
+    bool includePrereleases() const override { return false; }
+    void setIncludePrereleases(bool) override {}
+    std::optional<Date> lastCheckedAt() const override { return std::nullopt; }
+    void start() override { ++starts; }
+    void checkForUpdates() override {}
+    void checkForUpdatesInBackground() override {}
+    std::shared_ptr<palem::UpdaterEventStream> events() const override { return stream; }
+
+    int starts = 0;
+    std::shared_ptr<palem::UpdaterEventStream> stream =
+        std::make_shared<palem::UpdaterEventStream>();
+};
+
+// The root over a desktop with no tabs to list and no second process: what it builds and how it
+// forwards changes.
+class CompositionRootWiring : public ::testing::Test {
+protected:
+    CompositionRootWiring() {
+        platform::Log::setSink([this](const platform::LogEntry& entry) {
+            if (entry.category == "App")
+                appLog.push_back(entry);
+        });
+    }
+    ~CompositionRootWiring() override {
+        if (root)
+            root->coordinator().stop();
+        root.reset();
+        platform::Log::setSink({});
+    }
+
+    void build(std::optional<bool> teamSigned, bool withUpdater) {
+        auto services = harness.desktop.services();
+        CompositionRoot::Environment environment{.desktop = services,
+                                                 .bundles = bundles,
+                                                 .processes = processes,
+                                                 .defaults = defaults,
+                                                 .mainQueue = harness.queue,
+                                                 .dataDirectory = directory / "data",
+                                                 .dateProvider = &dates,
+                                                 .calendar = platform::Calendar("UTC"),
+                                                 .scriptInterpreter =
+                                                     (directory / "no-interpreter").string(),
+                                                 .systemMajorVersion = 14,
+                                                 .ownPID = 99,
+                                                 .teamSigned = teamSigned};
+        if (withUpdater)
+            environment.teamUpdater = [this] {
+                auto updater = std::make_unique<RecordingUpdater>();
+                recording = updater.get();
+                return updater;
+            };
+        root = std::make_unique<CompositionRoot>(std::move(environment));
+        harness.settle();
+    }
+
+    testing::TemporaryDirectory directory;
+    SimulatedDesktopHarness harness{scene()};
+    testing::TestDateProvider dates{Date::fromSecondsSince1970(1'700'000'000)};
+    platform::InMemoryUserDefaults defaults;
+    platform::bundles::FileSystemBundles bundles;
+    platform::process::SystemProcesses processes{directory / "no-guard"};
+    RecordingUpdater* recording = nullptr;
+    std::vector<platform::LogEntry> appLog;
+    std::unique_ptr<CompositionRoot> root;
+};
+
+TEST_F(CompositionRootWiring, OnlyATeamSignedBuildStartsItsUpdaterAndLogsItsEvents) {
+    struct Row {
+        std::optional<bool> teamSigned;
+        bool withUpdater;
+        bool expectsRecording;
+    };
+    for (const Row row : {Row{false, true, false}, Row{std::nullopt, true, false},
+                          Row{true, true, true}, Row{true, false, false}}) {
+        SCOPED_TRACE(testing::Message() << row.teamSigned.value_or(-1) << row.withUpdater);
+        recording = nullptr;
+        appLog.clear();
+        build(row.teamSigned, row.withUpdater);
+        EXPECT_EQ(root->isTeamSigned(), row.teamSigned.value_or(false));
+        if (!row.expectsRecording) {
+            // The in-memory updater, which reaches no feed; nothing of it is logged.
+            EXPECT_EQ(recording, nullptr);
+            ASSERT_NE(dynamic_cast<palem::StubUpdaterService*>(&root->updater()), nullptr);
+            dynamic_cast<palem::StubUpdaterService&>(root->updater())
+                .simulate(palem::UpdaterEvent{palem::UpdaterEvent::CheckStarted{}});
+            harness.settle();
+            if (!row.teamSigned.value_or(false))
+                EXPECT_TRUE(appLog.empty());
+        } else {
+            ASSERT_NE(recording, nullptr);
+            EXPECT_EQ(recording->starts, 1);
+            // Reported on another thread; written on the main thread, once each, in order.
+            std::thread([stream = recording->stream] {
+                stream->yield(palem::UpdaterEvent{palem::UpdaterEvent::CheckStarted{}});
+                stream->yield(palem::UpdaterEvent{palem::UpdaterEvent::UpdateFound{"2.0", false}});
+            }).join();
+            EXPECT_TRUE(appLog.empty());
+            harness.settle();
+            ASSERT_EQ(appLog.size(), 2u);
+            EXPECT_EQ(appLog[0].level, platform::LogLevel::info);
+            EXPECT_EQ(appLog[0].message,
+                      palem::describe(palem::UpdaterEvent{palem::UpdaterEvent::CheckStarted{}}));
+            EXPECT_EQ(appLog[1].message, palem::describe(palem::UpdaterEvent{
+                                             palem::UpdaterEvent::UpdateFound{"2.0", false}}));
+        }
+        root->coordinator().stop();
+        root.reset();
+    }
+}
+
+TEST_F(CompositionRootWiring, LearningChangesReachTheMainThreadOneSendEach) {
+    build(false, false);
+    int sends = 0;
+    std::thread::id sentOn;
+    auto watch = root->learningChanges().sink([&] {
+        ++sends;
+        sentOn = std::this_thread::get_id();
+    });
+    std::thread([&learning = root->learning()] {
+        learning.frontAppChanged("com.apple.mail");
+        learning.frontAppChanged("com.google.Chrome");
+    }).join();
+    EXPECT_EQ(sends, 0);
+    harness.settle();
+    EXPECT_EQ(sends, 2);
+    EXPECT_EQ(sentOn, std::this_thread::get_id());
+}
+
+TEST_F(CompositionRootWiring, OnlyALaterSettingsChangeRefreshesTheTakeoverOnTheNextTurn) {
+    build(false, false);
+    int announcements = 0;
+    auto watch = root->takeover().objectWillChange.sink([&] { ++announcements; });
+    root->takeover().refresh();
+    const int perRefresh = announcements;
+    ASSERT_GT(perRefresh, 0);
+    announcements = 0;
+
+    // The value current at launch did nothing; a change works after the writer's call returns.
+    harness.settle();
+    EXPECT_EQ(announcements, 0);
+    root->settings().update([](FerrowSettings& settings) { settings.showNumberKeys = false; });
+    EXPECT_EQ(announcements, 0);
+    harness.settle();
+    EXPECT_EQ(announcements, perRefresh);
+}
+
+TEST_F(CompositionRootWiring, BuildsTheThumbnailStoreAndTheLoginItem) {
+    build(false, false);
+    EXPECT_TRUE(root->thumbnails().images().empty());
+    EXPECT_FALSE(root->thumbnails().isLoading());
+    EXPECT_EQ(root->dataDirectory(), directory / "data");
+    // The desktop session's autostart entry, switched nowhere by building the root.
+    EXPECT_FALSE(std::filesystem::exists(directory / "autostart"));
 }
 
 } // namespace

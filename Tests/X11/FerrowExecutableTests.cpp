@@ -1,18 +1,27 @@
 // The executable as a user starts it: without a display, and on a private X server until a
 // termination signal.
+#include "Foundation/UserDefaults.h"
+#include "Store/SettingsStore.h"
 #include "Tests/Support/ChildProcess.h"
 #include "Tests/Support/TemporaryDirectory.h"
 #include "Tests/Support/XServer.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <sys/file.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace ferrow {
 namespace {
@@ -37,16 +46,9 @@ TEST(FerrowExecutable, WithoutADisplaySaysSoInOneLineAndEndsWithStatusOne) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
-class FerrowOnAServer : public ::testing::TestWithParam<int> {};
-
-TEST_P(FerrowOnAServer, ATerminationSignalStopsItCleanly) {
-    testing::XServer server;
-    ASSERT_TRUE(server.isRunning()) << server.failure();
-    testing::TemporaryDirectory home;
-    testing::ChildProcess ferrow(FERROW_EXECUTABLE, {}, environment(home, server.display()));
-    const auto data = home / "data" / "com.ferrow.app";
-    // Up once the instance lock is held.
-    ASSERT_TRUE(testing::waitUntil(
+// Up once the instance lock is held.
+bool waitForLock(const std::filesystem::path& data) {
+    return testing::waitUntil(
         [&] {
             const int fd = ::open((data / "instance.lock").c_str(), O_RDONLY | O_CLOEXEC);
             if (fd < 0)
@@ -55,7 +57,38 @@ TEST_P(FerrowOnAServer, ATerminationSignalStopsItCleanly) {
             ::close(fd);
             return held;
         },
-        10s));
+        10s);
+}
+
+TEST(FerrowExecutable, GuardModeEndsRightAfterTheGuardedProcessAndTakesNoLock) {
+    testing::TemporaryDirectory home;
+    testing::ChildProcess sleeper("/bin/sleep", {"30"}, {});
+    testing::ChildProcess guard(FERROW_EXECUTABLE, {"--guard", std::to_string(sleeper.pid())},
+                                environment(home, ""));
+    // Still waiting while the process lives.
+    std::this_thread::sleep_for(200ms);
+    ASSERT_EQ(::waitpid(guard.pid(), nullptr, WNOHANG), 0);
+
+    const auto killed = std::chrono::steady_clock::now();
+    sleeper.kill(SIGKILL);
+    sleeper.wait();
+    const int status = guard.wait();
+    const auto took = std::chrono::steady_clock::now() - killed;
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_LT(took, 50ms);
+    EXPECT_FALSE(std::filesystem::exists(home / "data" / "com.ferrow.app" / "instance.lock"));
+}
+
+class FerrowOnAServer : public ::testing::TestWithParam<int> {};
+
+TEST_P(FerrowOnAServer, ATerminationSignalStopsItCleanly) {
+    testing::XServer server;
+    ASSERT_TRUE(server.isRunning()) << server.failure();
+    testing::TemporaryDirectory home;
+    testing::ChildProcess ferrow(FERROW_EXECUTABLE, {}, environment(home, server.display()));
+    const auto data = home / "data" / "com.ferrow.app";
+    ASSERT_TRUE(waitForLock(data));
 
     ferrow.kill(GetParam());
     const int status = ferrow.wait();
@@ -74,6 +107,96 @@ INSTANTIATE_TEST_SUITE_P(Signals, FerrowOnAServer, ::testing::Values(SIGTERM, SI
                                     : info.param == SIGINT ? std::string("Interrupt")
                                                            : std::string("HangUp");
                          });
+
+// Two real windows, Ferrow set up as onboarding leaves it, and the keys as a user types them.
+class FerrowSwitching : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.isRunning()) << server.failure();
+        platform::FileUserDefaults defaults(home / "config" / "com.ferrow.app" / "defaults.json");
+        SettingsStore settings(defaults);
+        settings.update([](FerrowSettings& value) { value.hasCompletedOnboarding = true; });
+        defaults.flush();
+        for (const char* name : {"alpha", "beta"}) {
+            auto& client = clients.emplace_back(std::make_unique<testing::ChildProcess>(
+                FERROW_PROGRAM_XClient,
+                std::vector<std::string>{"--window", "--title", std::string(name) + " window",
+                                         "--class", std::string(name) + "." + name, "--geometry",
+                                         "400x300+100+100"},
+                std::map<std::string, std::string>{{"DISPLAY", server.display()}}));
+            const auto line = client->readOutputLine();
+            ASSERT_FALSE(line.empty()) << client->readRemainingErrors();
+            windows.push_back(std::stoul(line));
+        }
+    }
+
+    std::string hex(unsigned long window) const {
+        std::ostringstream text;
+        text << "0x" << std::hex << window;
+        return text.str();
+    }
+    std::optional<unsigned long> activeWindow() const {
+        auto text = server.output("xprop -root _NET_ACTIVE_WINDOW");
+        auto at = text.find("0x");
+        if (at == std::string::npos)
+            return std::nullopt;
+        return std::stoul(text.substr(at), nullptr, 16);
+    }
+    bool activate(unsigned long window) const {
+        return server.run("xdotool windowactivate --sync " + hex(window) + " >/dev/null 2>&1") ==
+                   0 &&
+               testing::waitUntil([&] { return activeWindow() == window; }, 5s);
+    }
+
+    testing::XServer server;
+    testing::TemporaryDirectory home;
+    std::vector<std::unique_ptr<testing::ChildProcess>> clients;
+    std::vector<unsigned long> windows;
+};
+
+TEST_F(FerrowSwitching, AQuickTapOfAltTabSwitchesBetweenTwoRealWindows) {
+    ASSERT_TRUE(activate(windows[0]));
+    testing::ChildProcess ferrow(FERROW_EXECUTABLE, {}, environment(home, server.display()));
+    const auto data = home / "data" / "com.ferrow.app";
+    ASSERT_TRUE(waitForLock(data));
+    ASSERT_TRUE(activate(windows[1]));
+
+    // The shortcut is registered once the application has read its windows; until then a tap
+    // changes nothing, so it is tried again.
+    const bool switched = testing::waitUntil(
+        [&] {
+            server.run("xdotool key alt+Tab >/dev/null 2>&1");
+            return testing::waitUntil([&] { return activeWindow() == windows[0]; }, 500ms);
+        },
+        15s);
+    ASSERT_TRUE(switched) << "alpha is in front after a quick Alt-Tab";
+    // And back again: the window left is now the previous one.
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(server.run("xdotool key alt+Tab >/dev/null 2>&1"), 0);
+    EXPECT_TRUE(testing::waitUntil([&] { return activeWindow() == windows[1]; }, 5s));
+
+    ferrow.kill(SIGTERM);
+    const int status = ferrow.wait();
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::ifstream in(data / "habits.json");
+    std::stringstream habits;
+    habits << in.rdbuf();
+    EXPECT_NE(habits.str().find("alpha"), std::string::npos) << habits.str();
+}
+
+TEST_F(FerrowSwitching, ASecondInstanceSaysSoAndLeavesTheFirstRunning) {
+    testing::ChildProcess first(FERROW_EXECUTABLE, {}, environment(home, server.display()));
+    ASSERT_TRUE(waitForLock(home / "data" / "com.ferrow.app"));
+    testing::ChildProcess second(FERROW_EXECUTABLE, {}, environment(home, server.display()));
+    EXPECT_EQ(second.readRemainingErrors(), "Ferrow is already running.\n");
+    const int status = second.wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(::waitpid(first.pid(), nullptr, WNOHANG), 0) << "the first one runs on";
+    first.kill(SIGTERM);
+    EXPECT_EQ(first.wait(), 0);
+}
 
 } // namespace
 } // namespace ferrow

@@ -1,6 +1,7 @@
 #include "Views/Shared/AppRouter.h"
 
 #include "Models/EnumStrings.h"
+#include "Views/App/EditMenu.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -44,6 +45,7 @@ QWidget* makeWindow(const char* name, const QString& title, QSize size, Qt::Wind
     window->setAttribute(Qt::WA_QuitOnClose, false);
     window->setFixedSize(size);
     window->setLayout(new QVBoxLayout);
+    EditMenu::install(*window);
     if (auto* screen = QGuiApplication::primaryScreen()) {
         auto frame = QRect(QPoint(), size);
         frame.moveCenter(screen->availableGeometry().center());

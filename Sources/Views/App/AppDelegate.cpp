@@ -1,0 +1,191 @@
+#include "Views/App/AppDelegate.h"
+
+#include "Engine/Session/SwitchSession.h"
+#include "Engine/Switcher/SwitcherCoordinator.h"
+#include "Engine/Switcher/TakeoverController.h"
+#include "Helpers/StatusMenu/StatusMenuCommands.h"
+#include "Helpers/System/CarbonTriggerSource.h"
+#include "Helpers/System/SystemPermissions.h"
+#include "Helpers/System/SystemSecureInput.h"
+#include "Models/EnumStrings.h"
+#include "Models/SwitcherConfig.h"
+#include "PalemDesign/Environment/Appearance.h"
+#include "Store/SettingsStore.h"
+#include "Views/MenuBar/StatusItemController.h"
+#include "Views/MenuBar/StatusMenuBuilder.h"
+#include "Views/MenuBar/SystemTrayIcon.h"
+#include "Views/Shared/AppRouter.h"
+
+namespace ferrow {
+
+namespace {
+
+palem::AppearanceMode appearance(AppearanceMode mode) {
+    switch (mode) {
+    case AppearanceMode::light:
+        return palem::AppearanceMode::light;
+    case AppearanceMode::dark:
+        return palem::AppearanceMode::dark;
+    case AppearanceMode::system:
+        break;
+    }
+    return palem::AppearanceMode::system;
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(CompositionRoot::Environment environment, Options options)
+    : environment_(std::move(environment)), options_(std::move(options)),
+      arguments_(options_.arguments ? *options_.arguments : LaunchArguments::current()) {}
+
+AppDelegate::~AppDelegate() {
+    // The subscriptions go before the services they watch.
+    cancellables_.clear();
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    // The display faces are registered by the design library on first use.
+    root_ = std::make_unique<CompositionRoot>(std::move(environment_));
+    router_ = options_.makeRouter ? options_.makeRouter(*this) : makeAppRouter();
+
+    auto& root = *root_;
+    commands_ = std::make_unique<StatusMenuCommands>(StatusMenuCommands::Dependencies{
+        root.settings(), root.takeover(), root.permissions(), root.secureInput(), *router_,
+        root.environment().mainQueue,
+        [&coordinator = root.coordinator()] { coordinator.showSwitcher(); },
+        [this] {
+            if (options_.terminate)
+                options_.terminate();
+        }});
+    auto tray = options_.tray ? std::move(options_.tray) : std::make_unique<SystemTrayIcon>();
+    statusItem_ = std::make_unique<StatusItemController>(
+        std::move(tray), [] {},
+        [this, alive = std::weak_ptr<int>(alive_)]() -> std::unique_ptr<QMenu> {
+            if (!alive.lock())
+                return std::make_unique<QMenu>();
+            return makeStatusMenu();
+        });
+    refreshStatusIcon();
+    observe();
+    handleLaunch();
+}
+
+std::shared_ptr<AppRouting> AppDelegate::makeAppRouter() {
+    auto& root = *root_;
+    auto& session = root.coordinator().session();
+    auto* outliner = root.environment().outliner;
+    return std::make_shared<AppRouter>(
+        AppRouterEnvironment{root.permissions(),
+                             root.environment().mainQueue,
+                             [&session] { return session.state() != SwitchSession::State::idle; },
+                             [&session] { session.cancel(); },
+                             [outliner] {
+                                 if (outliner)
+                                     outliner->hide();
+                             },
+                             {}});
+}
+
+void AppDelegate::observe() {
+    auto& root = *root_;
+    auto& queue = root.environment().mainQueue;
+    const std::weak_ptr<int> alive = alive_;
+    auto refreshLater = [this, &queue, alive] {
+        queue.post([this, alive] {
+            if (alive.lock())
+                refreshStatusIcon();
+        });
+    };
+
+    // The takeover announces before it assigns: its new state is read on the next turn, and an
+    // unchanged one is dropped.
+    auto& takeover = root.takeover();
+    auto lastState = std::make_shared<TakeoverController::State>(takeover.state());
+    cancellables_.push_back(
+        takeover.objectWillChange.sink([&queue, &takeover, lastState, alive, this] {
+            queue.post([&takeover, lastState, alive, this] {
+                if (!alive.lock() || takeover.state() == *lastState)
+                    return;
+                *lastState = takeover.state();
+                refreshStatusIcon();
+            });
+        }));
+    refreshLater();
+
+    auto lastIcon = std::make_shared<std::optional<bool>>();
+    auto lastAppearance = std::make_shared<std::optional<AppearanceMode>>();
+    cancellables_.push_back(root.settings().publisher().sink(
+        [refreshLater, lastIcon, lastAppearance](const FerrowSettings& settings) {
+            if (*lastIcon != settings.showMenuBarIcon) {
+                *lastIcon = settings.showMenuBarIcon;
+                refreshLater();
+            }
+            // At once, so that a window opened by the same change is already drawn right.
+            if (*lastAppearance != settings.appearance) {
+                *lastAppearance = settings.appearance;
+                apply(settings.appearance);
+            }
+        }));
+}
+
+void AppDelegate::apply(AppearanceMode mode) {
+    if (auto* service = palem::Appearance::current())
+        service->setMode(appearance(mode));
+}
+
+void AppDelegate::handleLaunch() {
+    auto& root = *root_;
+    if (!root.settings().current().hasCompletedOnboarding) {
+        // A first run honours no other option.
+        router_->openOnboarding();
+        return;
+    }
+    if (arguments_.opensSettings()) {
+        std::optional<SettingsSection> section;
+        if (auto name = arguments_.value("--settings-section"))
+            section = fromRawValue<SettingsSection>(*name);
+        router_->openSettings(section);
+        return;
+    }
+    if (arguments_.opensSwitcher()) {
+        if (const auto& trigger = root.triggers().onTrigger())
+            trigger(SwitcherConfig::allWindowsID());
+    }
+}
+
+void AppDelegate::applicationWillTerminate() {
+    if (!root_ || std::exchange(stopped_, true))
+        return;
+    root_->coordinator().stop();
+}
+
+bool AppDelegate::applicationShouldHandleReopen() {
+    if (!root_)
+        return false;
+    if (root_->settings().current().hasCompletedOnboarding)
+        router_->openSettings(std::nullopt);
+    else
+        router_->openOnboarding();
+    return false;
+}
+
+void AppDelegate::refreshStatusIcon() {
+    if (!statusItem_ || !root_)
+        return;
+    statusItem_->update(StatusMenuCommands::iconState(root_->takeover().state()));
+    statusItem_->statusItem().setVisible(root_->settings().current().showMenuBarIcon);
+}
+
+std::unique_ptr<QMenu> AppDelegate::makeStatusMenu() {
+    return StatusMenuBuilder::menu(StatusMenuModel(commands_->input()),
+                                   [this](QAction& chosen) { menuCommand(chosen); });
+}
+
+void AppDelegate::menuCommand(const QAction& chosen) {
+    bool isNumber = false;
+    const int tag = chosen.data().toInt(&isNumber);
+    if (isNumber)
+        commands_->perform(tag);
+}
+
+} // namespace ferrow
