@@ -7,6 +7,7 @@
 #include "Engine/Session/SwitchSession.h"
 #include "Engine/Switcher/SwitcherCoordinator.h"
 #include "Engine/Switcher/TakeoverController.h"
+#include "Engine/Switcher/ThumbnailStore.h"
 #include "Engine/Tabs/TabDirectory.h"
 #include "Engine/Windows/WindowRegistry.h"
 #include "Foundation/Log.h"
@@ -311,7 +312,7 @@ TEST_F(CompositionRootWiring, OnlyATeamSignedBuildStartsItsUpdaterAndLogsItsEven
     };
     for (const Row row : {Row{false, true, false}, Row{std::nullopt, true, false},
                           Row{true, true, true}, Row{true, false, false}}) {
-        SCOPED_TRACE(testing::Message() << row.teamSigned.value_or(-1) << row.withUpdater);
+        SCOPED_TRACE(::testing::Message() << row.teamSigned.value_or(-1) << row.withUpdater);
         recording = nullptr;
         appLog.clear();
         build(row.teamSigned, row.withUpdater);
@@ -323,8 +324,9 @@ TEST_F(CompositionRootWiring, OnlyATeamSignedBuildStartsItsUpdaterAndLogsItsEven
             dynamic_cast<palem::StubUpdaterService&>(root->updater())
                 .simulate(palem::UpdaterEvent{palem::UpdaterEvent::CheckStarted{}});
             harness.settle();
-            if (!row.teamSigned.value_or(false))
+            if (!row.teamSigned.value_or(false)) {
                 EXPECT_TRUE(appLog.empty());
+            }
         } else {
             ASSERT_NE(recording, nullptr);
             EXPECT_EQ(recording->starts, 1);
@@ -356,8 +358,8 @@ TEST_F(CompositionRootWiring, LearningChangesReachTheMainThreadOneSendEach) {
         sentOn = std::this_thread::get_id();
     });
     std::thread([&learning = root->learning()] {
-        learning.frontAppChanged("com.apple.mail");
-        learning.frontAppChanged("com.google.Chrome");
+        learning.block({"com.apple.mail", "com.google.Chrome"});
+        learning.block({"com.apple.Notes", "com.apple.mail"});
     }).join();
     EXPECT_EQ(sends, 0);
     harness.settle();

@@ -182,7 +182,8 @@ TEST_F(FerrowSwitching, AQuickTapOfAltTabSwitchesBetweenTwoRealWindows) {
     std::ifstream in(data / "habits.json");
     std::stringstream habits;
     habits << in.rdbuf();
-    EXPECT_NE(habits.str().find("alpha"), std::string::npos) << habits.str();
+    // Both switches were counted and saved on the way out.
+    EXPECT_NE(habits.str().find("\"switches\":2"), std::string::npos) << habits.str();
 }
 
 TEST_F(FerrowSwitching, ASecondInstanceSaysSoAndLeavesTheFirstRunning) {

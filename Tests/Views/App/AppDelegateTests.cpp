@@ -7,6 +7,7 @@
 #include "Engine/Switcher/SwitcherCoordinator.h"
 #include "Engine/Switcher/TakeoverController.h"
 #include "Foundation/UserDefaults.h"
+#include "Helpers/StatusMenu/StatusMenuModel.h"
 #include "Models/EnumStrings.h"
 #include "Models/SwitcherConfig.h"
 #include "PalemDesign/Environment/Appearance.h"
@@ -28,8 +29,7 @@
 #include <string>
 #include <vector>
 
-using namespace ferrow;
-
+namespace ferrow {
 namespace {
 
 using platform::simulated::SceneBuilder;
@@ -87,7 +87,7 @@ protected:
     }
 
     void storeOnboarded(bool onboarded) {
-        SettingsStore store(defaults);
+        SettingsStore store(*defaults);
         store.update(
             [&](FerrowSettings& settings) { settings.hasCompletedOnboarding = onboarded; });
     }
@@ -101,7 +101,7 @@ protected:
             CompositionRoot::Environment{.desktop = services,
                                          .bundles = bundles,
                                          .processes = processes,
-                                         .defaults = defaults,
+                                         .defaults = *defaults,
                                          .mainQueue = harness.queue,
                                          .dataDirectory = directory / "data",
                                          .dateProvider = &dates,
@@ -124,7 +124,8 @@ protected:
     testing::TemporaryDirectory directory;
     SimulatedDesktopHarness harness{scene()};
     testing::TestDateProvider dates{Date::fromSecondsSince1970(1'700'000'000)};
-    platform::InMemoryUserDefaults defaults;
+    std::unique_ptr<platform::InMemoryUserDefaults> defaults =
+        std::make_unique<platform::InMemoryUserDefaults>();
     platform::bundles::FileSystemBundles bundles;
     platform::process::SystemProcesses processes{directory / "no-guard"};
     std::shared_ptr<RecordingRouter> router = std::make_shared<RecordingRouter>();
@@ -156,7 +157,7 @@ TEST_F(AppDelegateScene, LaunchOptionsOpenWhatTheyAskForOnceOnboardingIsDone) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::Message() << row.onboarded << " " << row.arguments.size());
-        defaults = {};
+        defaults = std::make_unique<platform::InMemoryUserDefaults>();
         storeOnboarded(row.onboarded);
         router = std::make_shared<RecordingRouter>();
         launch(row.arguments);
@@ -288,3 +289,4 @@ TEST(EditMenu, ItsEntriesReachTheFocusedTextField) {
 }
 
 } // namespace
+} // namespace ferrow
