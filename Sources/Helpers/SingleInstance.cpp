@@ -1,5 +1,6 @@
 #include "Helpers/SingleInstance.h"
 
+#include "Foundation/Log.h"
 #include "Helpers/DataDirectory.h"
 
 #include <cstdio>
@@ -9,8 +10,13 @@ namespace ferrow {
 
 std::unique_ptr<InstanceLock> stopIfAlreadyRunning() {
     auto lock = std::make_unique<InstanceLock>(makeDataDirectory() / "instance.lock");
-    if (lock->acquire())
+    if (lock->acquire()) {
+        if (lock->descriptor() == -1)
+            platform::Log("com.ferrow.app", "App")
+                .error("Running without the instance lock: " + lock->url().string() +
+                       " cannot be opened or locked");
         return lock;
+    }
     lock.reset();
     static constexpr char message[] = "Ferrow is already running.\n";
     std::fwrite(message, 1, sizeof message - 1, stderr);

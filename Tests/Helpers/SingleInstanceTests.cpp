@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -82,5 +84,38 @@ TEST_F(SingleInstanceTest, TheLockFileOfAnEndedInstanceDoesNotBlockTheNextLaunch
         auto next = launchRunning();
         // It really holds the lock rather than running without one.
         expectRefused();
+    }
+}
+
+TEST_F(SingleInstanceTest, ADataFolderThatCannotHoldTheLockStartsWithoutItAndSaysSoOnce) {
+    struct Row {
+        const char* name;
+        void (*spoil)(const fs::path& dataHome);
+    };
+    for (const auto& row : std::vector<Row>{
+             {"a file",
+              [](const fs::path& home) {
+                  fs::create_directories(home);
+                  std::ofstream(home / "com.ferrow.app") << "not a folder";
+              }},
+             {"read only",
+              [](const fs::path& home) {
+                  fs::create_directories(home / "com.ferrow.app");
+                  fs::permissions(home / "com.ferrow.app",
+                                  fs::perms::owner_read | fs::perms::owner_exec);
+              }},
+         }) {
+        SCOPED_TRACE(row.name);
+        if (::geteuid() == 0 && std::string(row.name) == "read only")
+            continue; // root writes anywhere
+        fs::remove_all(dataHome_);
+        row.spoil(dataHome_);
+        auto first = launchRunning();
+        first->closeInput();
+        const auto errors = first->readRemainingErrors();
+        EXPECT_NE(errors.find("Running without the instance lock"), std::string::npos) << errors;
+        EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "one line: " << errors;
+        EXPECT_TRUE(exitedWithZero(first->wait()));
+        fs::permissions(dataHome_ / "com.ferrow.app", fs::perms::owner_all);
     }
 }
