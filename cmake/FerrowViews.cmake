@@ -11,6 +11,8 @@ target_link_libraries(FerrowViews PUBLIC FerrowCore Qt6::Widgets Qt6::Gui Qt6::S
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FERROW_VIEWS_XCB REQUIRED IMPORTED_TARGET xcb)
 target_link_libraries(FerrowViews PRIVATE PkgConfig::FERROW_VIEWS_XCB)
+# The switcher panel hands its keys to the session in the platform's key codes.
+target_link_libraries(FerrowViews PRIVATE FerrowX11)
 
 # The display faces and the symbol font travel inside the program, under the names the design
 # library looks them up by, so that no installed file can be missing at run time.

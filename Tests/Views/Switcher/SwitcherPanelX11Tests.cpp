@@ -1,0 +1,347 @@
+// The panel on a private X server with openbox, over a real client window: it comes up above
+// the client on every desktop without taking the focus, and takes focus and keys only when it
+// is allowed to.
+
+#include "Views/Switcher/SwitcherPanel.h"
+
+#include "Engine/Switcher/SwitcherViewModel.h"
+#include "Engine/Switcher/ThumbnailStore.h"
+#include "Foundation/UserDefaults.h"
+#include "Store/SettingsStore.h"
+#include "Views/Switcher/SwitcherController.h"
+
+#include "Tests/Engine/Session/SessionHarness.h"
+#include "Tests/Support/ChildProcess.h"
+#include "Tests/Support/FakePermissions.h"
+#include "Tests/Support/ViewTesting.h"
+#include "Tests/Support/XServer.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+FERROW_VIEW_TESTS_NEED_X_SERVER();
+
+// On X, Qt's platform asks the session bus for its settings; without a bus libdbus keeps the
+// error it made for good.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
+namespace ferrow {
+namespace {
+
+using testing::ChildProcess;
+using testing::waitUntil;
+
+class SwitcherPanelX11Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server_ = testing::viewTestXServer();
+        if (!server_ || !server_->isRunning())
+            GTEST_SKIP() << "no X server for the panel tests";
+        connection_ = xcb_connect(server_->display().c_str(), nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(connection_));
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        client_ = std::make_unique<ChildProcess>(
+            FERROW_PROGRAM_XClient,
+            std::vector<std::string>{"--window", "--title", "front", "--geometry",
+                                     "500x400+200+150"},
+            std::map<std::string, std::string>{{"DISPLAY", server_->display()}});
+        clientWindow_ = static_cast<xcb_window_t>(std::stoul(client_->readOutputLine()));
+        ASSERT_TRUE(runUntil([&] { return activeWindow() == clientWindow_; }))
+            << "the client did not come up in front";
+
+        auto content = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(content.get());
+        field_ = new QLineEdit;
+        layout->addWidget(field_);
+        panel_ = std::make_unique<SwitcherPanel>();
+        panel_->setContent(std::move(content));
+        panel_->setGeometry(250, 200, 400, 120);
+        panel_->onResignKey = [this] { ++resigned_; };
+        window_ = static_cast<xcb_window_t>(panel_->winId());
+    }
+    void TearDown() override {
+        panel_.reset();
+        client_.reset();
+        if (connection_)
+            xcb_disconnect(connection_);
+    }
+
+    // Runs Qt's loop while waiting, as the application's would.
+    static bool runUntil(const std::function<bool()>& condition) {
+        return waitUntil([&] {
+            QCoreApplication::processEvents();
+            return condition();
+        });
+    }
+    // Lets the window manager and Qt answer for a moment, for checks that nothing happened.
+    static void settle() {
+        runUntil([] { return false; }, std::chrono::milliseconds(300));
+    }
+    static bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+        return waitUntil(
+            [&] {
+                QCoreApplication::processEvents();
+                return condition();
+            },
+            limit);
+    }
+
+    xcb_atom_t atom(const char* name) {
+        auto* reply = xcb_intern_atom_reply(
+            connection_,
+            xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+            nullptr);
+        const xcb_atom_t value = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        std::free(reply);
+        return value;
+    }
+    std::vector<std::uint32_t> property(xcb_window_t window, const char* name, xcb_atom_t type) {
+        auto* reply = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, window, atom(name), type, 0, 64),
+            nullptr);
+        std::vector<std::uint32_t> values;
+        if (reply) {
+            const auto* first = static_cast<std::uint32_t*>(xcb_get_property_value(reply));
+            values.assign(first, first + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+        return values;
+    }
+    std::optional<std::uint32_t> activeWindow() {
+        const auto values = property(root_, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+        return values.empty() ? std::nullopt : std::optional(values.front());
+    }
+    xcb_window_t inputFocus() {
+        auto* reply =
+            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+        const xcb_window_t focus = reply ? reply->focus : static_cast<xcb_window_t>(XCB_NONE);
+        std::free(reply);
+        return focus;
+    }
+    bool viewable(xcb_window_t window) {
+        auto* reply = xcb_get_window_attributes_reply(
+            connection_, xcb_get_window_attributes(connection_, window), nullptr);
+        const bool result = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(reply);
+        return result;
+    }
+    // The root's child that holds the window (the manager's frame around it).
+    xcb_window_t topLevel(xcb_window_t window) {
+        for (;;) {
+            auto* tree =
+                xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
+            if (!tree)
+                return XCB_NONE;
+            const xcb_window_t parent = tree->parent;
+            std::free(tree);
+            if (parent == root_ || parent == XCB_NONE)
+                return window;
+            window = parent;
+        }
+    }
+    // The root's children from the bottom up.
+    std::vector<xcb_window_t> stacking() {
+        auto* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
+        std::vector<xcb_window_t> children;
+        if (tree) {
+            auto* first = xcb_query_tree_children(tree);
+            children.assign(first, first + xcb_query_tree_children_length(tree));
+        }
+        std::free(tree);
+        return children;
+    }
+    bool isAboveTheClient() {
+        const std::vector<xcb_window_t> order = stacking();
+        const auto panelAt = std::find(order.begin(), order.end(), topLevel(window_));
+        const auto clientAt = std::find(order.begin(), order.end(), topLevel(clientWindow_));
+        return panelAt != order.end() && clientAt != order.end() && panelAt > clientAt;
+    }
+    void showAsKey() {
+        panel_->show();
+        ASSERT_TRUE(runUntil([&] { return viewable(window_); }));
+        panel_->setAllowsKey(true);
+        panel_->makeKey();
+        ASSERT_TRUE(runUntil([&] { return inputFocus() == window_ && activeWindow() == window_; }))
+            << "the sticky panel did not get the focus";
+    }
+
+    const testing::XServer* server_ = nullptr;
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t root_ = XCB_NONE;
+    std::unique_ptr<ChildProcess> client_;
+    xcb_window_t clientWindow_ = XCB_NONE;
+    std::unique_ptr<SwitcherPanel> panel_;
+    QLineEdit* field_ = nullptr;
+    xcb_window_t window_ = XCB_NONE;
+    int resigned_ = 0;
+};
+
+TEST_F(SwitcherPanelX11Test, MapsAboveTheClientWithoutTakingTheFocus) {
+    panel_->show();
+    ASSERT_TRUE(runUntil([&] { return viewable(window_); }));
+    settle();
+    EXPECT_TRUE(isAboveTheClient());
+    EXPECT_EQ(activeWindow(), clientWindow_);
+    EXPECT_NE(inputFocus(), window_);
+    EXPECT_EQ(property(window_, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL),
+              std::vector<std::uint32_t>{0xFFFFFFFF});
+    // Openbox keeps "sticky" as the desktop above and leaves it out of the states.
+    const auto states = property(window_, "_NET_WM_STATE", XCB_ATOM_ATOM);
+    for (const char* state :
+         {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+        EXPECT_NE(std::ranges::find(states, atom(state)), states.end()) << state;
+    EXPECT_EQ(resigned_, 0);
+}
+
+TEST_F(SwitcherPanelX11Test, ClickOnTheShowingPanelLeavesTheFocusAlone) {
+    panel_->show();
+    ASSERT_TRUE(runUntil([&] { return viewable(window_); }));
+    const QPoint centre = panel_->geometry().center();
+    ASSERT_EQ(server_->run("xdotool mousemove " + std::to_string(centre.x()) + " " +
+                           std::to_string(centre.y()) + " click 1"),
+              0);
+    settle();
+    EXPECT_EQ(activeWindow(), clientWindow_);
+    EXPECT_NE(inputFocus(), window_);
+}
+
+TEST_F(SwitcherPanelX11Test, StaysOnEveryDesktop) {
+    panel_->show();
+    ASSERT_TRUE(runUntil([&] { return viewable(window_); }));
+    ASSERT_EQ(server_->run("wmctrl -s 1"), 0);
+    ASSERT_TRUE(runUntil([&] { return !viewable(clientWindow_); })) << "the desktop did not change";
+    EXPECT_TRUE(viewable(window_));
+}
+
+TEST_F(SwitcherPanelX11Test, StickyPanelTakesTheFocusAndItsKeys) {
+    showAsKey();
+    EXPECT_TRUE(isAboveTheClient());
+    std::vector<KeyStroke> offered;
+    panel_->setKeyHandler([&](const KeyStroke& stroke) {
+        offered.push_back(stroke);
+        return stroke.keyCode == 125; // down
+    });
+    field_->setFocus();
+    ASSERT_EQ(server_->run("xdotool key Down key a key alt+Tab"), 0);
+    ASSERT_TRUE(runUntil([&] { return offered.size() >= 3; }));
+    EXPECT_EQ(offered[0], (KeyStroke{125, {}, false}));
+    EXPECT_EQ(offered[1], (KeyStroke{0, {}, false}));
+    EXPECT_EQ(offered[2], (KeyStroke{48, ModifierSet::command, false}));
+    EXPECT_EQ(field_->text(), QStringLiteral("a")) << "keys the handler leaves reach the field";
+}
+
+TEST_F(SwitcherPanelX11Test, ItsOwnMenuKeepsTheFocusAnotherWindowTakesIt) {
+    showAsKey();
+    QMenu menu(field_);
+    menu.addAction(QStringLiteral("Pin"));
+    menu.popup(panel_->geometry().center());
+    ASSERT_TRUE(runUntil([&] { return viewable(static_cast<xcb_window_t>(menu.winId())); }));
+    settle();
+    menu.close();
+    settle();
+    EXPECT_EQ(resigned_, 0) << "its own menu counted as losing the focus";
+
+    ASSERT_EQ(server_->run("wmctrl -i -a " + std::to_string(clientWindow_)), 0);
+    EXPECT_TRUE(runUntil([&] { return resigned_ == 1; }));
+    EXPECT_EQ(activeWindow(), clientWindow_);
+}
+
+TEST_F(SwitcherPanelX11Test, PanelShownAgainAfterStickyLeavesTheFocusAlone) {
+    showAsKey();
+    panel_->setAllowsKey(false);
+    panel_->hide();
+    ASSERT_TRUE(runUntil([&] { return !viewable(window_); }));
+    ASSERT_EQ(server_->run("wmctrl -i -a " + std::to_string(clientWindow_)), 0);
+    ASSERT_TRUE(runUntil([&] { return activeWindow() == clientWindow_; }));
+    panel_->show();
+    ASSERT_TRUE(runUntil([&] { return viewable(window_); }));
+    settle();
+    EXPECT_EQ(activeWindow(), clientWindow_);
+    EXPECT_NE(inputFocus(), window_);
+}
+
+// Never answers: the previews do not matter here.
+class SilentProvider final : public ThumbnailProviding {
+public:
+    void thumbnail(WindowNumber, PixelSize, std::function<void(Thumbnail)>) override {}
+};
+
+// The controller drives the panel: the sticky session gets the focus as the panel comes up,
+// and Escape on the real keyboard ends it.
+class SwitcherControllerX11Test : public SwitcherPanelX11Test {
+protected:
+    void SetUp() override {
+        SwitcherPanelX11Test::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        controller_ = std::make_unique<SwitcherController>(
+            SwitcherController::Dependencies{model_, h_.queue, [](SwitcherViewModel&) {
+                                                 auto content = std::make_unique<QLineEdit>();
+                                                 content->setMinimumWidth(300);
+                                                 return content;
+                                             }});
+        controllerWindow_ = static_cast<xcb_window_t>(controller_->panel().winId());
+    }
+    void TearDown() override {
+        controller_.reset();
+        SwitcherPanelX11Test::TearDown();
+    }
+    bool runQueueUntil(const std::function<bool()>& condition) {
+        return runUntil([&] {
+            h_.queue.runPending();
+            return condition();
+        });
+    }
+
+    testing::SessionHarness h_;
+    platform::InMemoryUserDefaults defaults_;
+    SettingsStore store_{defaults_};
+    SilentProvider provider_;
+    ThumbnailStore thumbnails_{provider_, h_.queue};
+    testing::FakePermissions permissions_;
+    SwitcherViewModel model_{
+        {*h_.session, store_, thumbnails_, permissions_, {}, {}, {}, {}, {}, {}}};
+    std::unique_ptr<SwitcherController> controller_;
+    xcb_window_t controllerWindow_ = XCB_NONE;
+};
+
+TEST_F(SwitcherControllerX11Test, StickySessionTakesTheFocusAndEscapeEndsIt) {
+    h_.session->openSticky(SwitcherConfig::allWindows());
+    ASSERT_TRUE(runQueueUntil([&] {
+        return inputFocus() == controllerWindow_ && activeWindow() == controllerWindow_;
+    })) << "the sticky panel did not get the focus";
+
+    ASSERT_EQ(server_->run("xdotool key Escape"), 0);
+    ASSERT_TRUE(runQueueUntil([&] { return !viewable(controllerWindow_); }));
+    EXPECT_EQ(h_.state(), SwitchSession::State::idle);
+    EXPECT_EQ(h_.journal.back(), "cancelled");
+}
+
+TEST_F(SwitcherControllerX11Test, ShowingSessionLeavesTheFocusWithTheClient) {
+    h_.keys.modifiers = testing::command;
+    h_.session->trigger(SwitcherConfig::allWindows());
+    h_.wait(0.2);
+    ASSERT_TRUE(runQueueUntil([&] { return viewable(controllerWindow_); }));
+    settle();
+    EXPECT_EQ(activeWindow(), clientWindow_);
+    EXPECT_NE(inputFocus(), controllerWindow_);
+}
+
+} // namespace
+} // namespace ferrow
