@@ -21,8 +21,19 @@ double settlingTime(double response, double dampingFraction) {
     return -std::log(settledFraction) / (dampingFraction * angularFrequency(response));
 }
 
-// Points per spring curve; enough that the overshoot keeps its height.
-constexpr int springSegments = 32;
+// Segments per spring curve. Qt 6.4 evaluates a Bezier spline of more than ten segments past
+// the end of its own buffers, so the knots crowd where the spring moves (the start) instead.
+constexpr int springSegments = 10;
+
+// Where knot i of the spring's spline stands in time; the two outer knots only shape the ends.
+double springKnot(int i) {
+    const double x = double(i) / springSegments;
+    if (i < 0)
+        return -x * x;
+    if (i > springSegments)
+        return x;
+    return x * x;
+}
 
 } // namespace
 
@@ -58,8 +69,8 @@ QEasingCurve Animation::easingCurve() const {
     // QEasingCurve has no spring: a Catmull-Rom spline through samples of one stands in.
     std::vector<QPointF> points;
     for (int i = -1; i <= springSegments + 1; ++i) {
-        const double t = std::clamp(double(i) / springSegments, 0.0, 1.0);
-        points.emplace_back(double(i) / springSegments, i >= springSegments ? 1.0 : progress(t));
+        const double x = springKnot(i);
+        points.emplace_back(x, i >= springSegments ? 1.0 : progress(std::clamp(x, 0.0, 1.0)));
     }
     QEasingCurve easing(QEasingCurve::BezierSpline);
     for (int i = 1; i <= springSegments; ++i) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ferrow {
 
@@ -11,6 +12,8 @@ constexpr double tileSpacing = 2;
 constexpr double sectionPadding = 12;
 constexpr double lanesPadding = 8;
 constexpr double gridPadding = 20;
+// Drawn between neighbouring lanes; without it a panel exactly this wide clips its last lane.
+constexpr double laneSeparator = 0.5;
 
 // In the order of SwitcherSize.
 constexpr std::array<SwitcherMetrics, 3> table{{
@@ -36,9 +39,12 @@ double SwitcherMetrics::tileWidth(SwitcherStyle style) const {
 double SwitcherMetrics::lanesWidth(const std::vector<LaneSection>& sections,
                                    SwitcherStyle style) const {
     double width = lanesPadding;
+    bool first = true;
     for (const auto& section : sections) {
         if (section.items.empty())
             continue;
+        if (!std::exchange(first, false))
+            width += laneSeparator;
         width +=
             rowOf(static_cast<double>(section.items.size()), tileWidth(style)) + sectionPadding;
     }

@@ -40,7 +40,7 @@ struct LanesCase {
 
 class SwitcherLanesWidthTest : public ::testing::TestWithParam<LanesCase> {};
 
-TEST_P(SwitcherLanesWidthTest, AddsTilesSpacingAndPadding) {
+TEST_P(SwitcherLanesWidthTest, AddsTilesSpacingPaddingAndSeparators) {
     const auto& row = GetParam();
     EXPECT_DOUBLE_EQ(SwitcherMetrics::forSize(row.size).lanesWidth(sections(row.counts), row.style),
                      row.expected);
@@ -51,12 +51,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LanesCase{"NoSections", SwitcherSize::medium, SwitcherStyle::previews, {}, 8},
         LanesCase{"OnlyEmptySections", SwitcherSize::large, SwitcherStyle::icons, {0, 0}, 8},
-        LanesCase{"TwoPreviewLanes", SwitcherSize::medium, SwitcherStyle::previews, {1, 3}, 644},
-        LanesCase{"EmptySectionTakesNoRoom",
+        LanesCase{"TwoPreviewLanes", SwitcherSize::medium, SwitcherStyle::previews, {1, 3}, 644.5},
+        LanesCase{"EmptySectionTakesNoRoomNorSeparator",
                   SwitcherSize::medium,
                   SwitcherStyle::previews,
                   {1, 0, 3},
-                  644},
+                  644.5},
+        LanesCase{"EmptyFirstSectionAddsNoSeparator",
+                  SwitcherSize::medium,
+                  SwitcherStyle::previews,
+                  {0, 1, 3},
+                  644.5},
+        LanesCase{"ThreeLanesCountTwoSeparators",
+                  SwitcherSize::medium,
+                  SwitcherStyle::previews,
+                  {1, 1, 1},
+                  3 * (152 + 12) + 8 + 2 * 0.5},
         LanesCase{"FiveIcons", SwitcherSize::small, SwitcherStyle::icons, {5}, 348},
         LanesCase{"ListStyleMeasuresPreviewTiles",
                   SwitcherSize::large,

@@ -62,6 +62,11 @@ TEST_P(AnimationTest, QtCurveStartsAtZeroAndSettlesAtOne) {
         EXPECT_NEAR(easing.valueForProgress(t), animation.progress(t), 0.03) << t;
 }
 
+// Qt 6.4 keeps room for ten segments of a Bezier spline and writes past it with more.
+TEST_P(AnimationTest, QtCurveKeepsWithinTenSplineSegments) {
+    EXPECT_LE(GetParam().animation().easingCurve().toCubicSpline().size(), 3 * 10);
+}
+
 INSTANTIATE_TEST_SUITE_P(Motion, AnimationTest, ::testing::ValuesIn(animationRows),
                          [](const auto& info) { return std::string(info.param.name); });
 

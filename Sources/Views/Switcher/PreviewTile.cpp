@@ -1,0 +1,311 @@
+#include "Views/Switcher/PreviewTile.h"
+
+#include "Engine/Switcher/SwitcherViewModel.h"
+#include "Engine/Switcher/ThumbnailStore.h"
+#include "PalemDesign/Brand/FerrowColor.h"
+#include "PalemDesign/Tokens/PalemColor.h"
+#include "PalemDesign/Utilities/SystemSymbol.h"
+#include "Views/Shared/AppIconView.h"
+#include "Views/Shared/LetterTile.h"
+#include "Views/Switcher/DarkBadge.h"
+#include "Views/Switcher/ItemBadge.h"
+#include "Views/Switcher/SelectionBackground.h"
+#include "Views/Switcher/SwitcherAccessibility.h"
+#include "Views/Switcher/TileText.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace ferrow {
+
+namespace {
+
+constexpr double padding = 6;
+constexpr double stackSpacing = 6;
+constexpr double pictureRadius = 6;
+constexpr double badgeInset = 4;
+constexpr double titleIconSize = 20;
+constexpr double titleSpacing = 6;
+constexpr double lineSpacing = 1;
+constexpr double reasonSymbolSize = 8;
+constexpr double reasonSpacing = 3;
+
+const QFont& nameFont() {
+    static const QFont font = systemFont(12, QFont::DemiBold);
+    return font;
+}
+const QFont& titleFont() {
+    static const QFont font = systemFont(11);
+    return font;
+}
+const QFont& reasonFont() {
+    static const QFont font = systemFont(10, QFont::Medium);
+    return font;
+}
+
+double lineHeight(const QFont& font) {
+    return std::ceil(QFontMetricsF(font).height());
+}
+
+double titleBlockHeight(bool hasReason) {
+    double height = lineHeight(nameFont()) + lineSpacing + lineHeight(titleFont());
+    if (hasReason)
+        height += lineSpacing + lineHeight(reasonFont());
+    return std::max(PreviewTile::minimumTitleHeight, std::max(titleIconSize, height));
+}
+
+// A window's thumbnail as the image to draw, or nothing for other targets and empty pictures.
+Thumbnail thumbnailOf(SwitcherViewModel& model, const SwitcherItem& item) {
+    const auto* window = std::get_if<WindowTarget>(&item.target);
+    if (!window)
+        return nullptr;
+    const auto& images = model.thumbnails().images();
+    const auto found = images.find(window->number);
+    if (found == images.end() || !found->second)
+        return nullptr;
+    const auto& image = *found->second;
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() <
+            static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height))
+        return nullptr;
+    return found->second;
+}
+
+void paintShadow(QPainter& painter, const QRectF& rect) {
+    // A soft drop shadow (black at 0.14, blur 3, 2 down) approximated by a few widening rings.
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    const QRectF shifted = rect.translated(0, 2);
+    constexpr int rings = 3;
+    for (int ring = rings; ring >= 1; --ring) {
+        const double spread = ring;
+        QColor color(0, 0, 0);
+        color.setAlphaF(static_cast<float>(0.14 / rings));
+        painter.setBrush(color);
+        painter.drawRoundedRect(shifted.adjusted(-spread, -spread, spread, spread),
+                                pictureRadius + spread, pictureRadius + spread);
+    }
+    painter.restore();
+}
+
+} // namespace
+
+PreviewTile::PreviewTile(SwitcherViewModel& model, SwitcherItem item, QWidget* parent)
+    : QWidget(parent), model_(model), item_(std::move(item)), metrics_(model.metrics()) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    selected_ = model_.isSelected(item_);
+    number_ = model_.number(item_);
+    updateThumbnail(thumbnailOf(model_, item_));
+    titleIcon_ = new AppIconView(item_.app, titleIconSize, this);
+    updateFallback();
+    badges_ = new BadgeLayer(*this, [this](QPainter& painter) { paintBadges(painter); });
+    setFixedSize(sizeHint());
+    placeChildren();
+}
+
+QSize PreviewTile::sizeFor(const SwitcherMetrics& metrics, bool hasReason) {
+    const double width = metrics.previewWidth + 2 * padding;
+    const double height =
+        padding + metrics.previewHeight + stackSpacing + titleBlockHeight(hasReason) + padding;
+    return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
+}
+
+QSize PreviewTile::sizeHint() const {
+    return sizeFor(metrics_, item_.reason.has_value());
+}
+
+QRectF PreviewTile::pictureRect() const {
+    return {padding, padding, metrics_.previewWidth, metrics_.previewHeight};
+}
+
+std::optional<ItemBadge> PreviewTile::badge() const {
+    auto badges = ItemBadge::all(item_);
+    if (badges.empty())
+        return std::nullopt;
+    return std::move(badges.front());
+}
+
+QRectF PreviewTile::thumbnailRect() const {
+    if (!thumbnail_)
+        return {};
+    const QRectF frame = pictureRect();
+    QSizeF fitted(thumbnail_->width, thumbnail_->height);
+    fitted.scale(frame.size(), Qt::KeepAspectRatio);
+    return {frame.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted};
+}
+
+void PreviewTile::setItem(SwitcherItem item) {
+    if (item == item_)
+        return;
+    const bool fallbackChanged = item.target.index() != item_.target.index() ||
+                                 item.app != item_.app || item.host != item_.host ||
+                                 item.title != item_.title;
+    const bool heightChanged = item.reason.has_value() != item_.reason.has_value();
+    item_ = std::move(item);
+    titleIcon_->setApp(item_.app);
+    if (fallbackChanged)
+        updateFallback();
+    if (heightChanged) {
+        setFixedSize(sizeHint());
+        updateGeometry();
+    }
+    refresh();
+    update();
+}
+
+void PreviewTile::refresh() {
+    bool changed = false;
+    const SwitcherMetrics& metrics = model_.metrics();
+    if (metrics != metrics_) {
+        metrics_ = metrics;
+        updateFallback();
+        setFixedSize(sizeHint());
+        placeChildren();
+        updateGeometry();
+        changed = true;
+    }
+    if (const bool selected = model_.isSelected(item_); selected != selected_) {
+        selected_ = selected;
+        changed = true;
+    }
+    if (const auto number = model_.number(item_); number != number_) {
+        number_ = number;
+        changed = true;
+    }
+    if (auto thumbnail = thumbnailOf(model_, item_); thumbnail != thumbnail_) {
+        updateThumbnail(std::move(thumbnail));
+        updateFallback();
+        changed = true;
+    }
+    if (changed)
+        update();
+}
+
+void PreviewTile::updateThumbnail(Thumbnail thumbnail) {
+    thumbnail_ = std::move(thumbnail);
+    if (!thumbnail_) {
+        image_ = QImage();
+        return;
+    }
+    // The words are 0xAARRGGBB, which is what ARGB32 holds in native order.
+    image_ = QImage(reinterpret_cast<const uchar*>(thumbnail_->pixels.data()), thumbnail_->width,
+                    thumbnail_->height, static_cast<qsizetype>(thumbnail_->width) * 4,
+                    QImage::Format_ARGB32);
+}
+
+void PreviewTile::updateFallback() {
+    // A tab's letter tile is painted; only the app icon needs a child.
+    const bool wantsIcon = !thumbnail_ && !std::holds_alternative<TabTarget>(item_.target);
+    const double size = metrics_.previewHeight * 0.55;
+    const int side = static_cast<int>(std::ceil(size));
+    if (!wantsIcon ||
+        (fallback_ && (fallback_->app() != item_.app || fallback_->width() != side))) {
+        delete fallback_;
+        fallback_ = nullptr;
+    }
+    if (wantsIcon && !fallback_) {
+        fallback_ = new AppIconView(item_.app, size, this);
+        fallback_->show();
+    }
+    placeChildren();
+}
+
+void PreviewTile::placeChildren() {
+    const QRectF picture = pictureRect();
+    if (fallback_) {
+        const QSizeF size = fallback_->size();
+        fallback_->move(
+            (picture.center() - QPointF(size.width() / 2, size.height() / 2)).toPoint());
+    }
+    if (titleIcon_)
+        titleIcon_->move(static_cast<int>(padding),
+                         static_cast<int>(picture.bottom() + stackSpacing));
+}
+
+void PreviewTile::paintBadges(QPainter& painter) const {
+    const QRectF picture = pictureRect();
+    if (number_) {
+        const DarkBadge badge{std::to_string(*number_), std::nullopt, QFont::DemiBold};
+        badge.paint(painter, picture.topLeft() + QPointF(badgeInset, badgeInset));
+    }
+    if (const auto first = badge()) {
+        DarkBadge badge{first->text, first->systemImage, QFont::Medium};
+        badge.text = oneLine(badge.text).toStdString();
+        const double maxWidth = picture.width() - 2 * badgeInset - (number_ ? 20 : 0);
+        if (badge.size().width() > maxWidth)
+            badge.text = elidedLine(badge.text, systemFont(10, QFont::Medium),
+                                    maxWidth - 2 * badgeInset - (badge.systemImage ? 11 : 0))
+                             .toStdString();
+        const QSizeF size = badge.size();
+        badge.paint(painter, QPointF(picture.right() - badgeInset - size.width(),
+                                     picture.top() + badgeInset));
+    }
+}
+
+void PreviewTile::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    SelectionBackground::previewTile(selected_).paint(painter, QRectF(rect()), *this);
+
+    // The picture block: tertiary surface, the picture fitted, a hairline border, a shadow.
+    const QRectF picture = pictureRect();
+    QPainterPath shape;
+    shape.addRoundedRect(picture, pictureRadius, pictureRadius);
+    paintShadow(painter, picture);
+    painter.fillPath(shape, palem::Color::surfaceTertiary().resolved(*this));
+    if (thumbnail_) {
+        painter.save();
+        painter.setClipPath(shape);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(thumbnailRect(), image_);
+        painter.restore();
+    } else if (std::holds_alternative<TabTarget>(item_.target)) {
+        const std::string& text = item_.host && !item_.host->empty() ? *item_.host : item_.title;
+        const double size = metrics_.previewHeight * 0.45;
+        const QPointF origin = picture.center() - QPointF(size / 2, size / 2);
+        painter.drawPixmap(origin, LetterTile::pixmap(text, text, size, devicePixelRatioF()));
+    }
+    {
+        const double inset = 0.25;
+        QPen pen(palem::Color::border().resolved(*this), 0.5);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(picture.adjusted(inset, inset, -inset, -inset),
+                                pictureRadius - inset, pictureRadius - inset);
+    }
+
+    // The title block: the app's icon (a child), then name, title and reason, one line each.
+    const double textLeft = padding + titleIconSize + titleSpacing;
+    const double textWidth = metrics_.previewWidth - titleIconSize - titleSpacing;
+    double y = picture.bottom() + stackSpacing;
+    auto line = [&](const QString& text, const QFont& font, const QColor& color, double left,
+                    double width) {
+        painter.setFont(font);
+        painter.setPen(color);
+        const double height = lineHeight(font);
+        painter.drawText(QRectF(left, y, width, height),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        y += height + lineSpacing;
+    };
+    line(elidedLine(item_.app.name, nameFont(), textWidth), nameFont(),
+         palem::Color::text().resolved(*this), textLeft, textWidth);
+    line(elidedLine(item_.title, titleFont(), textWidth), titleFont(),
+         palem::Color::textSubdued().resolved(*this), textLeft, textWidth);
+    if (item_.reason) {
+        const QColor accent = palem::FerrowColor::accent().resolved(*this);
+        const double height = lineHeight(reasonFont());
+        palem::SystemSymbol::draw(painter,
+                                  QRectF(textLeft, y + (height - reasonSymbolSize) / 2,
+                                         reasonSymbolSize, reasonSymbolSize),
+                                  "sparkles", accent);
+        const double left = textLeft + reasonSymbolSize + reasonSpacing;
+        const double width = textWidth - reasonSymbolSize - reasonSpacing;
+        line(elidedLine(SwitcherAccessibility::shortReason(*item_.reason), reasonFont(), width),
+             reasonFont(), accent, left, width);
+    }
+}
+
+} // namespace ferrow

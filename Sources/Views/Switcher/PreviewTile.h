@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Models/SwitcherLayout.h"
+#include "Models/SwitcherMetrics.h"
+#include "Protocols/ThumbnailProviding.h"
+#include "Views/Switcher/ItemBadge.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <optional>
+
+namespace ferrow {
+
+class AppIconView;
+class BadgeLayer;
+class SwitcherViewModel;
+
+// A previews-style tile: the window's picture (its thumbnail, a tab's letter tile or the app's
+// icon) with its number and first badge, and the app name, title and reason under it.
+// Updated in place by refresh(), which repaints only when something it shows changed.
+class PreviewTile final : public QWidget {
+public:
+    PreviewTile(SwitcherViewModel& model, SwitcherItem item, QWidget* parent = nullptr);
+
+    const SwitcherItem& item() const { return item_; }
+    void setItem(SwitcherItem item);
+    // Reads the model again: metrics, selection, number and thumbnail.
+    void refresh();
+
+    // The picture's frame inside the tile.
+    QRectF pictureRect() const;
+    // Where the thumbnail is drawn: fitted inside the picture, aspect kept; empty without one.
+    QRectF thumbnailRect() const;
+    bool showsThumbnail() const { return thumbnail_ != nullptr; }
+    bool isSelected() const { return selected_; }
+    std::optional<int> number() const { return number_; }
+    // The one badge on the picture: the item's first.
+    std::optional<ItemBadge> badge() const;
+
+    // The title block is at least this tall.
+    static constexpr double minimumTitleHeight = 42;
+    // A reason adds a line, which may make the title block taller than its minimum.
+    static QSize sizeFor(const SwitcherMetrics& metrics, bool hasReason);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void placeChildren();
+    void updateFallback();
+    void updateThumbnail(Thumbnail thumbnail);
+    void paintBadges(QPainter& painter) const;
+
+    SwitcherViewModel& model_;
+    SwitcherItem item_;
+    SwitcherMetrics metrics_;
+    bool selected_ = false;
+    std::optional<int> number_;
+    Thumbnail thumbnail_;
+    // Shares the thumbnail's pixels; valid while thumbnail_ holds them.
+    QImage image_;
+    AppIconView* titleIcon_ = nullptr;
+    // The app's icon as the picture of a window without a thumbnail or of a windowless app.
+    AppIconView* fallback_ = nullptr;
+    BadgeLayer* badges_ = nullptr;
+};
+
+} // namespace ferrow
