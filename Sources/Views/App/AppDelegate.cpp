@@ -1,8 +1,11 @@
 #include "Views/App/AppDelegate.h"
 
+#include "Engine/Learning/LearningService.h"
 #include "Engine/Session/SwitchSession.h"
 #include "Engine/Switcher/SwitcherCoordinator.h"
+#include "Engine/Switcher/SwitcherViewModel.h"
 #include "Engine/Switcher/TakeoverController.h"
+#include "Engine/Windows/WindowRegistry.h"
 #include "Helpers/StatusMenu/StatusMenuCommands.h"
 #include "Helpers/System/CarbonTriggerSource.h"
 #include "Helpers/System/SystemPermissions.h"
@@ -15,6 +18,11 @@
 #include "Views/MenuBar/StatusMenuBuilder.h"
 #include "Views/MenuBar/SystemTrayIcon.h"
 #include "Views/Shared/AppRouter.h"
+#include "Views/Switcher/SwitcherController.h"
+#include "Views/Switcher/SwitcherView.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace ferrow {
 
@@ -39,14 +47,18 @@ AppDelegate::AppDelegate(CompositionRoot::Environment environment, Options optio
       arguments_(options_.arguments ? *options_.arguments : LaunchArguments::current()) {}
 
 AppDelegate::~AppDelegate() {
-    // The subscriptions go before the services they watch.
+    // The subscriptions and the panel go before the services they watch.
     cancellables_.clear();
+    switcherController_.reset();
+    switcherModel_.reset();
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
     // The display faces are registered by the design library on first use.
     root_ = std::make_unique<CompositionRoot>(std::move(environment_));
     router_ = options_.makeRouter ? options_.makeRouter(*this) : makeAppRouter();
+
+    buildSwitcher();
 
     auto& root = *root_;
     commands_ = std::make_unique<StatusMenuCommands>(StatusMenuCommands::Dependencies{
@@ -84,6 +96,39 @@ std::shared_ptr<AppRouting> AppDelegate::makeAppRouter() {
                                      outliner->hide();
                              },
                              {}});
+}
+
+void AppDelegate::buildSwitcher() {
+    auto& root = *root_;
+    auto& learning = root.learning();
+    auto& registry = root.registry();
+    switcherModel_ = std::make_unique<SwitcherViewModel>(SwitcherViewModel::Dependencies{
+        root.coordinator().session(), root.settings(), root.thumbnails(), root.permissions(),
+        [&learning] { return learning.isResting(); },
+        [&registry] {
+            std::unordered_set<WindowNumber> windows;
+            for (const auto& window : registry.windows())
+                windows.insert(window.id);
+            return std::optional(std::move(windows));
+        },
+        [&learning](const AppPair& pair) -> std::optional<double> {
+            for (const auto& suggestion : learning.suggestions(pair.from)) {
+                if (suggestion.bundleID == pair.to)
+                    return suggestion.probability;
+            }
+            return std::nullopt;
+        },
+        [&learning](const AppPair& pair) { learning.block(pair); }, router_,
+        [] {
+            const auto* screen = QGuiApplication::primaryScreen();
+            return screen ? screen->devicePixelRatio() : 2.0;
+        }});
+    switcherController_ = std::make_unique<SwitcherController>(SwitcherController::Dependencies{
+        .model = *switcherModel_,
+        .mainQueue = root.environment().mainQueue,
+        .makeContent = [](SwitcherViewModel& model) -> std::unique_ptr<QWidget> {
+            return std::make_unique<SwitcherView>(model);
+        }});
 }
 
 void AppDelegate::observe() {

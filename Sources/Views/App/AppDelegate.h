@@ -18,6 +18,8 @@ namespace ferrow {
 
 class StatusItemController;
 class StatusMenuCommands;
+class SwitcherController;
+class SwitcherViewModel;
 
 // The application once launching has finished: it builds the services, the status item and the
 // routing, follows the takeover state and the settings the status item and the appearance depend
@@ -58,10 +60,13 @@ public:
 
     CompositionRoot* root() { return root_.get(); }
     StatusItemController* statusItem() { return statusItem_.get(); }
+    SwitcherViewModel* switcherModel() { return switcherModel_.get(); }
+    SwitcherController* switcherController() { return switcherController_.get(); }
     AppRouting& router() { return *router_; }
 
 private:
     std::shared_ptr<AppRouting> makeAppRouter();
+    void buildSwitcher();
     void observe();
     void handleLaunch();
     static void apply(AppearanceMode mode);
@@ -71,6 +76,8 @@ private:
     LaunchArguments arguments_;
     std::unique_ptr<CompositionRoot> root_;
     std::shared_ptr<AppRouting> router_;
+    std::unique_ptr<SwitcherViewModel> switcherModel_;
+    std::unique_ptr<SwitcherController> switcherController_;
     std::unique_ptr<StatusMenuCommands> commands_;
     std::unique_ptr<StatusItemController> statusItem_;
     std::vector<platform::AnyCancellable> cancellables_;

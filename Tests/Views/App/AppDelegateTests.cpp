@@ -1,6 +1,6 @@
 // The application as the delegate assembles it over the simulated desktop: the launch options,
 // the status item following the takeover and the settings, the appearance and the menu commands.
-#include "Views/App/AppDelegate.h"
+#include "Tests/Views/App/AppDelegateScene.h"
 
 #include "Bundles/FileSystemBundles.h"
 #include "Engine/Session/SwitchSession.h"
@@ -32,107 +32,8 @@
 namespace ferrow {
 namespace {
 
-using platform::simulated::SceneBuilder;
-using testing::SimulatedDesktopHarness;
-
-platform::simulated::Scene scene() {
-    return SceneBuilder()
-        .display("Main", {0, 0, 1440, 900})
-        .app(501, "com.apple.mail", "Mail")
-        .window("Inbox", {40, 60, 900, 700})
-        .app(502, "com.apple.Notes", "Notes")
-        .window("Shopping", {80, 90, 700, 500})
-        .frontmost(501)
-        .build();
-}
-
-// Records every request, as text.
-class RecordingRouter final : public AppRouting {
-public:
-    void openSettings(std::optional<SettingsSection> section) override {
-        calls.push_back("settings:" +
-                        (section ? std::string(rawValue(*section)) : std::string("none")));
-    }
-    void openOnboarding() override { calls.emplace_back("onboarding"); }
-    void openScreenRecordingSettings() override { calls.emplace_back("screenRecording"); }
-    void openAccessibilitySettings() override { calls.emplace_back("accessibility"); }
-    void openAutomationSettings() override { calls.emplace_back("automation"); }
-    void editRule(std::optional<AppRule>) override { calls.emplace_back("rule"); }
-
-    std::vector<std::string> calls;
-};
-
-class RecordingTray final : public StatusTray {
-public:
-    bool isAvailable() const override { return false; }
-    void setIdentifier(const QString&) override {}
-    void setIcon(const QIcon&) override { ++icons; }
-    void setToolTip(const QString& text) override { toolTip = text; }
-    void setVisible(bool value) override { visible = value; }
-    bool isVisible() const override { return visible; }
-    void setClickHandler(std::function<void()>) override {}
-    void popUp(QMenu&) override {}
-
-    int icons = 0;
-    QString toolTip;
-    bool visible = true;
-};
-
-class AppDelegateScene : public ::testing::Test {
-protected:
-    ~AppDelegateScene() override {
-        if (delegate)
-            delegate->applicationWillTerminate();
-        delegate.reset();
-    }
-
-    void storeOnboarded(bool onboarded) {
-        SettingsStore store(*defaults);
-        store.update(
-            [&](FerrowSettings& settings) { settings.hasCompletedOnboarding = onboarded; });
-    }
-
-    void launch(std::vector<std::string> arguments = {}) {
-        arguments.insert(arguments.begin(), "ferrow");
-        auto services = harness.desktop.services();
-        auto tray = std::make_unique<RecordingTray>();
-        this->tray = tray.get();
-        delegate = std::make_unique<AppDelegate>(
-            CompositionRoot::Environment{.desktop = services,
-                                         .bundles = bundles,
-                                         .processes = processes,
-                                         .defaults = *defaults,
-                                         .mainQueue = harness.queue,
-                                         .dataDirectory = directory / "data",
-                                         .dateProvider = &dates,
-                                         .calendar = platform::Calendar("UTC"),
-                                         .scriptInterpreter = (directory / "none").string(),
-                                         .systemMajorVersion = 14,
-                                         .ownPID = 99,
-                                         .teamSigned = false},
-            AppDelegate::Options{.tray = std::move(tray),
-                                 .makeRouter = [this](AppDelegate&) { return router; },
-                                 .terminate = [this] { ++terminations; },
-                                 .arguments = LaunchArguments(std::move(arguments))});
-        delegate->applicationDidFinishLaunching();
-    }
-
-    void settle() { harness.settle(); }
-    SettingsStore& settings() { return delegate->root()->settings(); }
-    SwitchSession& session() { return delegate->root()->coordinator().session(); }
-
-    testing::TemporaryDirectory directory;
-    SimulatedDesktopHarness harness{scene()};
-    testing::TestDateProvider dates{Date::fromSecondsSince1970(1'700'000'000)};
-    std::unique_ptr<platform::InMemoryUserDefaults> defaults =
-        std::make_unique<platform::InMemoryUserDefaults>();
-    platform::bundles::FileSystemBundles bundles;
-    platform::process::SystemProcesses processes{directory / "no-guard"};
-    std::shared_ptr<RecordingRouter> router = std::make_shared<RecordingRouter>();
-    RecordingTray* tray = nullptr;
-    int terminations = 0;
-    std::unique_ptr<AppDelegate> delegate;
-};
+using testing::AppDelegateScene;
+using testing::RecordingRouter;
 
 TEST_F(AppDelegateScene, LaunchOptionsOpenWhatTheyAskForOnceOnboardingIsDone) {
     struct Row {

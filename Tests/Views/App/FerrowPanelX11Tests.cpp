@@ -1,0 +1,178 @@
+// The panel as a user meets it: the real executable on a private X server with openbox, three
+// real windows, and the keys typed through the server.
+#include "Foundation/UserDefaults.h"
+#include "Store/SettingsStore.h"
+#include "Tests/Support/ChildProcess.h"
+#include "Tests/Support/TemporaryDirectory.h"
+#include "Tests/Support/ViewTesting.h"
+#include "Tests/Support/XServer.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+FERROW_VIEW_TESTS_NEED_X_SERVER();
+
+namespace ferrow {
+namespace {
+
+using namespace std::chrono_literals;
+
+class FerrowPanelOnX : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server_ = testing::viewTestXServer();
+        if (!server_ || !server_->isRunning())
+            GTEST_SKIP() << "no X server for the panel tests";
+        {
+            platform::FileUserDefaults defaults(home / "config" / "com.ferrow.app" /
+                                                "defaults.json");
+            SettingsStore settings(defaults);
+            settings.update([](FerrowSettings& value) { value.hasCompletedOnboarding = true; });
+            defaults.flush();
+        }
+        for (const char* name : {"alpha", "beta", "gamma"}) {
+            auto& client = clients.emplace_back(std::make_unique<testing::ChildProcess>(
+                FERROW_PROGRAM_XClient,
+                std::vector<std::string>{"--window", "--title", std::string(name) + " window",
+                                         "--class", std::string(name) + "." + name, "--geometry",
+                                         "500x360+" + std::to_string(80 + 150 * clients.size()) +
+                                             "+" + std::to_string(60 + 80 * clients.size())},
+                std::map<std::string, std::string>{{"DISPLAY", server_->display()}}));
+            const auto line = client->readOutputLine();
+            ASSERT_FALSE(line.empty()) << client->readRemainingErrors();
+            windows.push_back(std::stoul(line));
+        }
+        ASSERT_TRUE(activate(windows[0]));
+        ferrow = std::make_unique<testing::ChildProcess>(
+            FERROW_EXECUTABLE, std::vector<std::string>{},
+            std::map<std::string, std::string>{{"DISPLAY", server_->display()},
+                                               {"XDG_CONFIG_HOME", (home / "config").string()},
+                                               {"XDG_DATA_HOME", (home / "data").string()},
+                                               {"ASAN_OPTIONS", "detect_leaks=0"}});
+        ASSERT_TRUE(holdsLock());
+        ASSERT_TRUE(activate(windows[1]));
+        ASSERT_TRUE(activate(windows[2]));
+    }
+    void TearDown() override {
+        if (!ferrow)
+            return;
+        run("xdotool keyup alt");
+        ferrow->kill(SIGTERM);
+        const int status = ferrow->wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+
+    bool holdsLock() const {
+        const auto lock = home / "data" / "com.ferrow.app" / "instance.lock";
+        return testing::waitUntil(
+            [&] {
+                const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+                if (fd < 0)
+                    return false;
+                const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+                ::close(fd);
+                return held;
+            },
+            10s);
+    }
+    int run(const std::string& command) const {
+        return server_->run(command + " >/dev/null 2>&1");
+    }
+    static std::string hex(unsigned long window) {
+        std::ostringstream text;
+        text << "0x" << std::hex << window;
+        return text.str();
+    }
+    std::optional<unsigned long> activeWindow() const {
+        auto text = server_->output("xprop -root _NET_ACTIVE_WINDOW");
+        auto at = text.find("0x");
+        if (at == std::string::npos)
+            return std::nullopt;
+        return std::stoul(text.substr(at), nullptr, 16);
+    }
+    bool activate(unsigned long window) const {
+        return run("xdotool windowactivate --sync " + hex(window)) == 0 &&
+               testing::waitUntil([&] { return activeWindow() == window; }, 5s);
+    }
+    bool panelVisible() const {
+        return !server_->output("xdotool search --onlyvisible --name '^Ferrow Switcher$'").empty();
+    }
+    // Holds Alt and presses Tab until the panel shows: the shortcut is registered once the
+    // application has read its windows, and a tap before that is retried.
+    bool holdUntilPanel() {
+        return testing::waitUntil(
+            [&] {
+                run("xdotool keydown alt key Tab");
+                if (testing::waitUntil([&] { return panelVisible(); }, 1500ms))
+                    return true;
+                run("xdotool keyup alt");
+                activate(windows[2]);
+                return false;
+            },
+            20s);
+    }
+    void screenshot(const QString& name) {
+        std::this_thread::sleep_for(400ms); // the glow fades in
+        const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        QLabel label;
+        label.setPixmap(QPixmap::fromImage(image));
+        label.resize(image.size());
+        testing::saveScreenshot(label, name);
+    }
+
+    const testing::XServer* server_ = nullptr;
+    testing::TemporaryDirectory home;
+    std::vector<std::unique_ptr<testing::ChildProcess>> clients;
+    std::vector<unsigned long> windows;
+    std::unique_ptr<testing::ChildProcess> ferrow;
+};
+
+TEST_F(FerrowPanelOnX, HoldingAltTabShowsThePanelTabStepsAndReleaseSwitches) {
+    ASSERT_TRUE(holdUntilPanel());
+    // Shown without taking the focus from the window in front.
+    EXPECT_EQ(activeWindow(), windows[2]);
+    screenshot(QStringLiteral("panel-x11-over-windows"));
+    // The previous window is selected first; one more Tab steps to the one before it.
+    ASSERT_EQ(run("xdotool key Tab"), 0);
+    std::this_thread::sleep_for(200ms);
+    ASSERT_EQ(run("xdotool keyup alt"), 0);
+    EXPECT_TRUE(testing::waitUntil([&] { return activeWindow() == windows[0]; }, 5s));
+    EXPECT_TRUE(testing::waitUntil([&] { return !panelVisible(); }, 5s));
+}
+
+TEST_F(FerrowPanelOnX, TypingInTheStickyPanelPicksAWindowByTitle) {
+    ASSERT_TRUE(holdUntilPanel());
+    // Slash keeps the panel open with its search field after Alt is let go.
+    ASSERT_EQ(run("xdotool key slash"), 0);
+    std::this_thread::sleep_for(200ms);
+    ASSERT_EQ(run("xdotool keyup alt"), 0);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(panelVisible());
+    ASSERT_EQ(run("xdotool type --delay 40 alpha"), 0);
+    std::this_thread::sleep_for(300ms);
+    screenshot(QStringLiteral("panel-x11-search"));
+    ASSERT_EQ(run("xdotool key Return"), 0);
+    EXPECT_TRUE(testing::waitUntil([&] { return activeWindow() == windows[0]; }, 5s));
+    EXPECT_TRUE(testing::waitUntil([&] { return !panelVisible(); }, 5s));
+}
+
+} // namespace
+} // namespace ferrow
