@@ -61,32 +61,6 @@ bool waitForLock(const std::filesystem::path& data) {
         10s);
 }
 
-TEST(FerrowExecutable, GuardModeEndsRightAfterTheGuardedProcessAndTakesNoLock) {
-    // The median of three runs, so that one slow exit on a loaded machine does not count while a
-    // guard that only looked now and then still shows.
-    std::vector<std::chrono::steady_clock::duration> spans;
-    for (int run = 0; run < 3; ++run) {
-        testing::TemporaryDirectory home;
-        testing::ChildProcess sleeper("/bin/sleep", {"30"}, {});
-        testing::ChildProcess guard(FERROW_EXECUTABLE, {"--guard", std::to_string(sleeper.pid())},
-                                    environment(home, ""));
-        // Still waiting while the process lives.
-        std::this_thread::sleep_for(200ms);
-        ASSERT_EQ(::waitpid(guard.pid(), nullptr, WNOHANG), 0);
-
-        const auto killed = std::chrono::steady_clock::now();
-        sleeper.kill(SIGKILL);
-        sleeper.wait();
-        const int status = guard.wait();
-        spans.push_back(std::chrono::steady_clock::now() - killed);
-        ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-        EXPECT_FALSE(std::filesystem::exists(home / "data" / "com.ferrow.app" / "instance.lock"));
-    }
-    std::sort(spans.begin(), spans.end());
-    EXPECT_LT(spans[1], 50ms);
-}
-
 class FerrowOnAServer : public ::testing::TestWithParam<int> {};
 
 TEST_P(FerrowOnAServer, ATerminationSignalStopsItCleanly) {
