@@ -6,7 +6,8 @@
 namespace ferrow {
 
 SettingsStore::SettingsStore(platform::UserDefaults& defaults)
-    : defaults_(defaults), storage_(load(defaults)), subject_(storage_) {}
+    : defaults_(defaults), storage_(load(defaults)),
+      snapshot_(std::make_shared<const FerrowSettings>(storage_)), subject_(storage_) {}
 
 FerrowSettings SettingsStore::load(platform::UserDefaults& defaults) {
     auto stored = defaults.object(settingsKey);
@@ -28,6 +29,10 @@ FerrowSettings SettingsStore::load(platform::UserDefaults& defaults) {
 
 FerrowSettings SettingsStore::current() const {
     return lock_.withLock([this] { return storage_; });
+}
+
+std::shared_ptr<const FerrowSettings> SettingsStore::snapshot() const {
+    return lock_.withLock([this] { return snapshot_; });
 }
 
 void SettingsStore::update(const std::function<void(FerrowSettings&)>& change) {
@@ -58,6 +63,7 @@ void SettingsStore::update(const std::function<void(FerrowSettings&)>& change) {
 void SettingsStore::publish(FerrowSettings settings) {
     objectWillChange_.send();
     storage_ = settings;
+    snapshot_ = std::make_shared<const FerrowSettings>(settings);
     persist(settings);
     subject_.send(std::move(settings));
 }

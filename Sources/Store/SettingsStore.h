@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 
 namespace ferrow {
 
@@ -40,6 +41,9 @@ public:
     SettingsStore& operator=(const SettingsStore&) = delete;
 
     FerrowSettings current() const override;
+    // The stored value without a copy, for readers that ask many times a frame; it stays as it
+    // was when taken.
+    std::shared_ptr<const FerrowSettings> snapshot() const;
 
     // A change whose normalised result equals the stored value announces, writes and publishes
     // nothing.
@@ -60,6 +64,7 @@ private:
     platform::UserDefaults& defaults_;
     mutable platform::RecursiveLock lock_;
     FerrowSettings storage_;
+    std::shared_ptr<const FerrowSettings> snapshot_;
     platform::CurrentValueSubject<FerrowSettings> subject_;
     platform::PassthroughSubject<void> objectWillChange_;
     // The changed values not yet published, the one in progress first; empty between changes.

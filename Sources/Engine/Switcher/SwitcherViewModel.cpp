@@ -90,18 +90,21 @@ const SwitcherMetrics& SwitcherViewModel::metricsFor(const FerrowSettings& setti
 
 SwitcherStyle SwitcherViewModel::style() const {
     checkThread();
-    return styleFor(settings_.current());
+    return styleFor(*settings_.snapshot());
 }
 
 const SwitcherMetrics& SwitcherViewModel::metrics() const {
     checkThread();
-    const auto settings = settings_.current();
+    // Read many times a frame: the stored value, not a copy of it.
+    const auto snapshot = settings_.snapshot();
+    const auto& settings = *snapshot;
     return metricsFor(settings, styleFor(settings));
 }
 
 bool SwitcherViewModel::usesLanes() const {
     checkThread();
-    const auto settings = settings_.current();
+    const auto snapshot = settings_.snapshot();
+    const auto& settings = *snapshot;
     const auto style = styleFor(settings);
     return maxWidth_ >= metricsFor(settings, style).lanesWidth(session_.layout().sections, style);
 }
@@ -113,13 +116,16 @@ bool SwitcherViewModel::isSelected(const SwitcherItem& item) const {
 
 std::optional<int> SwitcherViewModel::number(const SwitcherItem& item) const {
     checkThread();
-    if (!settings_.current().showNumberKeys || isSearching())
+    if (!settings_.snapshot()->showNumberKeys || isSearching())
         return std::nullopt;
+    // Only the first nine carry a number, so the search stops there.
     int position = 0;
     for (const auto& section : session_.layout().sections)
         for (const auto& listed : section.items) {
+            if (position == 9)
+                return std::nullopt;
             if (listed.target == item.target)
-                return position < 9 ? std::optional<int>(position + 1) : std::nullopt;
+                return position + 1;
             ++position;
         }
     return std::nullopt;
@@ -127,7 +133,8 @@ std::optional<int> SwitcherViewModel::number(const SwitcherItem& item) const {
 
 std::optional<SwitcherViewModel::Banner> SwitcherViewModel::banner() const {
     checkThread();
-    const auto settings = settings_.current();
+    const auto snapshot = settings_.snapshot();
+    const auto& settings = *snapshot;
     if (settings.style == SwitcherStyle::previews && !permissions_.current().screenRecording)
         return Banner::previewsOff;
     if (settings.arrange == ArrangeMode::adaptive && settings.learnFromSwitching && isResting_ &&
@@ -160,7 +167,8 @@ std::vector<palem::KeyHint> SwitcherViewModel::hints() const {
     if (session_.state() == SwitchSession::State::sticky)
         return {{{"↩"}, "Switch"}, {{"↑", "↓"}, "Move"}, {{"⌫"}, "Clear"}, {{"esc"}, "Close"}};
 
-    const auto settings = settings_.current();
+    const auto snapshot = settings_.snapshot();
+    const auto& settings = *snapshot;
     const auto style = styleFor(settings);
     std::vector<palem::KeyHint> hints{{{"⇥"}, "Next"}, {{"⇧", "⇥"}, "Back"}};
     if (settings.showNumberKeys)
@@ -221,7 +229,7 @@ void SwitcherViewModel::endActiveSession() {
 
 void SwitcherViewModel::pin(const AppRef& app) {
     checkThread();
-    const auto pins = settings_.current().pins;
+    const auto pins = settings_.snapshot()->pins;
     if (std::find(pins.begin(), pins.end(), app) != pins.end())
         return;
     settings_.update([&](FerrowSettings& settings) { settings.pins.push_back(app); });
@@ -287,7 +295,8 @@ void SwitcherViewModel::openSettings() {
 
 void SwitcherViewModel::loadThumbnails() {
     checkThread();
-    const auto settings = settings_.current();
+    const auto snapshot = settings_.snapshot();
+    const auto& settings = *snapshot;
     const auto style = styleFor(settings);
     if (style != SwitcherStyle::previews)
         return;

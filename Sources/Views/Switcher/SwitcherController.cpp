@@ -40,6 +40,18 @@ SwitcherController::SwitcherController(Dependencies dependencies)
         if (auto self = weak.lock())
             (*self)->session_.panelLostKey();
     };
+    // The content refreshes on its own turn, which may come after the placement: a size it
+    // settles on later places the panel again.
+    panel_->onLayoutRequest = [weak = std::weak_ptr(token_)] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        auto& controller = **self;
+        if (controller.panel_->isVisible() &&
+            controller.panel_->sizeHint().expandedTo(controller.panel_->minimumSizeHint()) !=
+                controller.panel_->size())
+            controller.place();
+    };
     sessionWatch_ = session_.objectWillChange.sink([this] { scheduleRefresh(); });
     watchScreens();
     // A new controller starts in step with the session.

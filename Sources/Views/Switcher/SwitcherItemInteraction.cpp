@@ -139,7 +139,8 @@ void SwitcherItemInteraction::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void SwitcherItemInteraction::enterEvent(QEnterEvent* event) {
-    hovered(event->globalPosition());
+    // Not a hover of its own: a tile scrolled under a resting pointer is entered too, and the
+    // keys keep the selection until the pointer really moves.
     QWidget::enterEvent(event);
 }
 

@@ -147,6 +147,13 @@ std::optional<KeyStroke> SwitcherPanel::keyStroke(const QKeyEvent& event) {
     return stroke;
 }
 
+bool SwitcherPanel::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest && onLayoutRequest)
+        onLayoutRequest();
+    return handled;
+}
+
 bool SwitcherPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched != windowHandle() || event->type() != QEvent::KeyPress || !keyHandler_)
         return QWidget::eventFilter(watched, event);

@@ -35,6 +35,8 @@ public:
 
     // Run when the panel loses focus to anything but its own popups and dialogs.
     std::function<void()> onResignKey;
+    // Run after the content asked to be laid out again, e.g. because its size changed.
+    std::function<void()> onLayoutRequest;
 
     // While set, each key press aimed at the panel goes to the handler first; what it leaves
     // goes on to the focused widget.
@@ -46,6 +48,7 @@ public:
     static std::optional<KeyStroke> keyStroke(const QKeyEvent& event);
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -14,6 +14,7 @@
 #include "Tests/Support/ViewTesting.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -294,6 +295,23 @@ TEST_F(SwitcherControllerTest, VisiblePanelIsMeasuredAgainOneTurnAfterAChange) {
     h.session->rebuildLayout();
     turn();
     EXPECT_EQ(panel().size(), QSize(800, 300));
+}
+
+// The content may settle on its size after the placement's turn: the panel follows it.
+TEST_F(SwitcherControllerTest, ContentThatChangesSizeLaterIsPlacedAgain) {
+    start();
+    showing();
+    turn();
+    ASSERT_EQ(panel().size(), QSize(640, 240));
+    contents.front()->resizeTo({800, 300});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel().geometry(), QRect(320, 246, 800, 300));
+
+    h.session->cancel();
+    turn();
+    contents.front()->resizeTo({400, 200});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel().size(), QSize(800, 300)) << "a hidden panel is left alone";
 }
 
 TEST_F(SwitcherControllerTest, PanelGoesToTheDisplayTheSettingsAskFor) {

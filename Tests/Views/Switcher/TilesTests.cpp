@@ -305,6 +305,21 @@ INSTANTIATE_TEST_SUITE_P(
                       HoverRow{"NotTracked", std::nullopt, {400, 400}, false}),
     [](const auto& info) { return info.param.name; });
 
+// Scrolling by keys moves tiles under a pointer that has moved earlier: entering is no hover.
+TEST_F(TileTest, ATileScrolledUnderARestingPointerLeavesTheSelectionToTheKeys) {
+    open();
+    vm.model->setPointerAtShow(platform::cf::Point{0, 0});
+    const SwitcherItem item = itemTitled("~/work");
+    ASSERT_NE(vm.h.selectedTitle(), "~/work");
+    auto tile = wrapped(item);
+    const QPointF local(tile->width() / 2.0, tile->height() / 2.0);
+    QEnterEvent enter(local, local, QPointF(400, 400));
+    QApplication::sendEvent(tile.get(), &enter);
+    EXPECT_NE(vm.h.selectedTitle(), "~/work");
+    moveTo(*tile, QPointF(401, 400));
+    EXPECT_EQ(vm.h.selectedTitle(), "~/work");
+}
+
 TEST_F(TileTest, ClickAnywhereOnTheTileChoosesIt) {
     open();
     auto tile = wrapped(itemTitled("~/work"));
@@ -355,6 +370,27 @@ TEST_F(TileTest, ThumbnailReplacesTheIconWhenItArrives) {
     EXPECT_TRUE(tile.pictureRect().adjusted(-0.01, -0.01, 0.01, 0.01).contains(drawn));
     EXPECT_NEAR(drawn.width() / drawn.height(), 16.0 / 9.0, 1e-6);
     EXPECT_DOUBLE_EQ(drawn.width(), 140);
+}
+
+TEST_F(TileTest, ThumbnailIsDrawnPremultipliedAndCopiedOnlyWhenTranslucent) {
+    open();
+    PreviewTile tile(*vm.model, itemTitled("main.cpp"));
+    struct Row {
+        std::uint32_t pixel;
+        bool shared;
+    };
+    for (const Row row : {Row{0xff3366ccu, true}, Row{0x80ff0000u, false}}) {
+        answer(14, filledImage(4, 2, row.pixel));
+        tile.refresh();
+        const QImage& image = tile.thumbnailImage();
+        EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
+        // Opaque pixels are the store's own; translucent ones become a premultiplied copy.
+        const auto& held = *vm.model->thumbnails().images().at(14);
+        EXPECT_EQ(image.constBits() == reinterpret_cast<const uchar*>(held.pixels.data()),
+                  row.shared);
+        EXPECT_EQ(image.pixel(0, 0), row.pixel);
+        EXPECT_EQ(QColor::fromRgba(image.pixel(3, 1)).alpha(), int(row.pixel >> 24));
+    }
 }
 
 TEST_F(TileTest, TallThinThumbnailIsLetterboxedNotStretched) {
