@@ -1,10 +1,13 @@
 #include "Views/Switcher/SwitcherPanel.h"
 
 #include "Views/Highlight/OverlayWindowSystem.h"
+#include "Views/Switcher/SwitcherView.h"
 #include "X11/X11Keys.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPainterPath>
+#include <QRegion>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <xkbcommon/xkbcommon-keysyms.h>
@@ -145,6 +148,19 @@ std::optional<KeyStroke> SwitcherPanel::keyStroke(const QKeyEvent& event) {
         if (event.modifiers().testFlag(row.qt))
             stroke.modifiers.insert(row.modifier);
     return stroke;
+}
+
+void SwitcherPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Without a compositor nothing blends: the corners outside the content's rounded shape
+    // would show black, so the window is cut to that shape.
+    if (OverlayWindowSystem::isCompositing()) {
+        clearMask();
+        return;
+    }
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), SwitcherView::cornerRadius, SwitcherView::cornerRadius);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
 }
 
 bool SwitcherPanel::event(QEvent* event) {

@@ -17,8 +17,11 @@
 #include "Tests/Support/XServer.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -207,6 +210,18 @@ TEST_F(SwitcherPanelX11Test, MapsAboveTheClientWithoutTakingTheFocus) {
          {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
         EXPECT_NE(std::ranges::find(states, atom(state)), states.end()) << state;
     EXPECT_EQ(resigned_, 0);
+}
+
+// Openbox composites nothing: the corners outside the rounded panel show what lies beneath
+// instead of black.
+TEST_F(SwitcherPanelX11Test, WithoutACompositorTheCornersShowTheWindowBeneath) {
+    panel_->show();
+    ASSERT_TRUE(runUntil([&] { return viewable(window_); }));
+    settle();
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QColor beneath = screen.pixelColor(240, 190);
+    EXPECT_EQ(screen.pixelColor(251, 201), beneath) << "the top left corner";
+    EXPECT_EQ(screen.pixelColor(648, 318), beneath) << "the bottom right corner";
 }
 
 TEST_F(SwitcherPanelX11Test, ClickOnTheShowingPanelLeavesTheFocusAlone) {
