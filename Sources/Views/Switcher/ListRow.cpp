@@ -247,10 +247,28 @@ void ListRow::arrange() {
         count > 0 ? x - spacerMinimum - spacing : right - spacerMinimum - spacing;
 
     nameRect_ = QRectF(nameLeft, 0, std::max(0.0, nameWidth), height());
-    shownName_ = QFontMetricsF(nameFont()).elidedText(name_, Qt::ElideRight, nameRect_.width());
     const double titleLeft = nameRect_.right() + spacing;
     titleRect_ = QRectF(titleLeft, 0, std::max(0.0, titleRight - titleLeft), height());
-    shownTitle_ = QFontMetricsF(titleFont()).elidedText(title_, Qt::ElideRight, titleRect_.width());
+    // Elided and shaped again only when the text or its room changed: a row that moves or
+    // takes an item with the same name and title keeps both.
+    if (name_ != nameLine_.source || nameRect_.width() != nameLine_.room) {
+        shownName_ = QFontMetricsF(nameFont()).elidedText(name_, Qt::ElideRight, nameRect_.width());
+        fit(nameLine_, name_, nameRect_.width(), shownName_, nameFont());
+    }
+    if (title_ != titleLine_.source || titleRect_.width() != titleLine_.room) {
+        shownTitle_ =
+            QFontMetricsF(titleFont()).elidedText(title_, Qt::ElideRight, titleRect_.width());
+        fit(titleLine_, title_, titleRect_.width(), shownTitle_, titleFont());
+    }
+}
+
+void ListRow::fit(FittedLine& fitted, const QString& source, double room, const QString& text,
+                  const QFont& font) {
+    fitted.source = source;
+    fitted.room = room;
+    const bool rightToLeft = lineFlags(text) & Qt::TextForceRightToLeft;
+    fitted.line.setText(text, font.resolve(this->font()),
+                        rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 void ListRow::paintEvent(QPaintEvent*) {
@@ -267,14 +285,12 @@ void ListRow::paintEvent(QPaintEvent*) {
                          QString::number(*number_));
     }
 
-    painter.setFont(nameFont());
     painter.setPen(palem::Color::text().resolved(*this));
-    painter.drawText(nameRect_, lineFlags(shownName_), shownName_);
+    nameLine_.line.draw(painter, nameRect_);
 
     if (!shownTitle_.isEmpty()) {
-        painter.setFont(titleFont());
         painter.setPen(subdued);
-        painter.drawText(titleRect_, lineFlags(shownTitle_), shownTitle_);
+        titleLine_.line.draw(painter, titleRect_);
     }
 
     for (std::size_t i = 0; i < tags_.size(); ++i)

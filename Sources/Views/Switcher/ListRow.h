@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/SwitcherLayout.h"
+#include "Views/Switcher/TileText.h"
 
 #include <QString>
 #include <QWidget>
@@ -80,7 +81,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // A text as elided for its room and shaped, redone only when either changes.
+    struct FittedLine {
+        QString source;
+        double room = -1;
+        ShapedLine line;
+    };
+
     void arrange();
+    void fit(FittedLine& fitted, const QString& source, double room, const QString& text,
+             const QFont& font);
 
     SwitcherItem item_;
     SwitcherViewModel& model_;
@@ -99,6 +109,8 @@ private:
     QRectF nameRect_;
     QRectF titleRect_;
     std::vector<QRectF> tagRects_;
+    FittedLine nameLine_;
+    FittedLine titleLine_;
 };
 
 } // namespace ferrow

@@ -16,8 +16,13 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace ferrow {
 
@@ -51,10 +56,17 @@ double lineHeight(const QFont& font) {
 }
 
 double titleBlockHeight(bool hasReason) {
-    double height = lineHeight(nameFont()) + lineSpacing + lineHeight(titleFont());
-    if (hasReason)
-        height += lineSpacing + lineHeight(reasonFont());
-    return std::max(PreviewTile::minimumTitleHeight, std::max(titleIconSize, height));
+    // Fixed fonts: measured once, not for every item a body lays out.
+    static const double plain = [] {
+        const double height = lineHeight(nameFont()) + lineSpacing + lineHeight(titleFont());
+        return std::max(PreviewTile::minimumTitleHeight, std::max(titleIconSize, height));
+    }();
+    static const double withReason = [] {
+        const double height = lineHeight(nameFont()) + lineSpacing + lineHeight(titleFont()) +
+                              lineSpacing + lineHeight(reasonFont());
+        return std::max(PreviewTile::minimumTitleHeight, std::max(titleIconSize, height));
+    }();
+    return hasReason ? withReason : plain;
 }
 
 // A window's thumbnail as the image to draw, or nothing for other targets and empty pictures.
@@ -91,6 +103,68 @@ void paintShadow(QPainter& painter, const QRectF& rect) {
     painter.restore();
 }
 
+void paintBorder(QPainter& painter, const QRectF& picture, const QColor& color) {
+    const double inset = 0.25;
+    painter.setPen(QPen(color, 0.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(picture.adjusted(inset, inset, -inset, -inset), pictureRadius - inset,
+                            pictureRadius - inset);
+}
+
+// Everything of a tile that is not its content: under the picture the selection, the shadow
+// and the surface, over it the hairline. Alike for every tile of one size and look, and costly
+// to stroke, so each look is painted once and shared by all tiles.
+struct FrameKey {
+    QSize tile;
+    QSizeF picture;
+    qreal pixelRatio = 1;
+    bool selected = false;
+    // The resolved colours stand for the appearance.
+    QRgb tint = 0, accent = 0, surface = 0, border = 0;
+    friend bool operator==(const FrameKey&, const FrameKey&) = default;
+};
+
+struct Frame {
+    QPixmap under;
+    QPixmap over;
+};
+
+QPixmap blankLayer(const FrameKey& key) {
+    QPixmap layer(key.tile * key.pixelRatio);
+    layer.setDevicePixelRatio(key.pixelRatio);
+    layer.fill(Qt::transparent);
+    return layer;
+}
+
+const Frame& frameFor(const FrameKey& key, const QWidget& widget) {
+    // A few sizes and looks at a time; a full cache starts again rather than growing.
+    constexpr std::size_t bound = 8;
+    static std::vector<std::pair<FrameKey, Frame>> frames;
+    for (const auto& [known, frame] : frames)
+        if (known == key)
+            return frame;
+    if (frames.size() >= bound)
+        frames.erase(frames.begin());
+    const QRectF picture(QPointF(padding, padding), key.picture);
+    Frame frame{blankLayer(key), blankLayer(key)};
+    {
+        QPainter painter(&frame.under);
+        painter.setRenderHint(QPainter::Antialiasing);
+        SelectionBackground::previewTile(key.selected)
+            .paint(painter, QRectF(QPointF(0, 0), QSizeF(key.tile)), widget);
+        paintShadow(painter, picture);
+        QPainterPath shape;
+        shape.addRoundedRect(picture, pictureRadius, pictureRadius);
+        painter.fillPath(shape, QColor::fromRgba(key.surface));
+    }
+    {
+        QPainter painter(&frame.over);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintBorder(painter, picture, QColor::fromRgba(key.border));
+    }
+    frames.emplace_back(key, std::move(frame));
+    return frames.back().second;
+}
 } // namespace
 
 PreviewTile::PreviewTile(SwitcherViewModel& model, SwitcherItem item, QWidget* parent)
@@ -101,6 +175,7 @@ PreviewTile::PreviewTile(SwitcherViewModel& model, SwitcherItem item, QWidget* p
     updateThumbnail(thumbnailOf(model_, item_));
     titleIcon_ = new AppIconView(item_.app, titleIconSize, this);
     updateFallback();
+    elideTexts();
     badges_ = new BadgeLayer(*this, [this](QPainter& painter) { paintBadges(painter); });
     setFixedSize(sizeHint());
     placeChildren();
@@ -140,34 +215,59 @@ QRectF PreviewTile::thumbnailRect() const {
 void PreviewTile::setItem(SwitcherItem item) {
     if (item == item_)
         return;
+    takeItem(std::move(item));
+    refresh();
+    update();
+}
+
+void PreviewTile::takeItem(SwitcherItem item) {
     const bool fallbackChanged = item.target.index() != item_.target.index() ||
                                  item.app != item_.app || item.host != item_.host ||
                                  item.title != item_.title;
     const bool heightChanged = item.reason.has_value() != item_.reason.has_value();
     item_ = std::move(item);
     titleIcon_->setApp(item_.app);
+    elideTexts();
     if (fallbackChanged)
         updateFallback();
     if (heightChanged) {
         setFixedSize(sizeHint());
         updateGeometry();
     }
-    refresh();
-    update();
 }
 
 void PreviewTile::refresh() {
+    apply(model_.metrics(), model_.isSelected(item_));
+}
+
+bool PreviewTile::isCurrent(const SwitcherItem& item, const SwitcherMetrics& metrics,
+                            bool selected) const {
+    // The picture first: an arrival changes nothing else, and the pointer says it at once.
+    return thumbnailOf(model_, item) == thumbnail_ && selected == selected_ &&
+           metrics == metrics_ && item == item_ && model_.number(item) == number_;
+}
+
+void PreviewTile::apply(const SwitcherItem& item, const SwitcherMetrics& metrics, bool selected) {
+    const bool itemChanged = !(item == item_);
+    if (itemChanged)
+        takeItem(item);
+    apply(metrics, selected);
+    if (itemChanged)
+        update();
+}
+
+void PreviewTile::apply(const SwitcherMetrics& metrics, bool selected) {
     bool changed = false;
-    const SwitcherMetrics& metrics = model_.metrics();
     if (metrics != metrics_) {
         metrics_ = metrics;
         updateFallback();
+        elideTexts();
         setFixedSize(sizeHint());
         placeChildren();
         updateGeometry();
         changed = true;
     }
-    if (const bool selected = model_.isSelected(item_); selected != selected_) {
+    if (selected != selected_) {
         selected_ = selected;
         changed = true;
     }
@@ -190,10 +290,21 @@ void PreviewTile::updateThumbnail(Thumbnail thumbnail) {
         image_ = QImage();
         return;
     }
-    // The words are 0xAARRGGBB, which is what ARGB32 holds in native order.
-    image_ = QImage(reinterpret_cast<const uchar*>(thumbnail_->pixels.data()), thumbnail_->width,
-                    thumbnail_->height, static_cast<qsizetype>(thumbnail_->width) * 4,
-                    QImage::Format_ARGB32);
+    // The words are 0xAARRGGBB, which is what ARGB32 holds in native order. Painting wants
+    // premultiplied pixels; opaque ones already are, so a captured window (opaque as a rule)
+    // is drawn from the store's own pixels, and only a translucent one is converted, once.
+    const auto* pixels = thumbnail_->pixels.data();
+    const auto count =
+        static_cast<std::size_t>(thumbnail_->width) * static_cast<std::size_t>(thumbnail_->height);
+    // A plain AND over every word, which the compiler vectorises: cheap next to the draws.
+    std::uint32_t alphas = 0xff000000u;
+    for (std::size_t i = 0; i < count; ++i)
+        alphas &= pixels[i];
+    const bool opaque = alphas == 0xff000000u;
+    const QImage shared(reinterpret_cast<const uchar*>(pixels), thumbnail_->width,
+                        thumbnail_->height, static_cast<qsizetype>(thumbnail_->width) * 4,
+                        opaque ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32);
+    image_ = opaque ? shared : shared.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 void PreviewTile::updateFallback() {
@@ -211,6 +322,22 @@ void PreviewTile::updateFallback() {
         fallback_->show();
     }
     placeChildren();
+}
+
+void PreviewTile::elideTexts() {
+    // Elided when the item or the width changes, not on every paint.
+    const double textWidth = metrics_.previewWidth - titleIconSize - titleSpacing;
+    const auto fit = [this](ShapedLine& line, std::string_view text, const QFont& font,
+                            double width) {
+        line.setElidedText(oneLine(text), font.resolve(this->font()), width, layoutDirection());
+    };
+    fit(shownName_, item_.app.name, nameFont(), textWidth);
+    fit(shownTitle_, item_.title, titleFont(), textWidth);
+    if (item_.reason)
+        fit(shownReason_, SwitcherAccessibility::shortReason(*item_.reason), reasonFont(),
+            textWidth - reasonSymbolSize - reasonSpacing);
+    else
+        shownReason_.setText(QString(), reasonFont(), layoutDirection());
 }
 
 void PreviewTile::placeChildren() {
@@ -248,15 +375,22 @@ void PreviewTile::paintBadges(QPainter& painter) const {
 void PreviewTile::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    SelectionBackground::previewTile(selected_).paint(painter, QRectF(rect()), *this);
-
-    // The picture block: tertiary surface, the picture fitted, a hairline border, a shadow.
     const QRectF picture = pictureRect();
-    QPainterPath shape;
-    shape.addRoundedRect(picture, pictureRadius, pictureRadius);
-    paintShadow(painter, picture);
-    painter.fillPath(shape, palem::Color::surfaceTertiary().resolved(*this));
+    const FrameKey key{size(),
+                       picture.size(),
+                       devicePixelRatioF(),
+                       selected_,
+                       palem::FerrowColor::accentTint().resolved(*this).rgba(),
+                       palem::FerrowColor::accent().resolved(*this).rgba(),
+                       palem::Color::surfaceTertiary().resolved(*this).rgba(),
+                       palem::Color::border().resolved(*this).rgba()};
+    const Frame& frame = frameFor(key, *this);
+
+    // The picture block: tertiary surface over a shadow, the picture fitted, a hairline border.
+    painter.drawPixmap(QPointF(0, 0), frame.under);
     if (thumbnail_) {
+        QPainterPath shape;
+        shape.addRoundedRect(picture, pictureRadius, pictureRadius);
         painter.save();
         painter.setClipPath(shape);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -268,32 +402,22 @@ void PreviewTile::paintEvent(QPaintEvent*) {
         const QPointF origin = picture.center() - QPointF(size / 2, size / 2);
         painter.drawPixmap(origin, LetterTile::pixmap(text, text, size, devicePixelRatioF()));
     }
-    {
-        const double inset = 0.25;
-        QPen pen(palem::Color::border().resolved(*this), 0.5);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(picture.adjusted(inset, inset, -inset, -inset),
-                                pictureRadius - inset, pictureRadius - inset);
-    }
+    painter.drawPixmap(QPointF(0, 0), frame.over);
 
     // The title block: the app's icon (a child), then name, title and reason, one line each.
     const double textLeft = padding + titleIconSize + titleSpacing;
     const double textWidth = metrics_.previewWidth - titleIconSize - titleSpacing;
     double y = picture.bottom() + stackSpacing;
-    auto line = [&](const QString& text, const QFont& font, const QColor& color, double left,
+    auto line = [&](const ShapedLine& text, const QFont& font, const QColor& color, double left,
                     double width) {
-        painter.setFont(font);
         painter.setPen(color);
         const double height = lineHeight(font);
-        painter.drawText(QRectF(left, y, width, height),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        text.draw(painter, QRectF(left, y, width, height));
         y += height + lineSpacing;
     };
-    line(elidedLine(item_.app.name, nameFont(), textWidth), nameFont(),
-         palem::Color::text().resolved(*this), textLeft, textWidth);
-    line(elidedLine(item_.title, titleFont(), textWidth), titleFont(),
-         palem::Color::textSubdued().resolved(*this), textLeft, textWidth);
+    line(shownName_, nameFont(), palem::Color::text().resolved(*this), textLeft, textWidth);
+    line(shownTitle_, titleFont(), palem::Color::textSubdued().resolved(*this), textLeft,
+         textWidth);
     if (item_.reason) {
         const QColor accent = palem::FerrowColor::accent().resolved(*this);
         const double height = lineHeight(reasonFont());
@@ -303,8 +427,7 @@ void PreviewTile::paintEvent(QPaintEvent*) {
                                   "sparkles", accent);
         const double left = textLeft + reasonSymbolSize + reasonSpacing;
         const double width = textWidth - reasonSymbolSize - reasonSpacing;
-        line(elidedLine(SwitcherAccessibility::shortReason(*item_.reason), reasonFont(), width),
-             reasonFont(), accent, left, width);
+        line(shownReason_, reasonFont(), accent, left, width);
     }
 }
 

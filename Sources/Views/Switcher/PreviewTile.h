@@ -4,6 +4,7 @@
 #include "Models/SwitcherMetrics.h"
 #include "Protocols/ThumbnailProviding.h"
 #include "Views/Switcher/ItemBadge.h"
+#include "Views/Switcher/TileText.h"
 
 #include <QImage>
 #include <QWidget>
@@ -27,12 +28,21 @@ public:
     void setItem(SwitcherItem item);
     // Reads the model again: metrics, selection, number and thumbnail.
     void refresh();
+    // The same, with the metrics and the selection that a body has read once for all its
+    // tiles; repaints only on a change.
+    void apply(const SwitcherMetrics& metrics, bool selected);
+    // setItem() and apply() in one.
+    void apply(const SwitcherItem& item, const SwitcherMetrics& metrics, bool selected);
+    // True when apply() with these would change nothing: the body then leaves the tile alone.
+    bool isCurrent(const SwitcherItem& item, const SwitcherMetrics& metrics, bool selected) const;
 
     // The picture's frame inside the tile.
     QRectF pictureRect() const;
     // Where the thumbnail is drawn: fitted inside the picture, aspect kept; empty without one.
     QRectF thumbnailRect() const;
     bool showsThumbnail() const { return thumbnail_ != nullptr; }
+    // The picture as drawn; shares the thumbnail's pixels unless they had to be premultiplied.
+    const QImage& thumbnailImage() const { return image_; }
     bool isSelected() const { return selected_; }
     std::optional<int> number() const { return number_; }
     // The one badge on the picture: the item's first.
@@ -50,6 +60,8 @@ protected:
 
 private:
     void placeChildren();
+    void takeItem(SwitcherItem item);
+    void elideTexts();
     void updateFallback();
     void updateThumbnail(Thumbnail thumbnail);
     void paintBadges(QPainter& painter) const;
@@ -60,12 +72,17 @@ private:
     bool selected_ = false;
     std::optional<int> number_;
     Thumbnail thumbnail_;
-    // Shares the thumbnail's pixels; valid while thumbnail_ holds them.
+    // Premultiplied, as painting wants it: the thumbnail's own pixels when all are opaque
+    // (valid while thumbnail_ holds them), else a copy converted once.
     QImage image_;
     AppIconView* titleIcon_ = nullptr;
     // The app's icon as the picture of a window without a thumbnail or of a windowless app.
     AppIconView* fallback_ = nullptr;
     BadgeLayer* badges_ = nullptr;
+    // The title block's lines, elided and shaped when the item or the width changes.
+    ShapedLine shownName_;
+    ShapedLine shownTitle_;
+    ShapedLine shownReason_;
 };
 
 } // namespace ferrow

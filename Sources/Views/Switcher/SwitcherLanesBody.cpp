@@ -62,9 +62,13 @@ class TileSet {
 public:
     TileSet(SwitcherViewModel& model, QWidget& parent) : model_(model), parent_(parent) {}
 
+    // Reads what every tile shares once for the pass, not once per tile.
     void begin() {
         seen_.clear();
         occurrences_.clear();
+        metrics_ = &model_.metrics();
+        const auto selected = model_.session().selectedItem();
+        selected_ = selected ? std::optional(selected->target) : std::nullopt;
     }
 
     SwitcherItemInteraction* take(const SwitcherItem& item, SwitcherStyle style) {
@@ -88,8 +92,12 @@ public:
         }
         SwitcherItemInteraction* tile = found->second;
         if (auto* preview = dynamic_cast<PreviewTile*>(tile->content())) {
-            preview->setItem(item);
-            preview->refresh();
+            const bool selected = selected_ == item.target;
+            // Most passes change one tile (a picture came, the selection moved): the others
+            // are left alone, so that nothing of them is read again or repainted.
+            if (preview->isCurrent(item, *metrics_, selected))
+                return tile;
+            preview->apply(item, *metrics_, selected);
         } else if (auto* icon = dynamic_cast<IconTile*>(tile->content())) {
             icon->setItem(item);
             icon->refresh();
@@ -141,6 +149,8 @@ private:
     std::unordered_map<TileKey, SwitcherItemInteraction*, TileKeyHash> tiles_;
     std::unordered_map<SwitcherTarget, int> occurrences_;
     std::vector<TileKey> seen_;
+    const SwitcherMetrics* metrics_ = nullptr;
+    std::optional<SwitcherTarget> selected_;
 };
 
 } // namespace
@@ -242,9 +252,14 @@ public:
         setAttribute(Qt::WA_TranslucentBackground);
     }
 
-    void apply(std::vector<SwitcherItem> items, SwitcherStyle style, const SwitcherMetrics& metrics,
-               double maxWidth) {
-        items_ = std::move(items);
+    void apply(const std::vector<const LaneSection*>& sections, SwitcherStyle style,
+               const SwitcherMetrics& metrics, double maxWidth) {
+        // Copied only when they changed: most refreshes (a picture, the selection) keep them.
+        if (!holds(sections)) {
+            items_.clear();
+            for (const auto* section : sections)
+                items_.insert(items_.end(), section->items.begin(), section->items.end());
+        }
         style_ = style;
         columns_ = metrics.columns(style, maxWidth);
         tileWidth_ = metrics.tileWidth(style);
@@ -285,6 +300,15 @@ public:
     }
 
 private:
+    bool holds(const std::vector<const LaneSection*>& sections) const {
+        std::size_t position = 0;
+        for (const auto* section : sections)
+            for (const auto& item : section->items)
+                if (position >= items_.size() || !(items_[position++] == item))
+                    return false;
+        return position == items_.size();
+    }
+
     std::size_t rowCount() const {
         const auto columns = static_cast<std::size_t>(columns_);
         return (items_.size() + columns - 1) / columns;
@@ -468,10 +492,7 @@ void SwitcherLanesBody::refresh() {
     } else {
         row_->clear();
         row_->hide();
-        std::vector<SwitcherItem> items;
-        for (const auto* section : sections)
-            items.insert(items.end(), section->items.begin(), section->items.end());
-        grid_->apply(std::move(items), style, metrics, model_.maxWidth());
+        grid_->apply(sections, style, metrics, model_.maxWidth());
         const double maxHeight = std::max(0.0, model_.maxHeight() - chromeHeight);
         scroll_->setFixedSize(grid_->width(),
                               static_cast<int>(std::min<double>(grid_->height(), maxHeight)));

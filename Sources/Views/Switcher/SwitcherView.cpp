@@ -16,13 +16,16 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QRegion>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace ferrow {
 namespace {
@@ -37,6 +40,51 @@ QPainterPath panelShape(const QRectF& bounds) {
     return shape;
 }
 
+// The panel's outline, stroked on its inside (the line's outer edge is the panel's edge), as
+// four sides and four corners.
+std::vector<QPainterPath> outlinePieces(const QRectF& bounds) {
+    const QRectF outline = bounds.adjusted(0.25, 0.25, -0.25, -0.25);
+    const double radius = SwitcherView::cornerRadius;
+    const double diameter = 2 * radius;
+    const double left = outline.left(), top = outline.top();
+    const double right = outline.right(), bottom = outline.bottom();
+    std::vector<QPainterPath> pieces;
+    const auto side = [&](QPointF from, QPointF to) {
+        QPainterPath piece(from);
+        piece.lineTo(to);
+        pieces.push_back(piece);
+    };
+    const auto corner = [&](QPointF origin, double start) {
+        const QRectF box(origin, QSizeF(diameter, diameter));
+        QPainterPath piece;
+        piece.arcMoveTo(box, start);
+        piece.arcTo(box, start, 90);
+        pieces.push_back(piece);
+    };
+    side({left + radius, top}, {right - radius, top});
+    side({right, top + radius}, {right, bottom - radius});
+    side({right - radius, bottom}, {left + radius, bottom});
+    side({left, bottom - radius}, {left, top + radius});
+    corner({right - diameter, top}, 0);
+    corner({left, top}, 90);
+    corner({left, bottom - diameter}, 180);
+    corner({right - diameter, bottom - diameter}, 270);
+    return pieces;
+}
+
+// Where the panel's outline and its corners' rounding lie: one pixel along each side, and the
+// corner squares.
+QRegion edgeBand(const QRect& bounds) {
+    const int corner = static_cast<int>(std::ceil(SwitcherView::cornerRadius)) + 1;
+    QRegion band(bounds);
+    band -= QRegion(bounds.adjusted(1, 1, -1, -1));
+    band += QRegion(bounds.left(), bounds.top(), corner, corner);
+    band += QRegion(bounds.right() - corner + 1, bounds.top(), corner, corner);
+    band += QRegion(bounds.left(), bounds.bottom() - corner + 1, corner, corner);
+    band += QRegion(bounds.right() - corner + 1, bounds.bottom() - corner + 1, corner, corner);
+    return band;
+}
+
 } // namespace
 
 // The hairline around the panel, drawn above the children so that no part covers it.
@@ -48,14 +96,19 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
+        // The outline in its straight sides and rounded corners: a repaint of rows or tiles
+        // strokes only the pieces it reaches, not the whole outline again.
+        const QRegion& region = event->region();
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QColor line = palem::Color::text().resolved(*this);
         line.setAlphaF(0.14f);
-        painter.setPen(QPen(line, 0.5));
-        // Stroked on its inside: the line's outer edge is the panel's edge.
-        painter.drawPath(panelShape(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25)));
+        painter.setPen(QPen(line, 0.5, Qt::SolidLine, Qt::FlatCap));
+        painter.setBrush(Qt::NoBrush);
+        for (const QPainterPath& piece : outlinePieces(QRectF(rect())))
+            if (region.intersects(piece.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1)))
+                painter.drawPath(piece);
     }
 };
 
@@ -319,10 +372,18 @@ QSize SwitcherView::sizeHint() const {
     return {width, height};
 }
 
-void SwitcherView::paintEvent(QPaintEvent*) {
+void SwitcherView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    const QColor surface = palem::Color::surfaceSecondary().resolved(*this);
+    // Away from the rounded corners the shape covers whole pixels: a partial repaint there
+    // (rows, tiles) fills its rectangles rather than rasterising the whole outline again.
+    if (!event->region().intersects(edgeBand(rect()))) {
+        for (const QRect& exposed : event->region())
+            painter.fillRect(exposed, surface);
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(panelShape(QRectF(rect())), palem::Color::surfaceSecondary().resolved(*this));
+    painter.fillPath(panelShape(QRectF(rect())), surface);
 }
 
 void SwitcherView::resizeEvent(QResizeEvent* event) {

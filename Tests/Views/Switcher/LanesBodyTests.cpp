@@ -295,6 +295,37 @@ TEST_F(LanesBodyTest, KeystrokeRepaintsOnlyTheTilesWhoseSelectionChanged) {
     }
 }
 
+TEST_F(LanesBodyTest, APictureArrivingRepaintsOnlyItsOwnTileWithThePicture) {
+    open();
+    struct PaintCounter : QObject {
+        std::map<QObject*, int> paints;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint)
+                ++paints[watched];
+            return false;
+        }
+    } counter;
+    std::map<WindowNumber, PreviewTile*> tiles;
+    for (WindowNumber window : {11, 12, 13, 14, 15}) {
+        tiles[window] = static_cast<PreviewTile*>(body->tile(WindowTarget{window})->content());
+        tiles[window]->installEventFilter(&counter);
+    }
+    const auto arrive = [&](std::uint32_t colour) {
+        counter.paints.clear();
+        answerCaptures(vm, {{14, filledImage(16, 9, colour)}}, true);
+        settle();
+        QTest::qWait(0);
+    };
+    // A first picture, then one that replaces it: each time the tile shows the new one.
+    for (const std::uint32_t colour : {0xff3366ccu, 0xffcc6633u}) {
+        arrive(colour);
+        ASSERT_TRUE(tiles[14]->showsThumbnail());
+        EXPECT_EQ(tiles[14]->thumbnailImage().pixel(0, 0), colour);
+        for (const auto& [window, tile] : tiles)
+            EXPECT_EQ(counter.paints[tile] > 0, window == 14) << window;
+    }
+}
+
 struct LineRow {
     std::string name;
     SwitcherStyle style;

@@ -442,6 +442,21 @@ TEST_F(ListBodyTest, UpdatesAKeptRowWhenItsItemChanges) {
     EXPECT_NE(body->item(window(5))->accessibleName().indexOf("Documents"), -1);
 }
 
+TEST_F(ListBodyTest, AKeptRowElidesItsTitleAgainWhenItsWidthChanges) {
+    SwitcherLayout layout;
+    layout.sections = {section(Lane::recent, "Recent",
+                               {windowItem(1, "Mail", "A rather long title for a narrow row")})};
+    open(layout);
+    ListRow* row = body->row(window(1));
+    ASSERT_NE(row, nullptr);
+    const int wide = row->width();
+    ASSERT_EQ(row->shownTitle(), "A rather long title for a narrow row");
+    row->resize(220, row->height());
+    EXPECT_TRUE(row->shownTitle().endsWith(QStringLiteral("…"))) << row->shownTitle();
+    row->resize(wide, row->height());
+    EXPECT_EQ(row->shownTitle(), "A rather long title for a narrow row");
+}
+
 TEST_F(ListBodyTest, RowsOfItemsThatLeftServeTheNewOnesWhole) {
     harness.results["no"] = resultsOf(
         {windowItem(6, "Nova", "notes.md"),

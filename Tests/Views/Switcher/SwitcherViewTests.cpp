@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -309,6 +310,32 @@ TEST_F(SwitcherViewTest, TheHeightFollowsTheContent) {
     ASSERT_NE(view->whyCard(), nullptr);
     EXPECT_EQ(view->sizeHint().height(), before + view->whyCard()->sizeHint().height())
         << "the card adds its height";
+}
+
+TEST_F(SwitcherViewTest, APartialRepaintDrawsWhatTheWholeFrameHasThere) {
+    style(SwitcherStyle::list);
+    show(suggestedFromMail());
+    const auto rendered = [&](const QRect& area) {
+        QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        view->render(&image, {}, QRegion(area));
+        return image;
+    };
+    const QRect bounds = view->rect();
+    const QImage whole = rendered(bounds);
+    // The hairline: the outermost pixels are not the surface inside them.
+    ASSERT_NE(whole.pixel(0, bounds.height() / 2), whole.pixel(4, bounds.height() / 2));
+    // Inside, along a side, over a rounded corner (touching the sides or not), and a row across
+    // the whole width.
+    const std::vector<QRect> areas{
+        QRect(bounds.center() - QPoint(40, 10), QSize(80, 20)),
+        QRect(0, bounds.height() / 2, 30, 20),
+        QRect(bounds.width() - 20, bounds.height() - 20, 20, 20),
+        QRect(2, 2, 10, 10),
+        QRect(0, bounds.height() / 2 - 12, bounds.width(), 24),
+    };
+    for (const QRect& area : areas)
+        EXPECT_EQ(rendered(area), whole.copy(area)) << area.x() << "," << area.y();
 }
 
 struct ShrinkRow {

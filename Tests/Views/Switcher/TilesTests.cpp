@@ -1,6 +1,7 @@
 #include "Engine/Session/SwitchSession.h"
 #include "PalemDesign/Brand/FerrowColor.h"
 #include "PalemDesign/Environment/Appearance.h"
+#include "PalemDesign/Tokens/PalemColor.h"
 #include "Tests/Views/Switcher/TileSamples.h"
 #include "Views/Shared/AppIconView.h"
 #include "Views/Switcher/DarkBadge.h"
@@ -188,6 +189,34 @@ TEST(SelectionBackgroundTest, SelectedFillsWithTheTintInsideAnAccentLine) {
     }
     EXPECT_EQ(paintedAt({false, 10, 2}, {30, 20}, palem::AppearanceKind::light).alpha(), 0);
     EXPECT_EQ(paintedAt({false, 10, 2}, {30, 0}, palem::AppearanceKind::light).alpha(), 0);
+}
+
+TEST_F(TileTest, TilesOfOneSizeDrawTheFrameOfTheirOwnSelectionAndAppearance) {
+    open();
+    vm.h.session->hover(itemTitled("main.cpp").target);
+    PreviewTile selected(*vm.model, itemTitled("main.cpp"));
+    PreviewTile unselected(*vm.model, itemTitled("~/work"));
+    ASSERT_EQ(selected.size(), unselected.size());
+    ASSERT_TRUE(selected.isSelected());
+    // Alternating, so that a frame painted for one tile would show up on the next.
+    for (const auto kind : {palem::AppearanceKind::light, palem::AppearanceKind::dark,
+                            palem::AppearanceKind::light}) {
+        for (PreviewTile* tile : {&selected, &unselected, &selected}) {
+            palem::Appearance::force(*tile, kind);
+            QImage image(tile->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            tile->render(&image, {}, {}, QWidget::DrawChildren);
+            // Under the title, clear of text and of the selection's line.
+            const QColor below = image.pixelColor(tile->width() / 2, tile->height() - 4);
+            const QColor tint = palem::FerrowColor::accentTint().resolved(kind);
+            EXPECT_NEAR(below.alphaF(), tile->isSelected() ? tint.alphaF() : 0, 0.02);
+            // The picture's surface beside the fallback icon.
+            const QRectF picture = tile->pictureRect();
+            const QColor surface =
+                image.pixelColor(int(picture.left()) + 3, int(picture.center().y()));
+            EXPECT_EQ(surface.rgb(), palem::Color::surfaceTertiary().resolved(kind).rgb());
+        }
+    }
 }
 
 TEST_F(TileTest, SelectingChangesNeitherSizeNorPlace) {
@@ -388,8 +417,9 @@ TEST_F(TileTest, ThumbnailIsDrawnPremultipliedAndCopiedOnlyWhenTranslucent) {
         const auto& held = *vm.model->thumbnails().images().at(14);
         EXPECT_EQ(image.constBits() == reinterpret_cast<const uchar*>(held.pixels.data()),
                   row.shared);
-        EXPECT_EQ(image.pixel(0, 0), row.pixel);
-        EXPECT_EQ(QColor::fromRgba(image.pixel(3, 1)).alpha(), int(row.pixel >> 24));
+        // Every pixel, the last one included, as painting wants it.
+        EXPECT_EQ(image.pixel(0, 0), qPremultiply(row.pixel));
+        EXPECT_EQ(image.pixel(3, 1), qPremultiply(row.pixel));
     }
 }
 
