@@ -190,21 +190,11 @@ bool SwitcherHeader::showsSearch() const {
 }
 
 void SwitcherHeader::refreshNow() {
-    refreshQueued_ = false;
-    refresh();
+    queuedRefresh_.run();
 }
 
 void SwitcherHeader::scheduleRefresh() {
-    if (refreshQueued_)
-        return;
-    refreshQueued_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (refreshQueued_)
-                refreshNow();
-        },
-        Qt::QueuedConnection);
+    queuedRefresh_.schedule();
 }
 
 void SwitcherHeader::refresh() {

@@ -3,6 +3,8 @@
 #include "Foundation/Subject.h"
 #include "Models/SwitcherLayout.h"
 
+#include "Views/Shared/QueuedRefresh.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -86,7 +88,7 @@ private:
     QWidget* searchForm_ = nullptr;
     QLineEdit* field_ = nullptr;
     PanelLabel* resultCount_ = nullptr;
-    bool refreshQueued_ = false;
+    QueuedRefresh queuedRefresh_{*this, [this] { refresh(); }};
     bool searching_ = false;
     platform::AnyCancellable subscription_;
 };

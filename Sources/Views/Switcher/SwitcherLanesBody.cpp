@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -458,21 +457,14 @@ SwitcherLanesBody::~SwitcherLanesBody() {
 }
 
 void SwitcherLanesBody::scheduleRefresh() {
-    // Announcements come before the change: refresh once the turn's changes are all made.
-    if (std::exchange(refreshQueued_, true))
-        return;
-    QTimer::singleShot(0, this, [this] {
-        if (refreshQueued_)
-            refresh();
-    });
+    queuedRefresh_.schedule();
 }
 
 void SwitcherLanesBody::refreshNow() {
-    refresh();
+    queuedRefresh_.run();
 }
 
 void SwitcherLanesBody::refresh() {
-    refreshQueued_ = false;
     const SwitchSession& session = model_.session();
     const SwitcherLayout& layout = session.layout();
     std::vector<const LaneSection*> sections;

@@ -3,6 +3,8 @@
 #include "Foundation/Subject.h"
 #include "Models/SwitcherLayout.h"
 
+#include "Views/Shared/QueuedRefresh.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -71,7 +73,7 @@ private:
     QScrollArea* scroll_ = nullptr;
     SwitcherSelectionLine* line_ = nullptr;
     bool showsLanes_ = true;
-    bool refreshQueued_ = false;
+    QueuedRefresh queuedRefresh_{*this, [this] { refresh(); }};
     // The selection the grid last followed; none before the grid was shown.
     bool gridShown_ = false;
     std::optional<SwitcherTarget> followedTarget_;

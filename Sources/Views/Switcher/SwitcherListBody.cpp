@@ -204,24 +204,14 @@ SwitcherListBody::SwitcherListBody(SwitcherViewModel& model, QWidget* parent)
 SwitcherListBody::~SwitcherListBody() = default;
 
 void SwitcherListBody::scheduleRefresh() {
-    // The announcement comes before the change: read the model on the next turn.
-    if (std::exchange(refreshQueued_, true))
-        return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (refreshQueued_)
-                refresh();
-        },
-        Qt::QueuedConnection);
+    queuedRefresh_.schedule();
 }
 
 void SwitcherListBody::refreshNow() {
-    refresh();
+    queuedRefresh_.run();
 }
 
 void SwitcherListBody::refresh() {
-    refreshQueued_ = false;
     Parts& parts = *parts_;
     const SwitchSession& session = model_.session();
     parts.layout = session.layout();

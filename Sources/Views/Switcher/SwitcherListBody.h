@@ -3,6 +3,8 @@
 #include "Foundation/Subject.h"
 #include "Models/SwitcherLayout.h"
 
+#include "Views/Shared/QueuedRefresh.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -84,7 +86,7 @@ private:
     SwitcherViewModel& model_;
     std::unique_ptr<Parts> parts_;
     QScrollArea* scroll_ = nullptr;
-    bool refreshQueued_ = false;
+    QueuedRefresh queuedRefresh_{*this, [this] { refresh(); }};
     platform::AnyCancellable subscription_;
 };
 

@@ -211,21 +211,11 @@ WhyView* SwitcherView::whyCard() const {
 }
 
 void SwitcherView::refreshNow() {
-    refreshQueued_ = false;
-    refresh();
+    queuedRefresh_.run();
 }
 
 void SwitcherView::scheduleRefresh() {
-    if (refreshQueued_)
-        return;
-    refreshQueued_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (refreshQueued_)
-                refreshNow();
-        },
-        Qt::QueuedConnection);
+    queuedRefresh_.schedule();
 }
 
 void SwitcherView::refresh() {

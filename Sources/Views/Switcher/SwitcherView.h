@@ -3,6 +3,8 @@
 #include "Engine/Switcher/SwitcherViewModel.h"
 #include "Foundation/Subject.h"
 
+#include "Views/Shared/QueuedRefresh.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -105,7 +107,7 @@ private:
     Border* border_ = nullptr;
     std::optional<std::string> footerLead_;
     std::vector<palem::KeyHint> hints_;
-    bool refreshQueued_ = false;
+    QueuedRefresh queuedRefresh_{*this, [this] { refresh(); }};
     platform::AnyCancellable subscription_;
 };
 
