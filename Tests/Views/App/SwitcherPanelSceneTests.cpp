@@ -3,9 +3,9 @@
 #include "Tests/Views/App/AppDelegateScene.h"
 
 #include "Engine/Switcher/SwitcherViewModel.h"
+#include "Engine/Switcher/TakeoverController.h"
 #include "Engine/Windows/WindowRegistry.h"
 #include "EventTap/EventTap.h"
-#include "Engine/Switcher/TakeoverController.h"
 #include "Tests/Support/QueueDriver.h"
 #include "Tests/Support/ViewTesting.h"
 #include "Views/Switcher/PanelLabel.h"
@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <thread>
 
 namespace ferrow {
 namespace {
@@ -50,8 +52,22 @@ protected:
         testing::advance(harness.queue, harness.clock, span);
         turn();
     }
+    // The switch itself reaches the desktop through the registry's own threads: the loops run
+    // until it has, within a generous real-time limit.
+    bool eventually(const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            turn();
+            std::this_thread::sleep_for(2ms);
+        }
+        return true;
+    }
     SwitcherPanel& panel() { return delegate->switcherController()->panel(); }
-    QLineEdit* searchField() { return panel().findChild<QLineEdit*>(QStringLiteral("switcher.search")); }
+    QLineEdit* searchField() {
+        return panel().findChild<QLineEdit*>(QStringLiteral("switcher.search"));
+    }
     QString countText() {
         for (auto* label : panel().findChildren<PanelLabel*>()) {
             if (label->isVisible() && label->text().contains(QStringLiteral("match")))
@@ -95,7 +111,7 @@ TEST_F(SwitcherPanelScene, HoldingShowsThePanelTabStepsAndReleasingSwitches) {
     advance(100ms);
     EXPECT_EQ(session().state(), SwitchSession::State::idle);
     EXPECT_FALSE(panel().isVisible());
-    EXPECT_EQ(harness.desktop.scene().frontmost, chosen->pid);
+    EXPECT_TRUE(eventually([&] { return harness.desktop.scene().frontmost == chosen->pid; }));
 }
 
 TEST_F(SwitcherPanelScene, TheStickyPanelTakesTheKeysForItsSearchField) {
@@ -152,7 +168,7 @@ TEST_F(SwitcherPanelScene, ReturnInTheStickyPanelSwitchesToTheMatch) {
     ASSERT_EQ(session().selectedItem().value_or(SwitcherItem{}).title, "Shopping");
     key(Qt::Key_Return);
     EXPECT_EQ(session().state(), SwitchSession::State::idle);
-    EXPECT_EQ(harness.desktop.scene().frontmost, 502);
+    EXPECT_TRUE(eventually([&] { return harness.desktop.scene().frontmost == 502; }));
 }
 
 TEST_F(SwitcherPanelScene, TheSettingsButtonEndsTheSessionAndOpensSettings) {
