@@ -1,5 +1,6 @@
 #include "Tests/Support/ChildProcess.h"
 #include "Tests/Support/ViewTesting.h"
+#include "Tests/Support/XInspector.h"
 #include "Tests/Support/XServer.h"
 #include "Views/Highlight/GlowGeometry.h"
 #include "Views/Highlight/GlowOverlay.h"
@@ -56,6 +57,7 @@ protected:
         connection_ = xcb_connect(server->display().c_str(), nullptr);
         ASSERT_FALSE(xcb_connection_has_error(connection_));
         root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        x_.emplace(connection_, root_);
         client_ = std::make_unique<ChildProcess>(
             FERROW_PROGRAM_XClient,
             std::vector<std::string>{"--window", "--title", "target", "--geometry",
@@ -65,7 +67,7 @@ protected:
         // The manager puts its frame where the client asked, and the client inside it.
         ASSERT_TRUE(runUntil([&] {
             clientFrame = frameOf(clientWindow_);
-            return activeWindow() == clientWindow_ && clientFrame.size() == QSize(400, 300) &&
+            return x_->activeWindow() == clientWindow_ && clientFrame.size() == QSize(400, 300) &&
                    rootImage().pixel(clientFrame.center()) == clientFill;
         })) << "the client did not come up in front";
     }
@@ -83,78 +85,10 @@ protected:
         });
     }
 
-    xcb_atom_t atom(const char* name) {
-        auto* reply = xcb_intern_atom_reply(
-            connection_,
-            xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-            nullptr);
-        const xcb_atom_t value = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-        std::free(reply);
-        return value;
-    }
-    std::optional<std::uint32_t> cardinal(xcb_window_t window, const char* name, xcb_atom_t type) {
-        auto* reply = xcb_get_property_reply(
-            connection_, xcb_get_property(connection_, 0, window, atom(name), type, 0, 1), nullptr);
-        std::optional<std::uint32_t> value;
-        if (reply && xcb_get_property_value_length(reply) == 4)
-            value = *static_cast<std::uint32_t*>(xcb_get_property_value(reply));
-        std::free(reply);
-        return value;
-    }
-    std::optional<std::uint32_t> activeWindow() {
-        return cardinal(root_, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
-    }
-    xcb_window_t inputFocus() {
-        auto* reply =
-            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
-        const xcb_window_t focus = reply ? reply->focus : static_cast<xcb_window_t>(XCB_NONE);
-        std::free(reply);
-        return focus;
-    }
-    bool viewable(xcb_window_t window) {
-        auto* reply = xcb_get_window_attributes_reply(
-            connection_, xcb_get_window_attributes(connection_, window), nullptr);
-        const bool result = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(reply);
-        return result;
-    }
     // In root coordinates, as the server has it.
     QRect frameOf(xcb_window_t window) {
-        auto* geometry =
-            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
-        auto* origin = xcb_translate_coordinates_reply(
-            connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr);
-        QRect frame;
-        if (geometry && origin)
-            frame = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
-        std::free(geometry);
-        std::free(origin);
-        return frame;
-    }
-    // The root's child that holds the window (the manager's frame around it).
-    xcb_window_t topLevel(xcb_window_t window) {
-        for (;;) {
-            auto* tree =
-                xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
-            if (!tree)
-                return XCB_NONE;
-            const xcb_window_t parent = tree->parent;
-            std::free(tree);
-            if (parent == root_ || parent == XCB_NONE)
-                return window;
-            window = parent;
-        }
-    }
-    // The root's children from the bottom up.
-    std::vector<xcb_window_t> stacking() {
-        auto* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
-        std::vector<xcb_window_t> children;
-        if (tree) {
-            auto* first = xcb_query_tree_children(tree);
-            children.assign(first, first + xcb_query_tree_children_length(tree));
-        }
-        std::free(tree);
-        return children;
+        const auto frame = x_->frameOf(window);
+        return {frame.x, frame.y, frame.width, frame.height};
     }
     static QImage rootImage() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
 
@@ -171,6 +105,7 @@ protected:
 
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = XCB_NONE;
+    std::optional<testing::XInspector> x_;
     std::unique_ptr<ChildProcess> client_;
     xcb_window_t clientWindow_ = XCB_NONE;
     QRect clientFrame;
@@ -183,18 +118,13 @@ TEST_F(GlowOverlayX11Test, GlowSitsAroundTheClientAboveItWithoutTakingFocus) {
     ASSERT_TRUE(overlay.window());
     const auto glow = static_cast<xcb_window_t>(overlay.window()->winId());
     const QRect expected = clientFrame.adjusted(-28, -28, 28, 28);
-    ASSERT_TRUE(runUntil([&] { return viewable(glow) && frameOf(glow) == expected; }))
+    ASSERT_TRUE(runUntil([&] { return x_->viewable(glow) && frameOf(glow) == expected; }))
         << ::testing::PrintToString(frameOf(glow));
 
-    const std::vector<xcb_window_t> order = stacking();
-    const auto glowAt = std::find(order.begin(), order.end(), topLevel(glow));
-    const auto clientAt = std::find(order.begin(), order.end(), topLevel(clientWindow_));
-    ASSERT_NE(glowAt, order.end());
-    ASSERT_NE(clientAt, order.end());
-    EXPECT_GT(glowAt, clientAt) << "the glow is below the client";
-    EXPECT_EQ(activeWindow(), clientWindow_);
-    EXPECT_NE(inputFocus(), glow);
-    EXPECT_EQ(cardinal(glow, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL), 0xFFFFFFFFu);
+    EXPECT_TRUE(x_->isAbove(glow, clientWindow_)) << "the glow is below the client";
+    EXPECT_EQ(x_->activeWindow(), clientWindow_);
+    EXPECT_NE(x_->inputFocus(), glow);
+    EXPECT_EQ(x_->cardinal(glow, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL), 0xFFFFFFFFu);
 
     // Let the server draw it, then look at the screen.
     QImage after;
@@ -229,20 +159,21 @@ TEST_F(GlowOverlayX11Test, GlowStaysOnEveryDesktop) {
     GlowOverlay overlay;
     overlay.show(around(clientFrame, WindowOutline::Appear{0}));
     const auto glow = static_cast<xcb_window_t>(overlay.window()->winId());
-    ASSERT_TRUE(runUntil([&] { return viewable(glow); }));
+    ASSERT_TRUE(runUntil([&] { return x_->viewable(glow); }));
     const testing::XServer& server = *testing::viewTestXServer();
     ASSERT_EQ(server.run("wmctrl -s 1"), 0);
-    ASSERT_TRUE(runUntil([&] { return !viewable(clientWindow_); })) << "the desktop did not change";
-    EXPECT_TRUE(viewable(glow));
+    ASSERT_TRUE(runUntil([&] { return !x_->viewable(clientWindow_); }))
+        << "the desktop did not change";
+    EXPECT_TRUE(x_->viewable(glow));
 }
 
 TEST_F(GlowOverlayX11Test, FlashGoesAwayAtItsEnd) {
     GlowOverlay overlay;
     overlay.show(around(clientFrame, WindowOutline::Flash{0.05, 0.05, 0.05}));
     const auto glow = static_cast<xcb_window_t>(overlay.window()->winId());
-    ASSERT_TRUE(runUntil([&] { return viewable(glow); }));
-    EXPECT_TRUE(runUntil([&] { return !viewable(glow); }));
-    EXPECT_EQ(activeWindow(), clientWindow_);
+    ASSERT_TRUE(runUntil([&] { return x_->viewable(glow); }));
+    EXPECT_TRUE(runUntil([&] { return !x_->viewable(glow); }));
+    EXPECT_EQ(x_->activeWindow(), clientWindow_);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "Tests/Support/ChildProcess.h"
 #include "Tests/Support/FakePermissions.h"
 #include "Tests/Support/ViewTesting.h"
+#include "Tests/Support/XInspector.h"
 #include "Tests/Support/XServer.h"
 
 #include <QCoreApplication>
@@ -59,13 +60,14 @@ protected:
         connection_ = xcb_connect(server_->display().c_str(), nullptr);
         ASSERT_FALSE(xcb_connection_has_error(connection_));
         root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        x_.emplace(connection_, root_);
         client_ = std::make_unique<ChildProcess>(
             FERROW_PROGRAM_XClient,
             std::vector<std::string>{"--window", "--title", "front", "--geometry",
                                      "500x400+200+150"},
             std::map<std::string, std::string>{{"DISPLAY", server_->display()}});
         clientWindow_ = static_cast<xcb_window_t>(std::stoul(client_->readOutputLine()));
-        ASSERT_TRUE(runUntil([&] { return activeWindow() == clientWindow_; }))
+        ASSERT_TRUE(runUntil([&] { return x_->activeWindow() == clientWindow_; }))
             << "the client did not come up in front";
 
         auto content = std::make_unique<QWidget>();
@@ -105,88 +107,21 @@ protected:
             limit);
     }
 
-    xcb_atom_t atom(const char* name) {
-        auto* reply = xcb_intern_atom_reply(
-            connection_,
-            xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-            nullptr);
-        const xcb_atom_t value = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-        std::free(reply);
-        return value;
-    }
-    std::vector<std::uint32_t> property(xcb_window_t window, const char* name, xcb_atom_t type) {
-        auto* reply = xcb_get_property_reply(
-            connection_, xcb_get_property(connection_, 0, window, atom(name), type, 0, 64),
-            nullptr);
-        std::vector<std::uint32_t> values;
-        if (reply) {
-            const auto* first = static_cast<std::uint32_t*>(xcb_get_property_value(reply));
-            values.assign(first, first + xcb_get_property_value_length(reply) / 4);
-        }
-        std::free(reply);
-        return values;
-    }
-    std::optional<std::uint32_t> activeWindow() {
-        const auto values = property(root_, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
-        return values.empty() ? std::nullopt : std::optional(values.front());
-    }
-    xcb_window_t inputFocus() {
-        auto* reply =
-            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
-        const xcb_window_t focus = reply ? reply->focus : static_cast<xcb_window_t>(XCB_NONE);
-        std::free(reply);
-        return focus;
-    }
-    bool viewable(xcb_window_t window) {
-        auto* reply = xcb_get_window_attributes_reply(
-            connection_, xcb_get_window_attributes(connection_, window), nullptr);
-        const bool result = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(reply);
-        return result;
-    }
-    // The root's child that holds the window (the manager's frame around it).
-    xcb_window_t topLevel(xcb_window_t window) {
-        for (;;) {
-            auto* tree =
-                xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
-            if (!tree)
-                return XCB_NONE;
-            const xcb_window_t parent = tree->parent;
-            std::free(tree);
-            if (parent == root_ || parent == XCB_NONE)
-                return window;
-            window = parent;
-        }
-    }
-    // The root's children from the bottom up.
-    std::vector<xcb_window_t> stacking() {
-        auto* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
-        std::vector<xcb_window_t> children;
-        if (tree) {
-            auto* first = xcb_query_tree_children(tree);
-            children.assign(first, first + xcb_query_tree_children_length(tree));
-        }
-        std::free(tree);
-        return children;
-    }
-    bool isAboveTheClient() {
-        const std::vector<xcb_window_t> order = stacking();
-        const auto panelAt = std::find(order.begin(), order.end(), topLevel(window_));
-        const auto clientAt = std::find(order.begin(), order.end(), topLevel(clientWindow_));
-        return panelAt != order.end() && clientAt != order.end() && panelAt > clientAt;
-    }
+    bool isAboveTheClient() { return x_->isAbove(window_, clientWindow_); }
     void showAsKey() {
         panel_->show();
-        ASSERT_TRUE(runUntil([&] { return viewable(window_); }));
+        ASSERT_TRUE(runUntil([&] { return x_->viewable(window_); }));
         panel_->setAllowsKey(true);
         panel_->makeKey();
-        ASSERT_TRUE(runUntil([&] { return inputFocus() == window_ && activeWindow() == window_; }))
-            << "the sticky panel did not get the focus";
+        ASSERT_TRUE(runUntil([&] {
+            return x_->inputFocus() == window_ && x_->activeWindow() == window_;
+        })) << "the sticky panel did not get the focus";
     }
 
     const testing::XServer* server_ = nullptr;
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = XCB_NONE;
+    std::optional<testing::XInspector> x_;
     std::unique_ptr<ChildProcess> client_;
     xcb_window_t clientWindow_ = XCB_NONE;
     std::unique_ptr<SwitcherPanel> panel_;
@@ -197,18 +132,18 @@ protected:
 
 TEST_F(SwitcherPanelX11Test, MapsAboveTheClientWithoutTakingTheFocus) {
     panel_->show();
-    ASSERT_TRUE(runUntil([&] { return viewable(window_); }));
+    ASSERT_TRUE(runUntil([&] { return x_->viewable(window_); }));
     settle();
     EXPECT_TRUE(isAboveTheClient());
-    EXPECT_EQ(activeWindow(), clientWindow_);
-    EXPECT_NE(inputFocus(), window_);
-    EXPECT_EQ(property(window_, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL),
+    EXPECT_EQ(x_->activeWindow(), clientWindow_);
+    EXPECT_NE(x_->inputFocus(), window_);
+    EXPECT_EQ(x_->property(window_, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL),
               std::vector<std::uint32_t>{0xFFFFFFFF});
     // Openbox keeps "sticky" as the desktop above and leaves it out of the states.
-    const auto states = property(window_, "_NET_WM_STATE", XCB_ATOM_ATOM);
+    const auto states = x_->property(window_, "_NET_WM_STATE", XCB_ATOM_ATOM);
     for (const char* state :
          {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
-        EXPECT_NE(std::ranges::find(states, atom(state)), states.end()) << state;
+        EXPECT_NE(std::ranges::find(states, x_->atom(state)), states.end()) << state;
     EXPECT_EQ(resigned_, 0);
 }
 
@@ -216,7 +151,7 @@ TEST_F(SwitcherPanelX11Test, MapsAboveTheClientWithoutTakingTheFocus) {
 // instead of black.
 TEST_F(SwitcherPanelX11Test, WithoutACompositorTheCornersShowTheWindowBeneath) {
     panel_->show();
-    ASSERT_TRUE(runUntil([&] { return viewable(window_); }));
+    ASSERT_TRUE(runUntil([&] { return x_->viewable(window_); }));
     settle();
     const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     const QColor beneath = screen.pixelColor(240, 190);
@@ -226,22 +161,23 @@ TEST_F(SwitcherPanelX11Test, WithoutACompositorTheCornersShowTheWindowBeneath) {
 
 TEST_F(SwitcherPanelX11Test, ClickOnTheShowingPanelLeavesTheFocusAlone) {
     panel_->show();
-    ASSERT_TRUE(runUntil([&] { return viewable(window_); }));
+    ASSERT_TRUE(runUntil([&] { return x_->viewable(window_); }));
     const QPoint centre = panel_->geometry().center();
     ASSERT_EQ(server_->run("xdotool mousemove " + std::to_string(centre.x()) + " " +
                            std::to_string(centre.y()) + " click 1"),
               0);
     settle();
-    EXPECT_EQ(activeWindow(), clientWindow_);
-    EXPECT_NE(inputFocus(), window_);
+    EXPECT_EQ(x_->activeWindow(), clientWindow_);
+    EXPECT_NE(x_->inputFocus(), window_);
 }
 
 TEST_F(SwitcherPanelX11Test, StaysOnEveryDesktop) {
     panel_->show();
-    ASSERT_TRUE(runUntil([&] { return viewable(window_); }));
+    ASSERT_TRUE(runUntil([&] { return x_->viewable(window_); }));
     ASSERT_EQ(server_->run("wmctrl -s 1"), 0);
-    ASSERT_TRUE(runUntil([&] { return !viewable(clientWindow_); })) << "the desktop did not change";
-    EXPECT_TRUE(viewable(window_));
+    ASSERT_TRUE(runUntil([&] { return !x_->viewable(clientWindow_); }))
+        << "the desktop did not change";
+    EXPECT_TRUE(x_->viewable(window_));
 }
 
 TEST_F(SwitcherPanelX11Test, StickyPanelTakesTheFocusAndItsKeys) {
@@ -266,7 +202,7 @@ TEST_F(SwitcherPanelX11Test, ItsOwnMenuKeepsTheFocusAnotherWindowTakesIt) {
     QMenu menu(field_);
     menu.addAction(QStringLiteral("Pin"));
     menu.popup(panel_->geometry().center());
-    ASSERT_TRUE(runUntil([&] { return viewable(static_cast<xcb_window_t>(menu.winId())); }));
+    ASSERT_TRUE(runUntil([&] { return x_->viewable(static_cast<xcb_window_t>(menu.winId())); }));
     settle();
     menu.close();
     settle();
@@ -274,21 +210,21 @@ TEST_F(SwitcherPanelX11Test, ItsOwnMenuKeepsTheFocusAnotherWindowTakesIt) {
 
     ASSERT_EQ(server_->run("wmctrl -i -a " + std::to_string(clientWindow_)), 0);
     EXPECT_TRUE(runUntil([&] { return resigned_ == 1; }));
-    EXPECT_EQ(activeWindow(), clientWindow_);
+    EXPECT_EQ(x_->activeWindow(), clientWindow_);
 }
 
 TEST_F(SwitcherPanelX11Test, PanelShownAgainAfterStickyLeavesTheFocusAlone) {
     showAsKey();
     panel_->setAllowsKey(false);
     panel_->hide();
-    ASSERT_TRUE(runUntil([&] { return !viewable(window_); }));
+    ASSERT_TRUE(runUntil([&] { return !x_->viewable(window_); }));
     ASSERT_EQ(server_->run("wmctrl -i -a " + std::to_string(clientWindow_)), 0);
-    ASSERT_TRUE(runUntil([&] { return activeWindow() == clientWindow_; }));
+    ASSERT_TRUE(runUntil([&] { return x_->activeWindow() == clientWindow_; }));
     panel_->show();
-    ASSERT_TRUE(runUntil([&] { return viewable(window_); }));
+    ASSERT_TRUE(runUntil([&] { return x_->viewable(window_); }));
     settle();
-    EXPECT_EQ(activeWindow(), clientWindow_);
-    EXPECT_NE(inputFocus(), window_);
+    EXPECT_EQ(x_->activeWindow(), clientWindow_);
+    EXPECT_NE(x_->inputFocus(), window_);
 }
 
 // Never answers: the previews do not matter here.
@@ -339,11 +275,11 @@ protected:
 TEST_F(SwitcherControllerX11Test, StickySessionTakesTheFocusAndEscapeEndsIt) {
     h_.session->openSticky(SwitcherConfig::allWindows());
     ASSERT_TRUE(runQueueUntil([&] {
-        return inputFocus() == controllerWindow_ && activeWindow() == controllerWindow_;
+        return x_->inputFocus() == controllerWindow_ && x_->activeWindow() == controllerWindow_;
     })) << "the sticky panel did not get the focus";
 
     ASSERT_EQ(server_->run("xdotool key Escape"), 0);
-    ASSERT_TRUE(runQueueUntil([&] { return !viewable(controllerWindow_); }));
+    ASSERT_TRUE(runQueueUntil([&] { return !x_->viewable(controllerWindow_); }));
     EXPECT_EQ(h_.state(), SwitchSession::State::idle);
     EXPECT_EQ(h_.journal.back(), "cancelled");
 }
@@ -352,10 +288,10 @@ TEST_F(SwitcherControllerX11Test, ShowingSessionLeavesTheFocusWithTheClient) {
     h_.keys.modifiers = testing::command;
     h_.session->trigger(SwitcherConfig::allWindows());
     h_.wait(0.2);
-    ASSERT_TRUE(runQueueUntil([&] { return viewable(controllerWindow_); }));
+    ASSERT_TRUE(runQueueUntil([&] { return x_->viewable(controllerWindow_); }));
     settle();
-    EXPECT_EQ(activeWindow(), clientWindow_);
-    EXPECT_NE(inputFocus(), controllerWindow_);
+    EXPECT_EQ(x_->activeWindow(), clientWindow_);
+    EXPECT_NE(x_->inputFocus(), controllerWindow_);
 }
 
 } // namespace
