@@ -5,7 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <mutex>
+
+#include <unicode/timezone.h>
+#include <unicode/ucal.h>
+#include <unicode/unistr.h>
 
 namespace ferrow::platform {
 
@@ -24,6 +29,8 @@ std::optional<std::string> environmentZone() {
     return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
+// Sets TZ for one computation and puts it back; only for zones ICU does not know (rules such as
+// "<-03>3<-02>,M10.1.0/0,M2.3.0/0"), since another thread may be reading the environment.
 void applyZone(const std::optional<std::string>& zone) {
     if (zone) {
         ::setenv("TZ", zone->c_str(), 1);
@@ -33,18 +40,56 @@ void applyZone(const std::optional<std::string>& zone) {
     ::tzset();
 }
 
-template <typename Body> auto inZone(const std::optional<std::string>& zone, Body body) {
-    std::lock_guard lock(zoneMutex());
-    auto previous = environmentZone();
-    if (previous == zone) {
-        ::tzset();
-        return body();
+// Local time in one zone: the process's own zone with the C library, a named zone with ICU's
+// zone data, so that the environment stays as it is; a rule that ICU cannot read with the C
+// library under TZ set for the moment.
+class ZoneClock {
+public:
+    explicit ZoneClock(const std::optional<std::string>& zone) {
+        if (zone == environmentZone())
+            return;
+        if (!zone) {
+            named_.reset(icu::TimeZone::detectHostTimeZone());
+            return;
+        }
+        named_.reset(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(*zone)));
+        icu::UnicodeString id;
+        if (!named_ || named_->getID(id) == icu::UnicodeString(UCAL_UNKNOWN_ZONE_ID)) {
+            named_.reset();
+            rule_ = zone;
+        }
     }
-    applyZone(zone);
-    auto result = body();
-    applyZone(previous);
-    return result;
-}
+
+    std::optional<std::tm> parts(std::time_t time) const {
+        std::tm parts{};
+        if (!named_) {
+            std::lock_guard lock(zoneMutex());
+            const auto previous = environmentZone();
+            if (rule_)
+                applyZone(rule_);
+            else
+                ::tzset();
+            const bool converted = ::localtime_r(&time, &parts) != nullptr;
+            if (rule_)
+                applyZone(previous);
+            return converted ? std::optional(parts) : std::nullopt;
+        }
+        std::int32_t raw = 0;
+        std::int32_t daylight = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        named_->getOffset(static_cast<UDate>(time) * 1000.0, false, raw, daylight, status);
+        if (U_FAILURE(status))
+            return std::nullopt;
+        const std::time_t local = time + (raw + daylight) / 1000;
+        if (!::gmtime_r(&local, &parts))
+            return std::nullopt;
+        return parts;
+    }
+
+private:
+    std::unique_ptr<icu::TimeZone> named_;
+    std::optional<std::string> rule_;
+};
 
 std::optional<std::time_t> wholeSeconds(Date date) {
     double seconds = std::floor(date.secondsSince1970);
@@ -53,20 +98,13 @@ std::optional<std::time_t> wholeSeconds(Date date) {
     return static_cast<std::time_t>(seconds);
 }
 
-std::optional<std::tm> localParts(std::time_t time) {
-    std::tm parts{};
-    if (!::localtime_r(&time, &parts))
-        return std::nullopt;
-    return parts;
-}
-
 std::int64_t localDay(const std::tm& parts) {
     return daysFromCivil(
         {std::int64_t(parts.tm_year) + 1900, unsigned(parts.tm_mon + 1), unsigned(parts.tm_mday)});
 }
 
-std::optional<std::int64_t> localDay(std::time_t time) {
-    auto parts = localParts(time);
+std::optional<std::int64_t> localDay(const ZoneClock& clock, std::time_t time) {
+    auto parts = clock.parts(time);
     if (!parts)
         return std::nullopt;
     return localDay(*parts);
@@ -76,12 +114,12 @@ std::optional<std::int64_t> localDay(std::time_t time) {
 // The first second of the local day of `time`, by bisection over the two days before it. This
 // holds where a clock change skips midnight or repeats it, with no guess about how mktime
 // resolves such a time.
-std::time_t firstMomentOfDay(std::time_t time, std::int64_t day) {
+std::time_t firstMomentOfDay(const ZoneClock& clock, std::time_t time, std::int64_t day) {
     std::time_t low = time - 2 * 86400; // in an earlier local day
     std::time_t high = time;
     while (high - low > 1) {
         std::time_t middle = low + (high - low) / 2;
-        auto middleDay = localDay(middle);
+        auto middleDay = localDay(clock, middle);
         if (middleDay && *middleDay >= day) {
             high = middle;
         } else {
@@ -105,29 +143,26 @@ int Calendar::hour(Date date) const {
     auto time = wholeSeconds(date);
     if (!time)
         return 0;
-    return inZone(zone_, [&] {
-        auto parts = localParts(*time);
-        return parts ? parts->tm_hour : 0;
-    });
+    auto parts = ZoneClock(zone_).parts(*time);
+    return parts ? parts->tm_hour : 0;
 }
 
 Date Calendar::startOfDay(Date date) const {
     auto time = wholeSeconds(date);
     if (!time)
         return date;
-    return inZone(zone_, [&] {
-        auto parts = localParts(*time);
-        if (!parts)
-            return date;
-        return Date{static_cast<double>(firstMomentOfDay(*time, localDay(*parts)))};
-    });
+    const ZoneClock clock(zone_);
+    auto parts = clock.parts(*time);
+    if (!parts)
+        return date;
+    return Date{static_cast<double>(firstMomentOfDay(clock, *time, localDay(*parts)))};
 }
 
 std::int64_t Calendar::daysSince1970(Date date) const {
     auto time = wholeSeconds(date);
     if (!time)
         return 0;
-    return inZone(zone_, [&] { return localDay(*time).value_or(0); });
+    return localDay(ZoneClock(zone_), *time).value_or(0);
 }
 
 } // namespace ferrow::platform

@@ -8,10 +8,10 @@
 
 namespace ferrow::platform {
 
-// The Gregorian calendar in one time zone, computed with the C library's localtime_r. The C
-// library knows a single zone per process (the TZ environment variable), so every computation
-// runs under one process-wide lock; a calendar whose zone differs from the process's sets TZ for
-// the computation and restores it before releasing the lock.
+// The Gregorian calendar in one time zone. The process's own zone (the TZ environment variable)
+// is computed with the C library's localtime_r under one process-wide lock, a named zone with
+// ICU's zone data, which leaves the environment alone; only a rule ICU cannot read sets TZ for
+// the computation, under the lock, and restores it.
 class Calendar {
 public:
     // The user's zone: TZ as it stands now, or the system's zone when TZ is unset.
