@@ -219,8 +219,4 @@ SystemPermissions& CompositionRoot::permissions() {
 SystemSecureInput& CompositionRoot::secureInput() {
     return adapters_->secureInput;
 }
-ScreenCaptureThumbnails& CompositionRoot::thumbnailProvider() {
-    return adapters_->thumbnails;
-}
-
 } // namespace ferrow

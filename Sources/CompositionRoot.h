@@ -14,9 +14,8 @@
 #include "Protocols/DateProviding.h"
 #include "Protocols/WindowOutlining.h"
 
-#include <functional>
-
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,7 +30,6 @@ class EventTapSessionKeySource;
 class LearningService;
 class PrivateAPI;
 class ProcessSwitcherGuard;
-class ScreenCaptureThumbnails;
 class SettingsStore;
 class SwitcherCoordinator;
 class SystemDisplayAccessibility;
@@ -99,13 +97,11 @@ public:
     CarbonTriggerSource& triggers();
     SystemPermissions& permissions();
     SystemSecureInput& secureInput();
-    ScreenCaptureThumbnails& thumbnailProvider();
     // The previews the switcher draws, over the screen-capture provider.
     ThumbnailStore& thumbnails() { return *thumbnails_; }
     palem::LoginItemManaging& loginItem() { return *loginItem_; }
     palem::UpdaterService& updater() { return *updater_; }
     bool isTeamSigned() const { return isTeamSigned_; }
-    const std::filesystem::path& dataDirectory() const { return environment_.dataDirectory; }
     // What the root was built over.
     const Environment& environment() const { return environment_; }
     // Fires on the main thread after every change of what was learned.

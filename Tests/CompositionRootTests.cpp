@@ -389,7 +389,7 @@ TEST_F(CompositionRootWiring, BuildsTheThumbnailStoreAndTheLoginItem) {
     build(false, false);
     EXPECT_TRUE(root->thumbnails().images().empty());
     EXPECT_FALSE(root->thumbnails().isLoading());
-    EXPECT_EQ(root->dataDirectory(), directory / "data");
+    EXPECT_EQ(root->environment().dataDirectory, directory / "data");
     // The desktop session's autostart entry, switched nowhere by building the root.
     EXPECT_FALSE(std::filesystem::exists(directory / "autostart"));
 }

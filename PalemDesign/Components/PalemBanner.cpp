@@ -1,6 +1,7 @@
 #include "PalemDesign/Components/PalemBanner.h"
 
 #include "PalemDesign/Tokens/PalemColor.h"
+#include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Utilities/SystemSymbol.h"
 
 #include <QApplication>
@@ -21,15 +22,6 @@ const QFont& messageFont() {
         QFont system = QApplication::font();
         system.setPixelSize(12);
         return system;
-    }();
-    return font;
-}
-
-const QFont& buttonFont() {
-    static const QFont font = [] {
-        QFont small = QApplication::font();
-        small.setPixelSize(11);
-        return small;
     }();
     return font;
 }
@@ -213,7 +205,7 @@ void PalemBanner::updateButton() {
     const bool wanted = buttonTitle_.has_value() && bool(action_);
     if (wanted && !button_) {
         button_ = new QPushButton(this);
-        button_->setFont(buttonFont());
+        button_->setFont(Font::caption());
         button_->setAutoDefault(false);
         button_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         connect(button_, &QPushButton::clicked, this, [this] {

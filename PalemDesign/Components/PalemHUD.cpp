@@ -26,15 +26,6 @@ const QColor content = QColor(245, 245, 247);
 const QColor captionColour = QColor(185, 185, 190);
 const QColor box = QColor::fromRgbF(30 / 255.f, 31 / 255.f, 35 / 255.f, 0.92f);
 
-const QFont& titleFont() {
-    static const QFont font = [] {
-        QFont system = QApplication::font();
-        system.setPixelSize(13);
-        return system;
-    }();
-    return font;
-}
-
 QString oneLine(QString text) {
     return text.replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
@@ -54,7 +45,7 @@ PalemHUD::PalemHUD(QString title, std::optional<QString> caption,
 }
 
 QSize PalemHUD::sizeHint() const {
-    const QFontMetricsF titleMetrics(titleFont());
+    const QFontMetricsF titleMetrics(Font::body());
     const QFontMetricsF captionMetrics(Font::caption());
     double textWidth = titleMetrics.horizontalAdvance(title_);
     double textHeight = titleMetrics.height();
@@ -86,14 +77,14 @@ void PalemHUD::paintEvent(QPaintEvent*) {
         SystemSymbol::draw(painter, square, systemImage_->toStdString(), content);
         x += symbolSize + symbolGap;
     }
-    const QFontMetricsF titleMetrics(titleFont());
+    const QFontMetricsF titleMetrics(Font::body());
     const QFontMetricsF captionMetrics(Font::caption());
     double textHeight = titleMetrics.height();
     if (caption_)
         textHeight += lineGap + captionMetrics.height();
     double y = inner.center().y() - textHeight / 2;
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
-    painter.setFont(titleFont());
+    painter.setFont(Font::body());
     painter.setPen(content);
     painter.drawText(QRectF(x, y, inner.right() - x, titleMetrics.height()), flags, title_);
     if (!caption_)

@@ -6,8 +6,8 @@
 namespace ferrow {
 
 SettingsStore::SettingsStore(platform::UserDefaults& defaults)
-    : defaults_(defaults), storage_(load(defaults)),
-      snapshot_(std::make_shared<const FerrowSettings>(storage_)), subject_(storage_) {}
+    : defaults_(defaults), stored_(std::make_shared<const FerrowSettings>(load(defaults))),
+      subject_(*stored_) {}
 
 FerrowSettings SettingsStore::load(platform::UserDefaults& defaults) {
     auto stored = defaults.object(settingsKey);
@@ -28,11 +28,11 @@ FerrowSettings SettingsStore::load(platform::UserDefaults& defaults) {
 }
 
 FerrowSettings SettingsStore::current() const {
-    return lock_.withLock([this] { return storage_; });
+    return lock_.withLock([this] { return *stored_; });
 }
 
 std::shared_ptr<const FerrowSettings> SettingsStore::snapshot() const {
-    return lock_.withLock([this] { return snapshot_; });
+    return lock_.withLock([this] { return stored_; });
 }
 
 void SettingsStore::update(const std::function<void(FerrowSettings&)>& change) {
@@ -40,10 +40,10 @@ void SettingsStore::update(const std::function<void(FerrowSettings&)>& change) {
         // A change made from an observer (on this thread: the lock is held) goes on top of the
         // last queued value and waits until every observer has seen the ones before it.
         bool nested = !pending_.empty();
-        auto edited = nested ? pending_.back() : storage_;
+        auto edited = nested ? pending_.back() : *stored_;
         change(edited);
         auto result = std::move(edited).normalized();
-        if (result == (nested ? pending_.back() : storage_))
+        if (result == (nested ? pending_.back() : *stored_))
             return;
         pending_.push_back(std::move(result));
         if (nested)
@@ -62,8 +62,7 @@ void SettingsStore::update(const std::function<void(FerrowSettings&)>& change) {
 
 void SettingsStore::publish(FerrowSettings settings) {
     objectWillChange_.send();
-    storage_ = settings;
-    snapshot_ = std::make_shared<const FerrowSettings>(settings);
+    stored_ = std::make_shared<const FerrowSettings>(settings);
     persist(settings);
     subject_.send(std::move(settings));
 }

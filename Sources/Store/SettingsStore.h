@@ -63,8 +63,8 @@ private:
 
     platform::UserDefaults& defaults_;
     mutable platform::RecursiveLock lock_;
-    FerrowSettings storage_;
-    std::shared_ptr<const FerrowSettings> snapshot_;
+    // Replaced whole on every change, so a snapshot handed out stays as it was.
+    std::shared_ptr<const FerrowSettings> stored_;
     platform::CurrentValueSubject<FerrowSettings> subject_;
     platform::PassthroughSubject<void> objectWillChange_;
     // The changed values not yet published, the one in progress first; empty between changes.

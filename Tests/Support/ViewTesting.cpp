@@ -3,6 +3,7 @@
 #include "Tests/Support/XServer.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QPixmap>
 #include <QWidget>
@@ -42,6 +43,15 @@ bool requestXServerForViewTests() {
 
 const XServer* viewTestXServer() {
     return xServer().get();
+}
+
+bool runQtUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    return waitUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            return condition();
+        },
+        limit);
 }
 
 } // namespace ferrow::testing

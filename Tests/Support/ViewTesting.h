@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QString>
 
+#include <chrono>
+#include <functional>
 #include <ostream>
 
 class QWidget;
@@ -24,6 +26,11 @@ QString saveScreenshot(QWidget& widget, const QString& name);
 bool requestXServerForViewTests();
 // The server, when one was asked for; tests skip themselves when it is not running.
 const XServer* viewTestXServer();
+
+// Runs Qt's loop while polling the condition on the real clock, as the application's loop would
+// run while the server and the window manager answer; answers whether it held in time.
+bool runQtUntil(const std::function<bool()>& condition,
+                std::chrono::milliseconds limit = std::chrono::seconds(5));
 
 } // namespace ferrow::testing
 

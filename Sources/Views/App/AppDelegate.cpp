@@ -157,17 +157,16 @@ void AppDelegate::observe() {
         }));
     refreshLater();
 
-    auto lastIcon = std::make_shared<std::optional<bool>>();
-    auto lastAppearance = std::make_shared<std::optional<AppearanceMode>>();
     cancellables_.push_back(root.settings().publisher().sink(
-        [refreshLater, lastIcon, lastAppearance](const FerrowSettings& settings) {
-            if (*lastIcon != settings.showMenuBarIcon) {
-                *lastIcon = settings.showMenuBarIcon;
+        [refreshLater, lastIcon = std::optional<bool>(),
+         lastAppearance = std::optional<AppearanceMode>()](const FerrowSettings& settings) mutable {
+            if (lastIcon != settings.showMenuBarIcon) {
+                lastIcon = settings.showMenuBarIcon;
                 refreshLater();
             }
             // At once, so that a window opened by the same change is already drawn right.
-            if (*lastAppearance != settings.appearance) {
-                *lastAppearance = settings.appearance;
+            if (lastAppearance != settings.appearance) {
+                lastAppearance = settings.appearance;
                 apply(settings.appearance);
             }
         }));

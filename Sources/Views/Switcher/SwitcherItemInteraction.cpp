@@ -133,15 +133,11 @@ void SwitcherItemInteraction::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
 }
 
+// Only a move hovers, never entering: a tile scrolled under a resting pointer is entered too, and
+// the keys keep the selection until the pointer really moves.
 void SwitcherItemInteraction::mouseMoveEvent(QMouseEvent* event) {
     hovered(event->globalPosition());
     QWidget::mouseMoveEvent(event);
-}
-
-void SwitcherItemInteraction::enterEvent(QEnterEvent* event) {
-    // Not a hover of its own: a tile scrolled under a resting pointer is entered too, and the
-    // keys keep the selection until the pointer really moves.
-    QWidget::enterEvent(event);
 }
 
 void SwitcherItemInteraction::hovered(QPointF globalPosition) {

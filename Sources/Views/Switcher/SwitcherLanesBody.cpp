@@ -465,6 +465,10 @@ void SwitcherLanesBody::refreshNow() {
 }
 
 void SwitcherLanesBody::refresh() {
+    // The root view shows one body and refreshes it as it does; the other waits, so that a
+    // search never lays out hidden rows or tiles.
+    if (isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide))
+        return;
     const SwitchSession& session = model_.session();
     const SwitcherLayout& layout = session.layout();
     std::vector<const LaneSection*> sections;

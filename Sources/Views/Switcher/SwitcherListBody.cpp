@@ -212,6 +212,10 @@ void SwitcherListBody::refreshNow() {
 }
 
 void SwitcherListBody::refresh() {
+    // The root view shows one body and refreshes it as it does; the other waits, so that a
+    // search never lays out hidden rows or tiles.
+    if (isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide))
+        return;
     Parts& parts = *parts_;
     const SwitchSession& session = model_.session();
     parts.layout = session.layout();

@@ -493,7 +493,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ProbabilityRow{"one", 1.0, 1.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SwitcherViewModelTest, NoExplanationWithoutExplainingReasonOrFromApp) {
+TEST_F(SwitcherViewModelTest, NoExplanationWithoutAReasonOrOnceOptionIsLetGo) {
     explainFirstSuggestion();
     const auto suggested = h.session->layout().items()[0].app;
     v.probabilities[mail.bundleID + ">" + suggested.bundleID] = 0.5;

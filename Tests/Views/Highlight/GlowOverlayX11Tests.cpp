@@ -42,7 +42,6 @@ namespace ferrow {
 namespace {
 
 using testing::ChildProcess;
-using testing::waitUntil;
 
 constexpr QRgb clientFill = 0xFF3070B0;
 
@@ -65,7 +64,7 @@ protected:
             std::map<std::string, std::string>{{"DISPLAY", server->display()}});
         clientWindow_ = static_cast<xcb_window_t>(std::stoul(client_->readOutputLine()));
         // The manager puts its frame where the client asked, and the client inside it.
-        ASSERT_TRUE(runUntil([&] {
+        ASSERT_TRUE(testing::runQtUntil([&] {
             clientFrame = frameOf(clientWindow_);
             return x_->activeWindow() == clientWindow_ && clientFrame.size() == QSize(400, 300) &&
                    rootImage().pixel(clientFrame.center()) == clientFill;
@@ -75,14 +74,6 @@ protected:
         client_.reset();
         if (connection_)
             xcb_disconnect(connection_);
-    }
-
-    // Runs Qt's loop while waiting, as the application's would.
-    static bool runUntil(const std::function<bool()>& condition) {
-        return waitUntil([&] {
-            QCoreApplication::processEvents();
-            return condition();
-        });
     }
 
     // In root coordinates, as the server has it.
@@ -118,8 +109,9 @@ TEST_F(GlowOverlayX11Test, GlowSitsAroundTheClientAboveItWithoutTakingFocus) {
     ASSERT_TRUE(overlay.window());
     const auto glow = static_cast<xcb_window_t>(overlay.window()->winId());
     const QRect expected = clientFrame.adjusted(-28, -28, 28, 28);
-    ASSERT_TRUE(runUntil([&] { return x_->viewable(glow) && frameOf(glow) == expected; }))
-        << ::testing::PrintToString(frameOf(glow));
+    ASSERT_TRUE(testing::runQtUntil([&] {
+        return x_->viewable(glow) && frameOf(glow) == expected;
+    })) << ::testing::PrintToString(frameOf(glow));
 
     EXPECT_TRUE(x_->isAbove(glow, clientWindow_)) << "the glow is below the client";
     EXPECT_EQ(x_->activeWindow(), clientWindow_);
@@ -128,7 +120,7 @@ TEST_F(GlowOverlayX11Test, GlowSitsAroundTheClientAboveItWithoutTakingFocus) {
 
     // Let the server draw it, then look at the screen.
     QImage after;
-    ASSERT_TRUE(runUntil([&] {
+    ASSERT_TRUE(testing::runQtUntil([&] {
         after = rootImage();
         return after.pixel(clientFrame.left(), clientFrame.center().y()) !=
                before.pixel(clientFrame.left(), clientFrame.center().y());
@@ -159,10 +151,10 @@ TEST_F(GlowOverlayX11Test, GlowStaysOnEveryDesktop) {
     GlowOverlay overlay;
     overlay.show(around(clientFrame, WindowOutline::Appear{0}));
     const auto glow = static_cast<xcb_window_t>(overlay.window()->winId());
-    ASSERT_TRUE(runUntil([&] { return x_->viewable(glow); }));
+    ASSERT_TRUE(testing::runQtUntil([&] { return x_->viewable(glow); }));
     const testing::XServer& server = *testing::viewTestXServer();
     ASSERT_EQ(server.run("wmctrl -s 1"), 0);
-    ASSERT_TRUE(runUntil([&] { return !x_->viewable(clientWindow_); }))
+    ASSERT_TRUE(testing::runQtUntil([&] { return !x_->viewable(clientWindow_); }))
         << "the desktop did not change";
     EXPECT_TRUE(x_->viewable(glow));
 }
@@ -171,8 +163,8 @@ TEST_F(GlowOverlayX11Test, FlashGoesAwayAtItsEnd) {
     GlowOverlay overlay;
     overlay.show(around(clientFrame, WindowOutline::Flash{0.05, 0.05, 0.05}));
     const auto glow = static_cast<xcb_window_t>(overlay.window()->winId());
-    ASSERT_TRUE(runUntil([&] { return x_->viewable(glow); }));
-    EXPECT_TRUE(runUntil([&] { return !x_->viewable(glow); }));
+    ASSERT_TRUE(testing::runQtUntil([&] { return x_->viewable(glow); }));
+    EXPECT_TRUE(testing::runQtUntil([&] { return !x_->viewable(glow); }));
     EXPECT_EQ(x_->activeWindow(), clientWindow_);
 }
 

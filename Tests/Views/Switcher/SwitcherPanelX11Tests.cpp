@@ -49,7 +49,6 @@ namespace ferrow {
 namespace {
 
 using testing::ChildProcess;
-using testing::waitUntil;
 
 class SwitcherPanelX11Test : public ::testing::Test {
 protected:
@@ -67,7 +66,7 @@ protected:
                                      "500x400+200+150"},
             std::map<std::string, std::string>{{"DISPLAY", server_->display()}});
         clientWindow_ = static_cast<xcb_window_t>(std::stoul(client_->readOutputLine()));
-        ASSERT_TRUE(runUntil([&] { return x_->activeWindow() == clientWindow_; }))
+        ASSERT_TRUE(testing::runQtUntil([&] { return x_->activeWindow() == clientWindow_; }))
             << "the client did not come up in front";
 
         auto content = std::make_unique<QWidget>();
@@ -87,33 +86,18 @@ protected:
             xcb_disconnect(connection_);
     }
 
-    // Runs Qt's loop while waiting, as the application's would.
-    static bool runUntil(const std::function<bool()>& condition) {
-        return waitUntil([&] {
-            QCoreApplication::processEvents();
-            return condition();
-        });
-    }
     // Lets the window manager and Qt answer for a moment, for checks that nothing happened.
     static void settle() {
-        runUntil([] { return false; }, std::chrono::milliseconds(300));
-    }
-    static bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-        return waitUntil(
-            [&] {
-                QCoreApplication::processEvents();
-                return condition();
-            },
-            limit);
+        testing::runQtUntil([] { return false; }, std::chrono::milliseconds(300));
     }
 
     bool isAboveTheClient() { return x_->isAbove(window_, clientWindow_); }
     void showAsKey() {
         panel_->show();
-        ASSERT_TRUE(runUntil([&] { return x_->viewable(window_); }));
+        ASSERT_TRUE(testing::runQtUntil([&] { return x_->viewable(window_); }));
         panel_->setAllowsKey(true);
         panel_->makeKey();
-        ASSERT_TRUE(runUntil([&] {
+        ASSERT_TRUE(testing::runQtUntil([&] {
             return x_->inputFocus() == window_ && x_->activeWindow() == window_;
         })) << "the sticky panel did not get the focus";
     }
@@ -132,7 +116,7 @@ protected:
 
 TEST_F(SwitcherPanelX11Test, MapsAboveTheClientWithoutTakingTheFocus) {
     panel_->show();
-    ASSERT_TRUE(runUntil([&] { return x_->viewable(window_); }));
+    ASSERT_TRUE(testing::runQtUntil([&] { return x_->viewable(window_); }));
     settle();
     EXPECT_TRUE(isAboveTheClient());
     EXPECT_EQ(x_->activeWindow(), clientWindow_);
@@ -151,7 +135,7 @@ TEST_F(SwitcherPanelX11Test, MapsAboveTheClientWithoutTakingTheFocus) {
 // instead of black.
 TEST_F(SwitcherPanelX11Test, WithoutACompositorTheCornersShowTheWindowBeneath) {
     panel_->show();
-    ASSERT_TRUE(runUntil([&] { return x_->viewable(window_); }));
+    ASSERT_TRUE(testing::runQtUntil([&] { return x_->viewable(window_); }));
     settle();
     const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     const QColor beneath = screen.pixelColor(240, 190);
@@ -161,7 +145,7 @@ TEST_F(SwitcherPanelX11Test, WithoutACompositorTheCornersShowTheWindowBeneath) {
 
 TEST_F(SwitcherPanelX11Test, ClickOnTheShowingPanelLeavesTheFocusAlone) {
     panel_->show();
-    ASSERT_TRUE(runUntil([&] { return x_->viewable(window_); }));
+    ASSERT_TRUE(testing::runQtUntil([&] { return x_->viewable(window_); }));
     const QPoint centre = panel_->geometry().center();
     ASSERT_EQ(server_->run("xdotool mousemove " + std::to_string(centre.x()) + " " +
                            std::to_string(centre.y()) + " click 1"),
@@ -173,9 +157,9 @@ TEST_F(SwitcherPanelX11Test, ClickOnTheShowingPanelLeavesTheFocusAlone) {
 
 TEST_F(SwitcherPanelX11Test, StaysOnEveryDesktop) {
     panel_->show();
-    ASSERT_TRUE(runUntil([&] { return x_->viewable(window_); }));
+    ASSERT_TRUE(testing::runQtUntil([&] { return x_->viewable(window_); }));
     ASSERT_EQ(server_->run("wmctrl -s 1"), 0);
-    ASSERT_TRUE(runUntil([&] { return !x_->viewable(clientWindow_); }))
+    ASSERT_TRUE(testing::runQtUntil([&] { return !x_->viewable(clientWindow_); }))
         << "the desktop did not change";
     EXPECT_TRUE(x_->viewable(window_));
 }
@@ -190,7 +174,7 @@ TEST_F(SwitcherPanelX11Test, StickyPanelTakesTheFocusAndItsKeys) {
     });
     field_->setFocus();
     ASSERT_EQ(server_->run("xdotool key Down key a key alt+Tab"), 0);
-    ASSERT_TRUE(runUntil([&] { return offered.size() >= 3; }));
+    ASSERT_TRUE(testing::runQtUntil([&] { return offered.size() >= 3; }));
     EXPECT_EQ(offered[0], (KeyStroke{125, {}, false}));
     EXPECT_EQ(offered[1], (KeyStroke{0, {}, false}));
     EXPECT_EQ(offered[2], (KeyStroke{48, ModifierSet::command, false}));
@@ -202,14 +186,15 @@ TEST_F(SwitcherPanelX11Test, ItsOwnMenuKeepsTheFocusAnotherWindowTakesIt) {
     QMenu menu(field_);
     menu.addAction(QStringLiteral("Pin"));
     menu.popup(panel_->geometry().center());
-    ASSERT_TRUE(runUntil([&] { return x_->viewable(static_cast<xcb_window_t>(menu.winId())); }));
+    ASSERT_TRUE(
+        testing::runQtUntil([&] { return x_->viewable(static_cast<xcb_window_t>(menu.winId())); }));
     settle();
     menu.close();
     settle();
     EXPECT_EQ(resigned_, 0) << "its own menu counted as losing the focus";
 
     ASSERT_EQ(server_->run("wmctrl -i -a " + std::to_string(clientWindow_)), 0);
-    EXPECT_TRUE(runUntil([&] { return resigned_ == 1; }));
+    EXPECT_TRUE(testing::runQtUntil([&] { return resigned_ == 1; }));
     EXPECT_EQ(x_->activeWindow(), clientWindow_);
 }
 
@@ -217,11 +202,11 @@ TEST_F(SwitcherPanelX11Test, PanelShownAgainAfterStickyLeavesTheFocusAlone) {
     showAsKey();
     panel_->setAllowsKey(false);
     panel_->hide();
-    ASSERT_TRUE(runUntil([&] { return !x_->viewable(window_); }));
+    ASSERT_TRUE(testing::runQtUntil([&] { return !x_->viewable(window_); }));
     ASSERT_EQ(server_->run("wmctrl -i -a " + std::to_string(clientWindow_)), 0);
-    ASSERT_TRUE(runUntil([&] { return x_->activeWindow() == clientWindow_; }));
+    ASSERT_TRUE(testing::runQtUntil([&] { return x_->activeWindow() == clientWindow_; }));
     panel_->show();
-    ASSERT_TRUE(runUntil([&] { return x_->viewable(window_); }));
+    ASSERT_TRUE(testing::runQtUntil([&] { return x_->viewable(window_); }));
     settle();
     EXPECT_EQ(x_->activeWindow(), clientWindow_);
     EXPECT_NE(x_->inputFocus(), window_);
@@ -254,7 +239,7 @@ protected:
         SwitcherPanelX11Test::TearDown();
     }
     bool runQueueUntil(const std::function<bool()>& condition) {
-        return runUntil([&] {
+        return testing::runQtUntil([&] {
             h_.queue.runPending();
             return condition();
         });
