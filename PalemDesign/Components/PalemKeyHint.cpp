@@ -1,5 +1,6 @@
 #include "PalemDesign/Components/PalemKeyHint.h"
 
+#include "Helpers/Palem/PalemKeyLabels.h"
 #include "PalemDesign/Components/PalemKeycap.h"
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
@@ -52,7 +53,7 @@ void PalemKeyHint::apply() {
 QString PalemKeyHint::spokenLabel(const KeyHint& hint) {
     QStringList parts;
     for (const std::string& key : hint.keys)
-        parts.append(keyText(key));
+        parts.append(QString::fromStdString(PalemKeyLabels::spokenCap(key)));
     const QString label = labelText(hint);
     if (!label.isEmpty())
         parts.append(label);

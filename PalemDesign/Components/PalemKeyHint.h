@@ -7,7 +7,7 @@
 namespace palem {
 
 // One key hint: its keycaps in order, then a short label. It keeps its ideal size and is read
-// as one element ("⌘ W Close").
+// as one element, its keys by their spoken names ("Shift Tab Back", "Up Arrow Down Arrow Move").
 class PalemKeyHint final : public QWidget {
     Q_OBJECT
 

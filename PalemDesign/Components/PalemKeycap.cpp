@@ -1,5 +1,6 @@
 #include "PalemDesign/Components/PalemKeycap.h"
 
+#include "Helpers/Palem/PalemKeyLabels.h"
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
@@ -33,8 +34,8 @@ void PalemKeycap::setKey(QString key) {
 }
 
 void PalemKeycap::apply() {
-    // The cap is read as its key; it has nothing inside to read.
-    setAccessibleName(key_);
+    // The cap is read as its key ("Up Arrow" for "↑"); it has nothing inside to read.
+    setAccessibleName(QString::fromStdString(PalemKeyLabels::spokenCap(key_.toStdString())));
     setFixedSize(sizeFor(key_));
 }
 

@@ -7,7 +7,7 @@ class QPainter;
 
 namespace palem {
 
-// One keyboard key as a small rounded cap: a glyph such as "⌘" or a label such as "Space".
+// One keyboard key as a small rounded cap: a word such as "Alt" or "Space", or an arrow.
 class PalemKeycap final : public QWidget {
     Q_OBJECT
 

@@ -16,7 +16,8 @@ public:
     virtual std::optional<std::string> displayText(std::uint16_t keyCode) const = 0;
 };
 
-// The layout in use now; null while no desktop backend has installed one. Any thread.
+// The layout in use now; while no desktop backend has installed one (offscreen, in tests), a US
+// PC keyboard's, so a keycap still names its key. Never null. Any thread.
 std::shared_ptr<const KeyboardLayout> copyCurrentASCIICapableKeyboardLayout();
 // The backend installs its layout at start and clears it (null) before it goes away.
 void setCurrentKeyboardLayout(std::shared_ptr<const KeyboardLayout> layout);

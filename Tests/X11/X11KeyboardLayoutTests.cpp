@@ -93,7 +93,7 @@ TEST_F(X11KeyboardLayoutTest, KeyShowsWhatItTypesWithoutShift) {
 TEST_F(X11KeyboardLayoutTest, KeyMissingFromTheLayoutHasNoCharacter) {
     switchLayout("ru");
     EXPECT_TRUE(becomes(qKey, "Key 12"));
-    EXPECT_EQ(palem::PalemKeyLabels::label(48), "⇥");
+    EXPECT_EQ(palem::PalemKeyLabels::label(48), "Tab");
 }
 
 } // namespace

@@ -28,6 +28,14 @@ std::unordered_map<SpaceID, bool> currentByID(const std::vector<SpaceInfo>& spac
     return current;
 }
 
+// An app on Linux often runs one process per window (xterm), so the app is its bundle id; only an
+// app without one is known by its process alone.
+bool ofFrontApp(const WindowInfo& window, const RunningApp& front) {
+    if (front.app.bundleID.empty())
+        return window.pid == front.pid;
+    return window.app.bundleID == front.app.bundleID;
+}
+
 } // namespace
 
 // Sorting the keys' hashes needs no node per tab, which matters for thousands of cached tabs;
@@ -84,7 +92,7 @@ std::vector<const WindowInfo*> LanePlan::listable(const LaneInput& input, const 
             continue;
         if (window.isAppHidden && !settings.showHiddenApps)
             continue;
-        if (currentApp && window.pid != input.frontApp->pid)
+        if (currentApp && !ofFrontApp(window, *input.frontApp))
             continue;
         if (currentSpace && window.spaceID) {
             auto space = spaceIsCurrent.find(*window.spaceID);

@@ -2,6 +2,7 @@
 
 #include "Engine/Session/SwitchSession.h"
 #include "Engine/Switcher/ThumbnailStore.h"
+#include "Helpers/Palem/PalemKeyLabels.h"
 #include "Helpers/Palem/PalemShortcut.h"
 #include "Models/AppRule.h"
 #include "Models/FerrowSettings.h"
@@ -27,12 +28,17 @@ bool hasLane(const SwitcherLayout& layout, Lane lane) {
                        [&](const LaneSection& section) { return section.lane == lane; });
 }
 
-// The shortcut's modifiers as the design library's keycaps, always ⌃ ⌥ ⇧ ⌘.
-std::string glyphs(ModifierSet modifiers) {
-    std::string text;
-    for (const auto& cap : palem::PalemShortcut::Modifiers(modifiers.rawValue).keycaps())
-        text += cap;
-    return text;
+// Key codes of the keys the hints name.
+constexpr std::uint16_t returnKey = 36, tabKey = 48, deleteKey = 51, escapeKey = 53,
+                        downArrow = 125, upArrow = 126;
+
+std::vector<std::string> caps(std::uint16_t keyCode, ModifierSet modifiers = {}) {
+    return palem::PalemShortcut{keyCode, palem::PalemShortcut::Modifiers(modifiers.rawValue)}
+        .keycaps();
+}
+
+std::vector<std::string> caps(ModifierSet modifiers) {
+    return palem::PalemShortcut::Modifiers(modifiers.rawValue).keycaps();
 }
 
 AppRule newRule(AppRef app, std::vector<AppRef> alwaysNext = {}) {
@@ -163,14 +169,19 @@ std::vector<palem::KeyHint> SwitcherViewModel::hints() const {
     checkThread();
     const auto& layout = session_.layout();
     if (layout.isEmpty())
-        return {{{"esc"}, "Close"}};
+        return {{caps(escapeKey), "Close"}};
     if (session_.state() == SwitchSession::State::sticky)
-        return {{{"↩"}, "Switch"}, {{"↑", "↓"}, "Move"}, {{"⌫"}, "Clear"}, {{"esc"}, "Close"}};
+        return {{caps(returnKey), "Switch"},
+                {{palem::PalemKeyLabels::label(upArrow), palem::PalemKeyLabels::label(downArrow)},
+                 "Move"},
+                {caps(deleteKey), "Clear"},
+                {caps(escapeKey), "Close"}};
 
     const auto snapshot = settings_.snapshot();
     const auto& settings = *snapshot;
     const auto style = styleFor(settings);
-    std::vector<palem::KeyHint> hints{{{"⇥"}, "Next"}, {{"⇧", "⇥"}, "Back"}};
+    std::vector<palem::KeyHint> hints{{caps(tabKey), "Next"},
+                                      {caps(tabKey, ModifierSet::shift), "Back"}};
     if (settings.showNumberKeys)
         hints.push_back({{"1\u20139"}, "Jump"});
     hints.push_back({{"/"}, "Search"});
@@ -181,11 +192,11 @@ std::vector<palem::KeyHint> SwitcherViewModel::hints() const {
         hints.push_back({{"Q"}, "Quit"});
     }
     if (hasLane(layout, Lane::likelyNext)) {
-        // Option already belongs to the switcher's shortcut, so Control explains instead.
+        // Option (Super) already belongs to the switcher's shortcut, so Control explains instead.
         const auto& switcher = session_.switcher();
         const bool optionTaken = switcher && switcher->shortcut &&
                                  switcher->shortcut->modifiers.contains(ModifierSet::option);
-        hints.push_back({{optionTaken ? "⌃" : "⌥"}, "Why"});
+        hints.push_back({caps(optionTaken ? ModifierSet::control : ModifierSet::option), "Why"});
     }
     return hints;
 }
@@ -201,7 +212,8 @@ std::optional<std::string> SwitcherViewModel::footerLead(bool compact) const {
     const auto& switcher = session_.switcher();
     const auto modifiers =
         switcher && switcher->shortcut ? switcher->shortcut->modifiers : ModifierSet::command;
-    return "Release " + glyphs(modifiers) + " to switch";
+    return "Release " + palem::PalemShortcut::Modifiers(modifiers.rawValue).compactDescription() +
+           " to switch";
 }
 
 void SwitcherViewModel::setMaxSize(double width, double height) {

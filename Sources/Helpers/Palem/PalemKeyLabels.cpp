@@ -15,18 +15,22 @@ namespace palem::PalemKeyLabels {
 namespace {
 
 struct NamedKey {
-    const char* glyph;
+    const char* cap;
     const char* spoken;
 };
 
 const std::unordered_map<std::uint16_t, NamedKey>& named() {
-    // Space reads as the word: a blank keycap would say nothing.
+    // Space reads as the word: a blank keycap would say nothing. Return and keypad Enter are
+    // both Enter on a PC keyboard.
     static const std::unordered_map<std::uint16_t, NamedKey> table{
-        {49, {"Space", "Space"}},   {36, {"↩", "Return"}},          {48, {"⇥", "Tab"}},
-        {51, {"⌫", "Delete"}},      {117, {"⌦", "Forward Delete"}}, {53, {"⎋", "Escape"}},
-        {123, {"←", "Left Arrow"}}, {124, {"→", "Right Arrow"}},    {125, {"↓", "Down Arrow"}},
-        {126, {"↑", "Up Arrow"}},   {115, {"↖", "Home"}},           {119, {"↘", "End"}},
-        {116, {"⇞", "Page Up"}},    {121, {"⇟", "Page Down"}},      {76, {"⌤", "Enter"}},
+        {49, {"Space", "Space"}},      {36, {"Enter", "Enter"}},
+        {48, {"Tab", "Tab"}},          {51, {"Backspace", "Backspace"}},
+        {117, {"Delete", "Delete"}},   {53, {"Esc", "Esc"}},
+        {123, {"←", "Left Arrow"}},    {124, {"→", "Right Arrow"}},
+        {125, {"↓", "Down Arrow"}},    {126, {"↑", "Up Arrow"}},
+        {115, {"Home", "Home"}},       {119, {"End", "End"}},
+        {116, {"Page Up", "Page Up"}}, {121, {"Page Down", "Page Down"}},
+        {76, {"Enter", "Enter"}},
     };
     return table;
 }
@@ -63,7 +67,7 @@ std::optional<std::string> layoutCharacter(std::uint16_t keyCode) {
 
 std::string label(std::uint16_t keyCode) {
     if (auto key = named().find(keyCode); key != named().end())
-        return key->second.glyph;
+        return key->second.cap;
     if (auto position = std::ranges::find(functionKeys, keyCode); position != functionKeys.end())
         return "F" + std::to_string(position - functionKeys.begin() + 1);
     if (auto character = layoutCharacter(keyCode))
@@ -75,6 +79,13 @@ std::optional<std::string> spokenName(std::uint16_t keyCode) {
     if (auto key = named().find(keyCode); key != named().end())
         return key->second.spoken;
     return std::nullopt;
+}
+
+std::string spokenCap(std::string_view cap) {
+    for (const auto& [code, key] : named())
+        if (cap == key.cap)
+            return key.spoken;
+    return std::string(cap);
 }
 
 bool isFunctionKey(std::uint16_t keyCode) {

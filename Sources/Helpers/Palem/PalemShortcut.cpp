@@ -17,13 +17,16 @@ struct NamedModifier {
     const char* spoken;
 };
 
-// Every list of glyphs or names walks this table, so a shortcut always reads ⌃⌥⇧⌘.
+// Every list of caps or names walks this table, so a shortcut always reads as Qt writes one on
+// Linux: Ctrl, Alt, Shift, Super. The modifiers map by position on a PC keyboard.
 constexpr std::array<NamedModifier, 4> ordered{{
-    {PalemShortcut::Modifiers::control, et::kCGEventFlagMaskControl, "⌃", "Control"},
-    {PalemShortcut::Modifiers::option, et::kCGEventFlagMaskAlternate, "⌥", "Option"},
-    {PalemShortcut::Modifiers::shift, et::kCGEventFlagMaskShift, "⇧", "Shift"},
-    {PalemShortcut::Modifiers::command, et::kCGEventFlagMaskCommand, "⌘", "Command"},
+    {PalemShortcut::Modifiers::control, et::kCGEventFlagMaskControl, "Ctrl", "Ctrl"},
+    {PalemShortcut::Modifiers::command, et::kCGEventFlagMaskCommand, "Alt", "Alt"},
+    {PalemShortcut::Modifiers::shift, et::kCGEventFlagMaskShift, "Shift", "Shift"},
+    {PalemShortcut::Modifiers::option, et::kCGEventFlagMaskAlternate, "Super", "Super"},
 }};
+
+constexpr const char* compactSeparator = "+";
 
 std::vector<std::string> namesPresent(PalemShortcut::Modifiers set,
                                       const char* NamedModifier::*name) {
@@ -70,6 +73,10 @@ std::vector<std::string> PalemShortcut::Modifiers::spokenNames() const {
     return namesPresent(*this, &NamedModifier::spoken);
 }
 
+std::string PalemShortcut::Modifiers::compactDescription() const {
+    return joined(keycaps(), compactSeparator);
+}
+
 std::vector<std::string> PalemShortcut::keycaps() const {
     auto caps = modifiers.keycaps();
     caps.push_back(PalemKeyLabels::label(keyCode));
@@ -77,7 +84,7 @@ std::vector<std::string> PalemShortcut::keycaps() const {
 }
 
 std::string PalemShortcut::compactDescription() const {
-    return joined(keycaps(), "");
+    return joined(keycaps(), compactSeparator);
 }
 
 std::string PalemShortcut::spokenDescription() const {

@@ -32,9 +32,12 @@ struct PalemShortcut {
         static Modifiers fromEventFlags(ferrow::platform::eventtap::CGEventFlags flags);
         ferrow::platform::eventtap::CGEventFlags eventFlags() const;
 
-        // Always in the order control, option, shift, command, however the set was built.
+        // One cap per modifier, always in the order Ctrl, Alt, Shift, Super, however the set
+        // was built: command is Alt, option is Super.
         std::vector<std::string> keycaps() const;
         std::vector<std::string> spokenNames() const;
+        // The caps joined by "+", as a sentence names the keys to hold: "Ctrl+Super".
+        std::string compactDescription() const;
 
         constexpr bool isEmpty() const { return rawValue == 0; }
         constexpr bool contains(Modifiers other) const {
@@ -71,11 +74,12 @@ struct PalemShortcut {
     std::uint16_t keyCode = 0;
     Modifiers modifiers;
 
-    // The modifier glyphs, then the key's label: ["⌥", "⇥"] for Option-Tab.
+    // Every text that names a key is one of these three forms, so no view writes its own.
+    // The modifier caps, then the key's label: ["Alt", "Shift", "Tab"] for Alt+Shift+Tab.
     std::vector<std::string> keycaps() const;
-    // The keycaps run together: "⌥⇥".
+    // The keycaps joined by "+", as Qt writes a shortcut on Linux: "Alt+Shift+Tab".
     std::string compactDescription() const;
-    // For a screen reader: "Option Tab", "Shift Command 4".
+    // For a screen reader, the words with spaces: "Alt Shift Tab", "Super Left Arrow".
     std::string spokenDescription() const;
 
     friend bool operator==(const PalemShortcut&, const PalemShortcut&) = default;

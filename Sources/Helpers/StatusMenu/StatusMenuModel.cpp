@@ -1,7 +1,6 @@
 #include "Helpers/StatusMenu/StatusMenuModel.h"
 
 #include "Engine/Switcher/TakeoverController.h"
-#include "Helpers/Palem/PalemKeyLabels.h"
 #include "Helpers/Palem/PalemShortcut.h"
 
 #include <algorithm>
@@ -13,8 +12,6 @@ using Command = StatusMenuModel::Command;
 using Item = StatusMenuModel::Item;
 using Mark = StatusMenuModel::Mark;
 using Row = StatusMenuModel::Row;
-
-constexpr std::uint16_t tabKeyCode = 48;
 
 std::string scopeText(SwitcherScope scope) {
     switch (scope) {
@@ -28,17 +25,13 @@ std::string scopeText(SwitcherScope scope) {
     return {};
 }
 
-// A keycap reads "Tab" here, where a glyph alone would be hard to make out in a line of text.
-std::string keyText(std::uint16_t keyCode) {
-    return keyCode == tabKeyCode ? "Tab" : palem::PalemKeyLabels::label(keyCode);
-}
+// The window manager's own switcher: Command-Tab, that is Alt+Tab.
+const Shortcut desktopSwitcherShortcut{48, ModifierSet::command};
 
 std::string shortcutText(const Shortcut& shortcut) {
-    std::string text;
-    for (const auto& keycap :
-         palem::PalemShortcut::Modifiers(shortcut.modifiers.rawValue).keycaps())
-        text += keycap;
-    return text + keyText(shortcut.keyCode);
+    return palem::PalemShortcut{shortcut.keyCode,
+                                palem::PalemShortcut::Modifiers(shortcut.modifiers.rawValue)}
+        .compactDescription();
 }
 
 Item show(const StatusMenuModel::Input& input) {
@@ -145,7 +138,9 @@ std::string StatusMenuModel::pauseSubtitle(const std::vector<SwitcherConfig>& sw
     // Exactly the shortcuts the system switcher takes back while Ferrow does not answer.
     const bool usesCommandTab =
         std::any_of(switchers.begin(), switchers.end(), TakeoverController::isCommandTabSwitcher);
-    return usesCommandTab ? "The Mac’s own switcher answers ⌘Tab" : "Its shortcuts are off";
+    if (!usesCommandTab)
+        return "Its shortcuts are off";
+    return "The desktop’s own switcher answers " + shortcutText(desktopSwitcherShortcut);
 }
 
 } // namespace ferrow

@@ -58,7 +58,7 @@ struct StatusMenuModel {
 
     // Every switcher's shortcut and what it does, in order, or "No shortcut is set".
     static std::string keysLine(const std::vector<SwitcherConfig>& switchers);
-    // What happens to Command-Tab while Ferrow does not answer.
+    // What happens to Alt+Tab (Command-Tab) while Ferrow does not answer.
     static std::string pauseSubtitle(const std::vector<SwitcherConfig>& switchers);
 
     Mark mark = Mark::on;

@@ -339,6 +339,51 @@ TEST(LaneBuilder, BadInputNeverListsAnItemTwice) {
               "Previous: 3 | Safari tabs: tb,tc | Pinned: 4,5* | Likely next: 6 | Recent: a70");
 }
 
+// One app often runs a process per window (xterm): the current-app switcher takes the front app's
+// bundle id, and the pid only for an app without one.
+TEST(LanePlan, CurrentAppIsTheFrontAppsBundleIDElseItsProcess) {
+    const AppRef xterm{"xterm", "XTerm"}, unnamed{"", "a.out"};
+    struct Row {
+        const char* name;
+        AppRef front;
+        AppRef app;
+        ProcessID pid;
+        bool listed;
+    };
+    for (const auto& row : std::vector<Row>{
+             {"same bundle id, same process", xterm, xterm, 100, true},
+             {"same bundle id, another process", xterm, xterm, 101, true},
+             {"same bundle id, another name", xterm, {"xterm", "UXTerm"}, 101, true},
+             {"another bundle id, another process", xterm, mail, 101, false},
+             // A process is one app; were it ever listed under another, the bundle id decides.
+             {"another bundle id, same process", xterm, mail, 100, false},
+             {"no bundle id, same process", unnamed, unnamed, 100, true},
+             {"no bundle id, another process", unnamed, unnamed, 101, false},
+             {"no bundle id in front, a bundle id in its process", unnamed, mail, 100, true},
+             {"no bundle id in front, a bundled app elsewhere", unnamed, mail, 101, false},
+         }) {
+        LaneInput input;
+        input.scope = SwitcherScope::currentApp;
+        input.frontApp = RunningApp{100, row.front, false};
+        input.frontWindowID = 1;
+        input.windows = {window(1, row.front, 100, "Front"), window(2, row.app, row.pid, "Other")};
+        const auto listed = LanePlan::listable(input, nullptr);
+        EXPECT_EQ(listed.size() == 1 && listed[0]->title == "Other", row.listed) << row.name;
+    }
+}
+
+TEST(LaneBuilder, CurrentAppListsTheWindowsOfEveryProcessOfTheFrontApp) {
+    const AppRef xterm{"xterm", "XTerm"};
+    LaneInput input = desktop();
+    input.scope = SwitcherScope::currentApp;
+    input.windows = {window(11, xterm, 110, "~"), window(12, xterm, 120, "make"),
+                     window(13, xterm, 130, "vim"), window(3, mail, 20, "Inbox")};
+    input.recency = {11, 13, 3, 12};
+    input.frontWindowID = 11;
+    input.frontApp = RunningApp{110, xterm, false};
+    EXPECT_EQ(describe(LaneBuilder::build(input).sections), "Recent: 13,12");
+}
+
 TEST(LanePlan, ListableAppliesEveryWindowFilter) {
     struct Row {
         const char* name;
@@ -396,13 +441,14 @@ TEST(LanePlan, ListableAppliesEveryWindowFilter) {
              {"current app, the front app's",
               [](LaneInput&i, WindowInfo&w) {
                   i.scope = SwitcherScope::currentApp;
-                  w.pid = 10;
+                  w.app = safari;
               },
               true},
              {"current app without a front app",
               [](LaneInput&i, WindowInfo&w) {
                   i.scope = SwitcherScope::currentApp;
                   i.frontApp.reset();
+                  w.app = safari;
                   w.pid = 10;
               },
               false},

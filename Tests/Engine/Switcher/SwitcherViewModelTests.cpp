@@ -196,11 +196,12 @@ TEST_F(SwitcherViewModelTest, SelectionComparesTheWholeTarget) {
 
 // MARK: key hints
 
+// The keys by their Linux names: option is Super and Control is Ctrl.
 const Hints stickyHints{
-    {{"↩"}, "Switch"}, {{"↑", "↓"}, "Move"}, {{"⌫"}, "Clear"}, {{"esc"}, "Close"}};
-const palem::KeyHint next{{"⇥"}, "Next"}, back{{"⇧", "⇥"}, "Back"}, jump{{"1–9"}, "Jump"},
+    {{"Enter"}, "Switch"}, {{"↑", "↓"}, "Move"}, {{"Backspace"}, "Clear"}, {{"Esc"}, "Close"}};
+const palem::KeyHint next{{"Tab"}, "Next"}, back{{"Shift", "Tab"}, "Back"}, jump{{"1–9"}, "Jump"},
     find{{"/"}, "Search"}, close{{"W"}, "Close"}, minimise{{"M"}, "Minimise"}, quit{{"Q"}, "Quit"},
-    whyOption{{"⌥"}, "Why"}, whyControl{{"⌃"}, "Why"};
+    whyOption{{"Super"}, "Why"}, whyControl{{"Ctrl"}, "Why"};
 
 struct HintsRow {
     const char* name;
@@ -221,19 +222,19 @@ const auto showDefault = [](SwitcherViewModelTest& t) { t.v.show(); };
 INSTANTIATE_TEST_SUITE_P(
     Rows, HintsTest,
     ::testing::Values(
-        HintsRow{"idleAndEmpty", [](SwitcherViewModelTest&) {}, {{{"esc"}, "Close"}}},
+        HintsRow{"idleAndEmpty", [](SwitcherViewModelTest&) {}, {{{"Esc"}, "Close"}}},
         HintsRow{"shownAndEmpty",
                  [](SwitcherViewModelTest& t) {
                      t.h.normal = SwitcherLayout::empty();
                      t.v.show();
                  },
-                 {{{"esc"}, "Close"}}},
+                 {{{"Esc"}, "Close"}}},
         HintsRow{"stickyAndEmpty",
                  [](SwitcherViewModelTest& t) {
                      t.h.normal = SwitcherLayout::empty();
                      t.h.session->openSticky(SwitcherConfig::allWindows());
                  },
-                 {{{"esc"}, "Close"}}},
+                 {{{"Esc"}, "Close"}}},
         HintsRow{
             "sticky",
             [](SwitcherViewModelTest& t) { t.h.session->openSticky(SwitcherConfig::allWindows()); },
@@ -324,21 +325,26 @@ INSTANTIATE_TEST_SUITE_P(
                       FooterRow{"learningFull", showLearning, false,
                                 "Learning your habits · suggestions start once Ferrow is sure"},
                       FooterRow{"commandOnly", [](SwitcherViewModelTest& t) { t.v.show(); }, false,
-                                "Release ⌘ to switch"},
+                                "Release Alt to switch"},
                       FooterRow{"commandOnlyCompact", [](SwitcherViewModelTest& t) { t.v.show(); },
-                                true, "Release ⌘ to switch"},
+                                true, "Release Alt to switch"},
                       FooterRow{
                           "switcherWithoutShortcut",
                           [](SwitcherViewModelTest& t) { t.v.show(switcherWith(8, std::nullopt)); },
-                          false, "Release ⌘ to switch"},
-                      // Built shift first: the glyphs still come in the order ⌃ ⌥ ⇧ ⌘.
+                          false, "Release Alt to switch"},
+                      FooterRow{"superTab",
+                                [](SwitcherViewModelTest& t) {
+                                    t.v.show(switcherOn(ModifierSet::option), ModifierSet::option);
+                                },
+                                false, "Release Super to switch"},
+                      // Built shift first: the keys still come in the order Ctrl, Shift, Super.
                       FooterRow{"controlOptionShift",
                                 [](SwitcherViewModelTest& t) {
                                     const ModifierSet held{ModifierSet::shift, ModifierSet::option,
                                                            ModifierSet::control};
                                     t.v.show(switcherOn(held), held);
                                 },
-                                false, "Release ⌃⌥⇧ to switch"},
+                                false, "Release Ctrl+Shift+Super to switch"},
                       FooterRow{"sticky",
                                 [](SwitcherViewModelTest& t) {
                                     t.h.session->openSticky(SwitcherConfig::allWindows());

@@ -51,31 +51,37 @@ TEST_P(KeyLabelTest, LabelsKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyLabelTest,
-    ::testing::Values(LabelCase{"letter Q", 12, "Q"}, LabelCase{"letter A", 0, "A"},
-                      LabelCase{"letter Z", 6, "Z"}, LabelCase{"digit 1", 18, "1"},
-                      LabelCase{"digit 5, out of numeric order", 23, "5"},
-                      LabelCase{"digit 0", 29, "0"}, LabelCase{"comma", 43, ","},
-                      LabelCase{"grave, left of 1", 50, "`"}, LabelCase{"keypad 7", 89, "7"},
-                      LabelCase{"Tab", 48, "⇥"}, LabelCase{"Space is a word", 49, "Space"},
-                      LabelCase{"Return", 36, "↩"}, LabelCase{"Delete", 51, "⌫"},
-                      LabelCase{"Forward Delete", 117, "⌦"}, LabelCase{"Escape", 53, "⎋"},
-                      LabelCase{"keypad Enter", 76, "⌤"}, LabelCase{"Left", 123, "←"},
-                      LabelCase{"Right", 124, "→"}, LabelCase{"Down", 125, "↓"},
-                      LabelCase{"Up", 126, "↑"}, LabelCase{"Home", 115, "↖"},
-                      LabelCase{"End", 119, "↘"}, LabelCase{"Page Up", 116, "⇞"},
-                      LabelCase{"Page Down", 121, "⇟"}, LabelCase{"F1", 122, "F1"},
-                      LabelCase{"F5", 96, "F5"}, LabelCase{"F12", 111, "F12"},
-                      LabelCase{"F17", 64, "F17"}, LabelCase{"F20", 90, "F20"},
-                      LabelCase{"a key without a character (Insert)", 114, "Key 114"},
-                      LabelCase{"a modifier key (left Alt)", 55, "Key 55"},
-                      LabelCase{"a code without a key", 10, "Key 10"},
-                      LabelCase{"the largest code", 65535, "Key 65535"}));
+    ::testing::Values(
+        LabelCase{"letter Q", 12, "Q"}, LabelCase{"letter A", 0, "A"},
+        LabelCase{"letter Z", 6, "Z"}, LabelCase{"digit 1", 18, "1"},
+        LabelCase{"digit 5, out of numeric order", 23, "5"}, LabelCase{"digit 0", 29, "0"},
+        LabelCase{"comma", 43, ","}, LabelCase{"grave, left of 1", 50, "`"},
+        LabelCase{"keypad 7", 89, "7"}, LabelCase{"Tab", 48, "Tab"},
+        LabelCase{"Space is a word", 49, "Space"}, LabelCase{"Return is Enter", 36, "Enter"},
+        LabelCase{"Delete is Backspace", 51, "Backspace"},
+        LabelCase{"Forward Delete is Delete", 117, "Delete"}, LabelCase{"Escape", 53, "Esc"},
+        LabelCase{"keypad Enter", 76, "Enter"}, LabelCase{"Left", 123, "←"},
+        LabelCase{"Right", 124, "→"}, LabelCase{"Down", 125, "↓"}, LabelCase{"Up", 126, "↑"},
+        LabelCase{"Home", 115, "Home"}, LabelCase{"End", 119, "End"},
+        LabelCase{"Page Up", 116, "Page Up"}, LabelCase{"Page Down", 121, "Page Down"},
+        LabelCase{"F1", 122, "F1"}, LabelCase{"F5", 96, "F5"}, LabelCase{"F12", 111, "F12"},
+        LabelCase{"F17", 64, "F17"}, LabelCase{"F20", 90, "F20"},
+        LabelCase{"a key without a character (Insert)", 114, "Key 114"},
+        LabelCase{"a modifier key (left Alt)", 55, "Key 55"},
+        LabelCase{"a code without a key", 10, "Key 10"},
+        LabelCase{"the largest code", 65535, "Key 65535"}));
 
-TEST(KeyLabelWithoutLayout, OnlyNamedAndFunctionKeysHaveLabels) {
+// Offscreen and in tests no backend installs a layout: a US PC keyboard's still names the keys.
+TEST(KeyLabelWithoutLayout, TheUSLayoutNamesTheKeys) {
     textinput::setCurrentKeyboardLayout(nullptr);
-    EXPECT_EQ(PalemKeyLabels::label(12), "Key 12");
-    EXPECT_EQ(PalemKeyLabels::label(48), "⇥");
+    EXPECT_EQ(PalemKeyLabels::label(12), "Q");
+    EXPECT_EQ(PalemKeyLabels::label(50), "`");
+    EXPECT_EQ(PalemKeyLabels::label(42), "\\");
+    EXPECT_EQ(PalemKeyLabels::label(89), "7");
+    EXPECT_EQ(PalemKeyLabels::label(48), "Tab");
     EXPECT_EQ(PalemKeyLabels::label(90), "F20");
+    EXPECT_EQ(PalemKeyLabels::label(114), "Key 114");
+    EXPECT_EQ(PalemKeyLabels::label(10), "Key 10");
 }
 
 // A layout that types what the test says, to pin what the labels make of it.
@@ -102,7 +108,7 @@ TEST_F(LayoutTest, LayoutTextIsTrimmedAndUpperCased) {
     EXPECT_EQ(PalemKeyLabels::label(15), "Key 15");
     EXPECT_EQ(PalemKeyLabels::label(16), "Key 16");
     // Named and function keys come before the layout.
-    EXPECT_EQ(PalemKeyLabels::label(48), "⇥");
+    EXPECT_EQ(PalemKeyLabels::label(48), "Tab");
     EXPECT_EQ(PalemKeyLabels::label(122), "F1");
 }
 
@@ -121,7 +127,7 @@ TEST(Modifiers, FromEventFlagsKeepsOnlyTheFourModifiers) {
                     .isEmpty());
     auto controlCommand = Modifiers::fromEventFlags(0x40000 | 0x100000);
     EXPECT_EQ(controlCommand.rawValue, 9);
-    EXPECT_EQ(controlCommand.keycaps(), (Strings{"⌃", "⌘"}));
+    EXPECT_EQ(controlCommand.keycaps(), (Strings{"Ctrl", "Alt"}));
     EXPECT_EQ(Modifiers::fromEventFlags(0x20000 | 0x80000), (Modifiers{shift, option}));
 }
 
@@ -136,28 +142,34 @@ struct OrderCase {
     std::vector<Modifiers> inserted;
     Strings keycaps;
     Strings spoken;
+    const char* compact;
 };
 
 class ModifierOrderTest : public ::testing::TestWithParam<OrderCase> {};
 
-TEST_P(ModifierOrderTest, ReadsControlOptionShiftCommandWhateverTheInsertionOrder) {
+TEST_P(ModifierOrderTest, ReadsCtrlAltShiftSuperWhateverTheInsertionOrder) {
     Modifiers set;
     for (auto member : GetParam().inserted)
         set.insert(member);
     EXPECT_EQ(set.keycaps(), GetParam().keycaps);
     EXPECT_EQ(set.spokenNames(), GetParam().spoken);
+    EXPECT_EQ(set.compactDescription(), GetParam().compact);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sets, ModifierOrderTest,
-    ::testing::Values(OrderCase{{}, {}, {}},
+    ::testing::Values(OrderCase{{}, {}, {}, ""},
+                      // Command is Alt and option is Super, by position on a PC keyboard.
                       OrderCase{{command, shift, option, control},
-                                {"⌃", "⌥", "⇧", "⌘"},
-                                {"Control", "Option", "Shift", "Command"}},
-                      OrderCase{{shift, control}, {"⌃", "⇧"}, {"Control", "Shift"}},
-                      OrderCase{{command, option}, {"⌥", "⌘"}, {"Option", "Command"}},
+                                {"Ctrl", "Alt", "Shift", "Super"},
+                                {"Ctrl", "Alt", "Shift", "Super"},
+                                "Ctrl+Alt+Shift+Super"},
+                      OrderCase{
+                          {shift, control}, {"Ctrl", "Shift"}, {"Ctrl", "Shift"}, "Ctrl+Shift"},
+                      OrderCase{{option, command}, {"Alt", "Super"}, {"Alt", "Super"}, "Alt+Super"},
+                      OrderCase{{command}, {"Alt"}, {"Alt"}, "Alt"},
                       // A bit beyond the four is carried but never shown.
-                      OrderCase{{Modifiers(16), shift}, {"⇧"}, {"Shift"}}));
+                      OrderCase{{Modifiers(16), shift}, {"Shift"}, {"Shift"}, "Shift"}));
 
 TEST(Modifiers, SetAlgebra) {
     const Modifiers a{control, shift}, b{shift, command};
@@ -198,18 +210,43 @@ TEST_P(ShortcutDescriptionTest, DescribesShortcut) {
 INSTANTIATE_TEST_SUITE_P(
     Examples, ShortcutDescriptionTest,
     ::testing::Values(
-        DescriptionCase{{48, option}, {"⌥", "⇥"}, "⌥⇥", "Option Tab"},
-        DescriptionCase{{48, command}, {"⌘", "⇥"}, "⌘⇥", "Command Tab"},
-        DescriptionCase{{23, {command, shift}}, {"⇧", "⌘", "5"}, "⇧⌘5", "Shift Command 5"},
-        DescriptionCase{{21, {shift, command}}, {"⇧", "⌘", "4"}, "⇧⌘4", "Shift Command 4"},
-        DescriptionCase{{49, command}, {"⌘", "Space"}, "⌘Space", "Command Space"},
-        // Named keys are spoken by name, other keys by their label.
-        DescriptionCase{{53, control}, {"⌃", "⎋"}, "⌃⎋", "Control Escape"},
-        DescriptionCase{{12, option}, {"⌥", "Q"}, "⌥Q", "Option Q"},
-        DescriptionCase{{123, {}}, {"←"}, "←", "Left Arrow"},
-        DescriptionCase{{96, {}}, {"F5"}, "F5", "F5"},
+        DescriptionCase{{48, command}, {"Alt", "Tab"}, "Alt+Tab", "Alt Tab"},
         DescriptionCase{
-            {10, {command, control}}, {"⌃", "⌘", "Key 10"}, "⌃⌘Key 10", "Control Command Key 10"}));
+            {48, {shift, command}}, {"Alt", "Shift", "Tab"}, "Alt+Shift+Tab", "Alt Shift Tab"},
+        DescriptionCase{{50, option}, {"Super", "`"}, "Super+`", "Super `"},
+        DescriptionCase{{50, command}, {"Alt", "`"}, "Alt+`", "Alt `"},
+        DescriptionCase{
+            {36, {command, control}}, {"Ctrl", "Alt", "Enter"}, "Ctrl+Alt+Enter", "Ctrl Alt Enter"},
+        DescriptionCase{
+            {23, {command, shift}}, {"Alt", "Shift", "5"}, "Alt+Shift+5", "Alt Shift 5"},
+        DescriptionCase{{49, command}, {"Alt", "Space"}, "Alt+Space", "Alt Space"},
+        DescriptionCase{{53, control}, {"Ctrl", "Esc"}, "Ctrl+Esc", "Ctrl Esc"},
+        DescriptionCase{{51, {}}, {"Backspace"}, "Backspace", "Backspace"},
+        DescriptionCase{{117, shift}, {"Shift", "Delete"}, "Shift+Delete", "Shift Delete"},
+        DescriptionCase{{116, option}, {"Super", "Page Up"}, "Super+Page Up", "Super Page Up"},
+        DescriptionCase{{121, {}}, {"Page Down"}, "Page Down", "Page Down"},
+        DescriptionCase{{115, control}, {"Ctrl", "Home"}, "Ctrl+Home", "Ctrl Home"},
+        DescriptionCase{{119, {}}, {"End"}, "End", "End"},
+        // Arrows stay arrows on the cap and are spoken by name; other keys by their label.
+        DescriptionCase{{123, option}, {"Super", "←"}, "Super+←", "Super Left Arrow"},
+        DescriptionCase{{126, {}}, {"↑"}, "↑", "Up Arrow"},
+        DescriptionCase{{125, shift}, {"Shift", "↓"}, "Shift+↓", "Shift Down Arrow"},
+        DescriptionCase{{12, option}, {"Super", "Q"}, "Super+Q", "Super Q"},
+        DescriptionCase{{96, {}}, {"F5"}, "F5", "F5"},
+        DescriptionCase{{10, {command, control}},
+                        {"Ctrl", "Alt", "Key 10"},
+                        "Ctrl+Alt+Key 10",
+                        "Ctrl Alt Key 10"}));
+
+TEST(KeyLabels, ACapIsSpokenAsItsNamedKey) {
+    EXPECT_EQ(PalemKeyLabels::spokenCap("↑"), "Up Arrow");
+    EXPECT_EQ(PalemKeyLabels::spokenCap("←"), "Left Arrow");
+    EXPECT_EQ(PalemKeyLabels::spokenCap("Page Up"), "Page Up");
+    // Caps that name no key of the table read as they are.
+    EXPECT_EQ(PalemKeyLabels::spokenCap("Super"), "Super");
+    EXPECT_EQ(PalemKeyLabels::spokenCap("1–9"), "1–9");
+    EXPECT_EQ(PalemKeyLabels::spokenCap(""), "");
+}
 
 TEST(PalemShortcut, EqualityAndHashTakeBothFields) {
     const PalemShortcut shortcut{48, command};

@@ -2,7 +2,6 @@
 
 #include "Helpers/StatusMenu/StatusMenuModel.h"
 
-#include "Helpers/Palem/PalemKeyLabels.h"
 #include "Tests/Support/SettingsSamples.h"
 
 #include <gtest/gtest.h>
@@ -56,9 +55,9 @@ std::vector<Model::Row> withFixedTail(std::vector<Model::Row> rows) {
     return rows;
 }
 
-const std::string commandTabAnswers = "The Mac’s own switcher answers ⌘Tab";
-const std::string defaultKeys =
-    "⌘Tab switches windows · ⌘" + palem::PalemKeyLabels::label(50) + " within an app";
+const std::string commandTabAnswers = "The desktop’s own switcher answers Alt+Tab";
+// No layout is installed here: the fallback US layout names the key left of 1.
+const std::string defaultKeys = "Alt+Tab switches windows · Alt+` within an app";
 
 struct StateCase {
     std::string name;
@@ -149,8 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                   switcher(4, SwitcherScope::currentSpace, Shortcut{122, ModifierSet::control}),
                   switcher(5, SwitcherScope::allWindows, Shortcut{49, allFour}),
                   switcher(6, SwitcherScope::currentApp, Shortcut{tab, ModifierSet::shift})},
-                 "⌘Tab switches windows · ⌥Tab within an app · ⌃F1 on this desktop · "
-                 "⌃⌥⇧⌘Space switches windows · ⇧Tab within an app"}),
+                 "Alt+Tab switches windows · Super+Tab within an app · Ctrl+F1 on this desktop · "
+                 "Ctrl+Alt+Shift+Super+Space switches windows · Shift+Tab within an app"}),
     [](const auto& info) { return info.param.name; });
 
 struct PauseCase {

@@ -26,8 +26,8 @@ using palem::PalemKeyHintBar;
 namespace {
 
 const std::vector<KeyHint> threeHints{
-    {{"⇥"}, "Next"},
-    {{"⇧", "⇥"}, "Back"},
+    {{"Tab"}, "Next"},
+    {{"Shift", "Tab"}, "Back"},
     {{"/"}, "Search"},
 };
 
@@ -54,6 +54,7 @@ bool containsColour(const QImage& image, const QColor& colour) {
 struct KeycapRow {
     const char* key;
     bool square;
+    const char* spoken;
 };
 
 class KeycapSize : public ::testing::TestWithParam<KeycapRow> {};
@@ -66,16 +67,19 @@ TEST_P(KeycapSize, IsEighteenHighAndAtLeastEighteenWide) {
     else
         EXPECT_GT(cap.width(), 18);
     EXPECT_EQ(cap.sizeHint(), cap.size());
-    EXPECT_EQ(cap.accessibleName(), QString::fromUtf8(GetParam().key));
+    EXPECT_EQ(cap.accessibleName(), QString::fromUtf8(GetParam().spoken));
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeycapSize,
-                         ::testing::Values(KeycapRow{"⌘", true}, KeycapRow{"W", true},
-                                           KeycapRow{"", true}, KeycapRow{"Space", false},
-                                           KeycapRow{"1–9", false}, KeycapRow{"esc", false}));
+                         ::testing::Values(KeycapRow{"↑", true, "Up Arrow"},
+                                           KeycapRow{"W", true, "W"}, KeycapRow{"", true, ""},
+                                           KeycapRow{"Space", false, "Space"},
+                                           KeycapRow{"1–9", false, "1–9"},
+                                           KeycapRow{"Esc", false, "Esc"},
+                                           KeycapRow{"Alt", false, "Alt"}));
 
 TEST(Keycap, ChangingTheKeyResizesTheCap) {
-    PalemKeycap cap("⌘");
+    PalemKeycap cap("↑");
     cap.setKey("Space");
     EXPECT_GT(cap.width(), 18);
     EXPECT_EQ(cap.accessibleName(), "Space");
@@ -110,31 +114,32 @@ TEST_P(KeyHintSpoken, ReadsTheKeysThenTheLabel) {
     EXPECT_EQ(view.accessibleName(), QString::fromUtf8(GetParam().spoken));
 }
 
-INSTANTIATE_TEST_SUITE_P(Hints, KeyHintSpoken,
-                         ::testing::Values(SpokenRow{{{"⌘", "W"}, "Close"}, "⌘ W Close"},
-                                           SpokenRow{{{"⇧", "⇥"}, "Back"}, "⇧ ⇥ Back"},
-                                           SpokenRow{{{"1–9"}, "Jump"}, "1–9 Jump"},
-                                           SpokenRow{{{}, "Close"}, "Close"},
-                                           SpokenRow{{{"esc"}, ""}, "esc"}));
+INSTANTIATE_TEST_SUITE_P(
+    Hints, KeyHintSpoken,
+    ::testing::Values(SpokenRow{{{"Alt", "W"}, "Close"}, "Alt W Close"},
+                      SpokenRow{{{"Shift", "Tab"}, "Back"}, "Shift Tab Back"},
+                      SpokenRow{{{"↑", "↓"}, "Move"}, "Up Arrow Down Arrow Move"},
+                      SpokenRow{{{"1–9"}, "Jump"}, "1–9 Jump"}, SpokenRow{{{}, "Close"}, "Close"},
+                      SpokenRow{{{"Esc"}, ""}, "Esc"}));
 
 TEST(KeyHint, WithoutKeysShowsOnlyItsLabel) {
     QWidget window;
     palem::Appearance::force(window, AppearanceKind::light);
     auto* bare = new PalemKeyHint({{}, "Close"}, &window);
-    auto* keyed = new PalemKeyHint({{"esc"}, "Close"}, &window);
+    auto* keyed = new PalemKeyHint({{"Esc"}, "Close"}, &window);
     const QColor capFill = palem::Color::surfaceTertiary().resolved(AppearanceKind::light);
     EXPECT_FALSE(containsColour(bare->grab().toImage(), capFill));
     EXPECT_TRUE(containsColour(keyed->grab().toImage(), capFill));
-    EXPECT_EQ(keyed->width() - bare->width(), PalemKeycap::sizeFor("esc").width() + 4);
+    EXPECT_EQ(keyed->width() - bare->width(), PalemKeycap::sizeFor("Esc").width() + 4);
     EXPECT_EQ(keyed->height(), 18);
 }
 
 TEST(KeyHint, NewHintResizesAndRenames) {
-    PalemKeyHint view({{"⌘"}, "Close"});
+    PalemKeyHint view({{"Alt"}, "Close"});
     const int before = view.width();
-    view.setHint({{"⌘", "⇧"}, "Close all"});
+    view.setHint({{"Alt", "Shift"}, "Close all"});
     EXPECT_GT(view.width(), before);
-    EXPECT_EQ(view.accessibleName(), "⌘ ⇧ Close all");
+    EXPECT_EQ(view.accessibleName(), "Alt Shift Close all");
 }
 
 // ---- the bar
@@ -153,7 +158,7 @@ void PrintTo(const FitRow& row, std::ostream* out) {
 class KeyHintBarFit : public ::testing::TestWithParam<FitRow> {};
 
 TEST_P(KeyHintBarFit, ShowsTheLongestPrefixThatFits) {
-    PalemKeyHintBar bar(QStringLiteral("Release ⌘ to switch"), threeHints, oneAction());
+    PalemKeyHintBar bar(QStringLiteral("Release Alt to switch"), threeHints, oneAction());
     bar.show();
     bar.resize(GetParam().width(bar), PalemKeyHintBar::barHeight);
     EXPECT_EQ(bar.shownCount(), GetParam().shown);
@@ -215,7 +220,7 @@ TEST(KeyHintBar, IsThirtySixHighWithCentredActionsAtTheTrailingEdge) {
 }
 
 TEST(KeyHintBar, WithoutHintsShowsTheCaptionAndActions) {
-    PalemKeyHintBar bar(QStringLiteral("Release ⌘ to switch"), {}, oneAction());
+    PalemKeyHintBar bar(QStringLiteral("Release Alt to switch"), {}, oneAction());
     bar.show();
     bar.resize(600, 36);
     EXPECT_EQ(bar.shownCount(), 0);
@@ -224,7 +229,7 @@ TEST(KeyHintBar, WithoutHintsShowsTheCaptionAndActions) {
     ASSERT_NE(caption, nullptr);
     EXPECT_FALSE(caption->isHidden());
     EXPECT_EQ(caption->x(), 12);
-    EXPECT_EQ(caption->accessibleName(), "Release ⌘ to switch");
+    EXPECT_EQ(caption->accessibleName(), "Release Alt to switch");
 }
 
 // Narrower than even the bare row: the caption and actions stay, without hints, in order.
@@ -252,7 +257,7 @@ TEST(KeyHintBar, WideningBringsBackTheDroppedHints) {
 
 // The switcher hands the bar its hints on every keystroke: the bar keeps its children.
 TEST(KeyHintBar, KeepsItsChildrenAcrossResizesAndNewHints) {
-    PalemKeyHintBar bar(QStringLiteral("Release ⌘ to switch"), threeHints, oneAction());
+    PalemKeyHintBar bar(QStringLiteral("Release Alt to switch"), threeHints, oneAction());
     bar.show();
     bar.resize(bar.idealWidth(3), 36);
     const std::vector<PalemKeyHint*> views = bar.hintViews();
@@ -261,14 +266,14 @@ TEST(KeyHintBar, KeepsItsChildrenAcrossResizesAndNewHints) {
     bar.resize(bar.idealWidth(1), 36);
     bar.resize(bar.idealWidth(3), 36);
     bar.setHints(threeHints);
-    std::vector<KeyHint> sticky{{{"↩"}, "Switch"}, {{"↑", "↓"}, "Move"}, {{"esc"}, "Close"}};
+    std::vector<KeyHint> sticky{{{"Enter"}, "Switch"}, {{"↑", "↓"}, "Move"}, {{"Esc"}, "Close"}};
     bar.setHints(sticky);
     bar.setTrailing(oneAction());
 
     EXPECT_EQ(bar.hintViews(), views);
     EXPECT_EQ(bar.buttons().front(), button);
     EXPECT_EQ(bar.hints(), sticky);
-    EXPECT_EQ(views[1]->accessibleName(), "↑ ↓ Move");
+    EXPECT_EQ(views[1]->accessibleName(), "Up Arrow Down Arrow Move");
 }
 
 TEST(KeyHintBar, NewHintsRefitAtTheSameWidth) {
@@ -331,8 +336,8 @@ TEST(KeyHintBar, ActionsShortcutIsNotInstalled) {
 // For a person to look at: the bar at three widths, light and dark.
 TEST(KeyHintBarScreenshots, ThreeWidthsLightAndDark) {
     const std::vector<KeyHint> hints{
-        {{"⇥"}, "Next"},  {{"⇧", "⇥"}, "Back"}, {{"1–9"}, "Jump"}, {{"/"}, "Search"},
-        {{"W"}, "Close"}, {{"M"}, "Minimise"},  {{"Q"}, "Quit"},   {{"⌥"}, "Why"},
+        {{"Tab"}, "Next"}, {{"Shift", "Tab"}, "Back"}, {{"1–9"}, "Jump"}, {{"/"}, "Search"},
+        {{"W"}, "Close"},  {{"M"}, "Minimise"},        {{"Q"}, "Quit"},   {{"Super"}, "Why"},
     };
     for (const AppearanceKind kind : {AppearanceKind::light, AppearanceKind::dark}) {
         QWidget sheet;
@@ -341,7 +346,7 @@ TEST(KeyHintBarScreenshots, ThreeWidthsLightAndDark) {
         auto* column = new QVBoxLayout(&sheet);
         column->setSpacing(16);
         for (const int width : {900, 560, 300}) {
-            auto* bar = new PalemKeyHintBar(QStringLiteral("Release ⌘ to switch"), hints,
+            auto* bar = new PalemKeyHintBar(QStringLiteral("Release Alt to switch"), hints,
                                             oneAction(), &sheet);
             bar->setFixedWidth(width);
             column->addWidget(bar, 0, Qt::AlignLeft);

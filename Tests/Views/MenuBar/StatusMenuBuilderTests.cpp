@@ -83,6 +83,20 @@ TEST(StatusMenuBuilder, HeaderIsBoldDisabledAndCarriesTheMarkAndDetail) {
     EXPECT_TRUE(actions[2]->isSeparator());
 }
 
+// Offscreen no backend installs a keyboard layout: the keys still read by their Linux names.
+TEST(StatusMenuBuilder, LinesNameTheKeysAsALinuxDesktopDoes) {
+    auto menu = StatusMenuBuilder::menu(Model(input(MenuBarIconState::on)), {});
+    EXPECT_EQ(menu->actions()[1]->text(),
+              QStringLiteral("Alt+Tab switches windows \u00B7 Alt+` within an app"));
+    const auto* pause = entryFor(*menu, Command::togglePause);
+    ASSERT_NE(pause, nullptr);
+    EXPECT_EQ(pause->toolTip(), QStringLiteral("The desktop\u2019s own switcher answers Alt+Tab"));
+
+    menu = StatusMenuBuilder::menu(Model(input(MenuBarIconState::paused)), {});
+    EXPECT_EQ(menu->actions()[1]->text(),
+              QStringLiteral("The desktop\u2019s own switcher answers Alt+Tab"));
+}
+
 TEST(StatusMenuBuilder, EntriesFollowTheRowsWithTheirCommandStateAndKey) {
     const Model model(input(MenuBarIconState::on));
     auto menu = StatusMenuBuilder::menu(model, {});

@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
         FooterRow{"NarrowLearning", SwitcherStyle::list, 3, true, "Learning your habits"},
         FooterRow{"WideLearning", SwitcherStyle::previews, 5, true,
                   "Learning your habits \u00b7 suggestions start once Ferrow is sure"},
-        FooterRow{"Release", SwitcherStyle::list, 3, false, "Release \u2318 to switch"},
+        FooterRow{"Release", SwitcherStyle::list, 3, false, "Release Alt to switch"},
         FooterRow{"EmptyHasNoLead", SwitcherStyle::list, 0, true, std::nullopt}),
     [](const auto& info) { return info.param.name; });
 
