@@ -1,16 +1,26 @@
 // The switcher panel and the glow together on a private X server with openbox, over a real
-// client: the panel stays above the glow in the server's stacking order at every step, both stay
-// out of task bars and pagers at every showing, and a flash leaves no window behind.
+// client: the grid stands on the panel's surface with nothing composited, the panel stays above
+// the glow in the server's stacking order at every step, both stay out of task bars and pagers at
+// every showing, and a flash leaves no window behind.
 
+#include "PalemDesign/Tokens/PalemColor.h"
 #include "Views/Highlight/GlowOverlay.h"
+#include "Views/Switcher/SwitcherLanesBody.h"
 #include "Views/Switcher/SwitcherPanel.h"
+#include "Views/Switcher/SwitcherView.h"
 
 #include "Tests/Support/ChildProcess.h"
+#include "Tests/Support/ViewModelHarness.h"
 #include "Tests/Support/ViewTesting.h"
 #include "Tests/Support/XInspector.h"
 #include "Tests/Support/XServer.h"
+#include "Tests/Views/Switcher/PanelSamples.h"
 
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -118,6 +128,55 @@ protected:
     xcb_window_t panelWindow_ = XCB_NONE;
     std::unique_ptr<GlowOverlay> glow_ = std::make_unique<GlowOverlay>();
 };
+
+// Many windows leave the lanes for the grid. The server composites nothing, so what the panel
+// leaves undrawn comes out black: between the tiles it must be the panel's surface.
+TEST_F(PanelAndGlowX11Test, TheGridStandsOnThePanelsSurface) {
+    testing::ViewModelHarness vm;
+    vm.change([](FerrowSettings& s) { s.style = SwitcherStyle::previews; });
+    LaneSection recent{Lane::recent, "Recent", {}};
+    for (int n = 1; n <= 54; ++n)
+        recent.items.push_back(testing::panelItem(WindowTarget{static_cast<WindowNumber>(n)},
+                                                  Lane::recent, testing::notes,
+                                                  "Window " + std::to_string(n)));
+    vm.h.normal.sections = {recent};
+    vm.model->setMaxSize(1000, 700);
+    vm.show();
+    SwitcherPanel panel;
+    auto content = std::make_unique<SwitcherView>(*vm.model);
+    SwitcherView* view = content.get();
+    panel.setContent(std::move(content));
+    view->refreshNow();
+    panel.setGeometry(QRect(QPoint(20, 20), panel.sizeHint()));
+    panel.show();
+    const auto window = static_cast<xcb_window_t>(panel.winId());
+    ASSERT_TRUE(testing::runQtUntil([&] { return x_->viewable(window); }));
+    settle();
+    auto* lanes = dynamic_cast<SwitcherLanesBody*>(view->body());
+    ASSERT_TRUE(lanes && !lanes->showsLanes()) << "not the grid";
+    // Tab steps repaint the grid alone, without the panel beneath it.
+    for (int step = 0; step < 2; ++step) {
+        vm.h.session->move(1);
+        settle();
+    }
+
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    QLabel shot;
+    shot.setPixmap(QPixmap::fromImage(screen.copy(panel.geometry())));
+    shot.resize(panel.size());
+    testing::saveScreenshot(shot, QStringLiteral("SwitcherPanel-x11-grid-without-compositor"));
+    const QRect body(view->body()->mapTo(&panel, QPoint(0, 0)) + panel.pos(), view->body()->size());
+    const QRgb surface = palem::Color::surfaceSecondary().resolved(*view).rgb();
+    int onSurface = 0, black = 0;
+    for (int y = body.top(); y <= body.bottom(); y += 2)
+        for (int x = body.left(); x <= body.right(); x += 2) {
+            onSurface += screen.pixel(x, y) == surface;
+            black += qGray(screen.pixel(x, y)) < 16;
+        }
+    const int sampled = ((body.height() + 1) / 2) * ((body.width() + 1) / 2);
+    EXPECT_GT(onSurface, sampled / 3) << "the surface is missing between the tiles";
+    EXPECT_LT(black, sampled / 100) << "the grid is black";
+}
 
 // Each Tab step moves the glow to the next window while the panel shows; the glow may also be
 // up before the panel maps, as it is for a quick second session.
