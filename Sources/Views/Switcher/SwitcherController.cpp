@@ -34,7 +34,7 @@ void orderFront(SwitcherPanel& panel) {
 // the first show after a launch would map at the size of the idle content, off centre.
 void bringUpToDate(const SwitcherPanel& panel) {
     if (auto* view = qobject_cast<SwitcherView*>(panel.content()))
-        view->refreshNow();
+        view->applyPendingRefresh();
 }
 
 // Keeps a top edge, as far as the visible frame allows: the panel grows and shrinks downwards.
