@@ -59,7 +59,8 @@ void GlowOverlay::show(const WindowOutline& outline) {
     if (fade_->timing.settlesAt() <= 0)
         fade_.reset();
     window_->show();
-    window_->raise();
+    // Above the window it outlines, below the switcher panel.
+    OverlayWindowSystem::raiseOverlay(*window_);
     updateFrameTimer();
 }
 

@@ -4,6 +4,7 @@
 #include "Foundation/MainQueue.h"
 #include "Store/SettingsStore.h"
 #include "Views/Switcher/SwitcherPanel.h"
+#include "Views/Switcher/SwitcherView.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -11,6 +12,7 @@
 #include <QObject>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -26,6 +28,19 @@ Rect rectOf(const QRect& rect) {
 // Shown without activation; the window manager maps it above the others of its layer.
 void orderFront(SwitcherPanel& panel) {
     panel.show();
+}
+
+// The content refreshes on its own turn, which may come after this one: measured before it,
+// the first show after a launch would map at the size of the idle content, off centre.
+void bringUpToDate(const SwitcherPanel& panel) {
+    if (auto* view = qobject_cast<SwitcherView*>(panel.content()))
+        view->applyPendingRefresh();
+}
+
+// Keeps a top edge, as far as the visible frame allows: the panel grows and shrinks downwards.
+sp::Point keepingTop(sp::Point centred, double top, sp::Size size, const Rect& visibleFrame) {
+    const double bottomMost = visibleFrame.maxY() - size.height;
+    return {centred.x, std::max(std::min(top, bottomMost), visibleFrame.minY())};
 }
 
 } // namespace
@@ -170,11 +185,16 @@ void SwitcherController::place() {
     model_.setMaxSize(limits.width, limits.height);
 
     // One measurement serves every panel.
+    bringUpToDate(*panel_);
     panel_->layout()->activate();
     const QSize size = panel_->sizeHint().expandedTo(panel_->minimumSizeHint());
+    const sp::Size measured{double(size.width()), double(size.height())};
+    // While the user types into the sticky panel its field stays where it is.
+    const bool keepsTop = session_.state() == State::sticky;
     const auto put = [&](SwitcherPanel& panel, const sp::Screen& screen) {
-        const sp::Point origin =
-            sp::origin({double(size.width()), double(size.height())}, screen.visibleFrame);
+        sp::Point origin = sp::origin(measured, screen.visibleFrame);
+        if (keepsTop && panel.isVisible())
+            origin = keepingTop(origin, panel.y(), measured, screen.visibleFrame);
         const QRect frame(QPoint(int(std::lround(origin.x)), int(std::lround(origin.y))), size);
         if (panel.geometry() != frame)
             panel.setGeometry(frame);

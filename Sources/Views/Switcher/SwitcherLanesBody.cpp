@@ -427,6 +427,9 @@ SwitcherLanesBody::SwitcherLanesBody(SwitcherViewModel& model, QWidget* parent)
     scroll_->setAutoFillBackground(false);
     grid_ = new GridContent(model_, nullptr);
     scroll_->setWidget(grid_);
+    // setWidget turns filling on, which makes the grid count as opaque: the panel would leave
+    // its surface out beneath it, and the grid, translucent, fills nothing either.
+    grid_->setAutoFillBackground(false);
     auto* indicator = new QScrollBar(Qt::Vertical, scroll_);
     indicator->setObjectName("switcher.grid.indicator");
     QScrollBar* bar = scroll_->verticalScrollBar();

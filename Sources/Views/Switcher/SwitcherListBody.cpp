@@ -186,8 +186,9 @@ SwitcherListBody::SwitcherListBody(SwitcherViewModel& model, QWidget* parent)
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setAutoFillBackground(false);
     parts_->canvas = new QWidget;
-    parts_->canvas->setAutoFillBackground(false);
     scroll_->setWidget(parts_->canvas);
+    // After setWidget, which turns filling on: the rows stand on the panel's surface.
+    parts_->canvas->setAutoFillBackground(false);
     scroll_->viewport()->installEventFilter(this);
     layout->addWidget(scroll_);
 

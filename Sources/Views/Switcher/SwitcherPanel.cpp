@@ -100,6 +100,8 @@ SwitcherPanel::SwitcherPanel() : QWidget(nullptr, panelFlags) {
     // The window manager reads the desktop and states when it maps the window: set them first.
     winId();
     OverlayWindowSystem::placeOnEveryDesktop(*this);
+    // The glow outlines the window behind the panel, never the panel's tiles.
+    OverlayWindowSystem::keepAboveOverlays(*this);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
             [this](QWindow* focus) { focusMoved(focus); });
 }

@@ -214,6 +214,11 @@ void SwitcherView::refreshNow() {
     queuedRefresh_.run();
 }
 
+void SwitcherView::applyPendingRefresh() {
+    if (queuedRefresh_.isQueued())
+        queuedRefresh_.run();
+}
+
 void SwitcherView::scheduleRefresh() {
     queuedRefresh_.schedule();
 }

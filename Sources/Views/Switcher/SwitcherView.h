@@ -67,6 +67,9 @@ public:
 
     // Applies the model now instead of at the next event-loop turn.
     void refreshNow();
+    // Applies a refresh still waiting for its turn, so a measurement right after a change sees
+    // it; nothing when there is none.
+    void applyPendingRefresh();
 
     SwitcherHeader* header() const { return header_; }
     // Null while there is none.

@@ -2,6 +2,7 @@
 #include "Tests/Support/ViewTesting.h"
 #include "Tests/Support/XInspector.h"
 #include "Tests/Support/XServer.h"
+#include "Tests/Views/Highlight/OutlineSamples.h"
 #include "Views/Highlight/GlowGeometry.h"
 #include "Views/Highlight/GlowOverlay.h"
 
@@ -83,17 +84,6 @@ protected:
     }
     static QImage rootImage() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
 
-    static WindowOutline around(QRect frame, WindowOutline::Timing timing) {
-        WindowOutline outline;
-        outline.frame = {double(frame.x()), double(frame.y()), double(frame.width()),
-                         double(frame.height())};
-        outline.cornerRadius = 10;
-        outline.lineWidth = 2;
-        outline.glowRadius = 12;
-        outline.timing = timing;
-        return outline;
-    }
-
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = XCB_NONE;
     std::optional<testing::XInspector> x_;
@@ -105,7 +95,7 @@ protected:
 TEST_F(GlowOverlayX11Test, GlowSitsAroundTheClientAboveItWithoutTakingFocus) {
     const QImage before = rootImage();
     GlowOverlay overlay;
-    overlay.show(around(clientFrame, WindowOutline::Appear{0}));
+    overlay.show(testing::outlineAround(clientFrame, WindowOutline::Appear{0}));
     ASSERT_TRUE(overlay.window());
     const auto glow = static_cast<xcb_window_t>(overlay.window()->winId());
     const QRect expected = clientFrame.adjusted(-28, -28, 28, 28);
@@ -149,7 +139,7 @@ TEST_F(GlowOverlayX11Test, GlowSitsAroundTheClientAboveItWithoutTakingFocus) {
 
 TEST_F(GlowOverlayX11Test, GlowStaysOnEveryDesktop) {
     GlowOverlay overlay;
-    overlay.show(around(clientFrame, WindowOutline::Appear{0}));
+    overlay.show(testing::outlineAround(clientFrame, WindowOutline::Appear{0}));
     const auto glow = static_cast<xcb_window_t>(overlay.window()->winId());
     ASSERT_TRUE(testing::runQtUntil([&] { return x_->viewable(glow); }));
     const testing::XServer& server = *testing::viewTestXServer();
@@ -161,7 +151,7 @@ TEST_F(GlowOverlayX11Test, GlowStaysOnEveryDesktop) {
 
 TEST_F(GlowOverlayX11Test, FlashGoesAwayAtItsEnd) {
     GlowOverlay overlay;
-    overlay.show(around(clientFrame, WindowOutline::Flash{0.05, 0.05, 0.05}));
+    overlay.show(testing::outlineAround(clientFrame, WindowOutline::Flash{0.05, 0.05, 0.05}));
     const auto glow = static_cast<xcb_window_t>(overlay.window()->winId());
     ASSERT_TRUE(testing::runQtUntil([&] { return x_->viewable(glow); }));
     EXPECT_TRUE(testing::runQtUntil([&] { return !x_->viewable(glow); }));

@@ -8,6 +8,7 @@
 #include "Foundation/UserDefaults.h"
 #include "Store/SettingsStore.h"
 #include "Views/Switcher/SwitcherPanel.h"
+#include "Views/Switcher/SwitcherView.h"
 
 #include "Tests/Engine/Session/SessionHarness.h"
 #include "Tests/Support/FakePermissions.h"
@@ -25,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -381,6 +383,103 @@ TEST_F(SwitcherControllerTest, WithoutScreensNothingMoves) {
 }
 
 // The content of a sticky panel: a search field that takes what the session leaves.
+// Where the panel is when it maps, before any later placement could move it.
+class MapGeometry final : public QObject {
+public:
+    std::vector<QRect> shown;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            shown.push_back(static_cast<QWidget*>(watched)->geometry());
+        return false;
+    }
+};
+
+// With the real content, whose refresh comes on a turn of its own: the first show after a
+// launch maps at the size and place it keeps, as every later show does.
+TEST_F(SwitcherControllerTest, FirstShowAfterALaunchMapsCentredAtItsFinalSize) {
+    screens = {screenAt(0, 0, 1920, 1080)};
+    controller = std::make_unique<SwitcherController>(SwitcherController::Dependencies{
+        model, h.queue, [](SwitcherViewModel& m) { return std::make_unique<SwitcherView>(m); },
+        true, [this] { return pointer; }, [this] { return screens; }});
+    MapGeometry mapped;
+    panel().installEventFilter(&mapped);
+    for (int show = 1; show <= 2; ++show) {
+        SCOPED_TRACE("show " + std::to_string(show));
+        showing();
+        turn();
+        for (int settling = 0; settling < 3; ++settling) {
+            QCoreApplication::processEvents();
+            turn();
+        }
+        ASSERT_EQ(mapped.shown.size(), std::size_t(show));
+        const QRect settled = panel().geometry();
+        EXPECT_EQ(mapped.shown.back(), settled) << "mapped elsewhere, then moved";
+        const sp::Point centred = sp::origin({double(settled.width()), double(settled.height())},
+                                             screens.front().visibleFrame);
+        EXPECT_EQ(settled.topLeft(), QPoint(int(centred.x), int(centred.y)));
+        h.session->cancel();
+        turn();
+    }
+    EXPECT_EQ(mapped.shown.front(), mapped.shown.back());
+}
+
+struct StickyRow {
+    std::string name;
+    // Whether the sticky session starts from the showing panel, as "/" does.
+    bool fromShowing;
+    QSize searched;
+    // The top edge after the search, on a 1440 x 900 display; before it, 276.
+    int top;
+};
+
+void PrintTo(const StickyRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class StickyPlacementTest : public SwitcherControllerTest,
+                            public ::testing::WithParamInterface<StickyRow> {};
+
+// Typing changes the results and so the panel's height: it grows or shrinks downwards, its search
+// field where it was, and only the display's bottom edge pushes it up.
+TEST_P(StickyPlacementTest, SearchKeepsTheTopEdge) {
+    const StickyRow& row = GetParam();
+    start();
+    if (row.fromShowing) {
+        showing();
+        turn();
+        h.press(44); // slash
+    } else {
+        h.session->openSticky(SwitcherConfig::allWindows());
+    }
+    turn();
+    ASSERT_EQ(h.state(), State::sticky);
+    ASSERT_EQ(panel().geometry(), QRect(400, 276, 640, 240));
+    contents.front()->resizeTo(row.searched);
+    h.session->setQuery("a");
+    turn();
+    EXPECT_EQ(panel().geometry(),
+              QRect(QPoint((1440 - row.searched.width()) / 2, row.top), row.searched));
+
+    // The next session is centred again.
+    h.session->cancel();
+    turn();
+    showing();
+    turn();
+    const sp::Point centred =
+        sp::origin({double(row.searched.width()), double(row.searched.height())},
+                   screens.front().visibleFrame);
+    EXPECT_EQ(panel().pos(), QPoint(int(centred.x), int(centred.y)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , StickyPlacementTest,
+    ::testing::Values(StickyRow{"FewerResults", false, {640, 120}, 276},
+                      StickyRow{"MoreResults", false, {640, 400}, 276},
+                      StickyRow{"WiderResultsStayCentredAcross", false, {800, 300}, 276},
+                      StickyRow{"TallerThanTheRoomBelowGivesWayAtTheBottom", false, {640, 880}, 20},
+                      StickyRow{"FromTheShowingPanel", true, {640, 120}, 276}),
+    [](const auto& info) { return info.param.name; });
+
 class StickyKeysTest : public SwitcherControllerTest {
 protected:
     void startWithSearchField() {

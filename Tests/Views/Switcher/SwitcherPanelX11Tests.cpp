@@ -1,27 +1,38 @@
 // The panel on a private X server with openbox, over a real client window: it comes up above
 // the client on every desktop without taking the focus, and takes focus and keys only when it
-// is allowed to.
+// is allowed to. Its grid stands on its surface with nothing composited, it stays above the glow
+// at every step, both stay out of task bars and pagers at every showing, and a flash leaves no
+// window behind.
 
 #include "Views/Switcher/SwitcherPanel.h"
 
 #include "Engine/Switcher/SwitcherViewModel.h"
 #include "Engine/Switcher/ThumbnailStore.h"
 #include "Foundation/UserDefaults.h"
+#include "PalemDesign/Tokens/PalemColor.h"
 #include "Store/SettingsStore.h"
+#include "Views/Highlight/GlowOverlay.h"
 #include "Views/Switcher/SwitcherController.h"
+#include "Views/Switcher/SwitcherLanesBody.h"
+#include "Views/Switcher/SwitcherView.h"
 
 #include "Tests/Engine/Session/SessionHarness.h"
 #include "Tests/Support/ChildProcess.h"
 #include "Tests/Support/FakePermissions.h"
+#include "Tests/Support/ViewModelHarness.h"
 #include "Tests/Support/ViewTesting.h"
 #include "Tests/Support/XInspector.h"
 #include "Tests/Support/XServer.h"
+#include "Tests/Views/Highlight/OutlineSamples.h"
+#include "Tests/Views/Switcher/PanelSamples.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPixmap>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -210,6 +221,176 @@ TEST_F(SwitcherPanelX11Test, PanelShownAgainAfterStickyLeavesTheFocusAlone) {
     settle();
     EXPECT_EQ(x_->activeWindow(), clientWindow_);
     EXPECT_NE(x_->inputFocus(), window_);
+}
+
+// Many windows leave the lanes for the grid. The server composites nothing, so what the panel
+// leaves undrawn comes out black: between the tiles it must be the panel's surface.
+TEST_F(SwitcherPanelX11Test, TheGridStandsOnThePanelsSurface) {
+    testing::ViewModelHarness vm;
+    vm.change([](FerrowSettings& s) { s.style = SwitcherStyle::previews; });
+    LaneSection recent{Lane::recent, "Recent", {}};
+    for (int n = 1; n <= 54; ++n)
+        recent.items.push_back(testing::panelItem(WindowTarget{static_cast<WindowNumber>(n)},
+                                                  Lane::recent, testing::notes,
+                                                  "Window " + std::to_string(n)));
+    vm.h.normal.sections = {recent};
+    vm.model->setMaxSize(1000, 700);
+    vm.show();
+    SwitcherPanel panel;
+    auto content = std::make_unique<SwitcherView>(*vm.model);
+    SwitcherView* view = content.get();
+    panel.setContent(std::move(content));
+    view->refreshNow();
+    panel.setGeometry(QRect(QPoint(20, 20), panel.sizeHint()));
+    panel.show();
+    const auto window = static_cast<xcb_window_t>(panel.winId());
+    ASSERT_TRUE(testing::runQtUntil([&] { return x_->viewable(window); }));
+    settle();
+    auto* lanes = dynamic_cast<SwitcherLanesBody*>(view->body());
+    ASSERT_TRUE(lanes && !lanes->showsLanes()) << "not the grid";
+    // Tab steps repaint the grid alone, without the panel beneath it.
+    for (int step = 0; step < 2; ++step) {
+        vm.h.session->move(1);
+        settle();
+    }
+
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    QLabel shot;
+    shot.setPixmap(QPixmap::fromImage(screen.copy(panel.geometry())));
+    shot.resize(panel.size());
+    testing::saveScreenshot(shot, QStringLiteral("SwitcherPanel-x11-grid-without-compositor"));
+    const QRect body(view->body()->mapTo(&panel, QPoint(0, 0)) + panel.pos(), view->body()->size());
+    const QRgb surface = palem::Color::surfaceSecondary().resolved(*view).rgb();
+    int onSurface = 0, black = 0;
+    for (int y = body.top(); y <= body.bottom(); y += 2)
+        for (int x = body.left(); x <= body.right(); x += 2) {
+            onSurface += screen.pixel(x, y) == surface;
+            black += qGray(screen.pixel(x, y)) < 16;
+        }
+    const int sampled = ((body.height() + 1) / 2) * ((body.width() + 1) / 2);
+    EXPECT_GT(onSurface, sampled / 3) << "the surface is missing between the tiles";
+    EXPECT_LT(black, sampled / 100) << "the grid is black";
+}
+
+// The panel with the glow around the client beneath it.
+class PanelAndGlowX11Test : public SwitcherPanelX11Test {
+protected:
+    void TearDown() override {
+        glow_.reset();
+        SwitcherPanelX11Test::TearDown();
+    }
+
+    xcb_window_t showGlow(const WindowOutline& outline) {
+        glow_->show(outline);
+        const auto window = static_cast<xcb_window_t>(glow_->window()->winId());
+        EXPECT_TRUE(testing::runQtUntil([&] { return x_->viewable(window); }));
+        return window;
+    }
+    void showPanel() {
+        panel_->show();
+        ASSERT_TRUE(testing::runQtUntil([&] { return x_->viewable(window_); }));
+    }
+    // In the window manager's list, bottom to top, as pagers and task bars read it.
+    bool listedAbove(xcb_window_t upper, xcb_window_t lower) const {
+        const auto order = x_->property(root_, "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW);
+        const auto upperAt = std::ranges::find(order, upper);
+        const auto lowerAt = std::ranges::find(order, lower);
+        return upperAt != order.end() && lowerAt != order.end() && upperAt > lowerAt;
+    }
+    void expectPanelOnTop(xcb_window_t glow) {
+        EXPECT_TRUE(x_->isAbove(window_, glow)) << "the glow is above the panel";
+        EXPECT_TRUE(listedAbove(window_, glow)) << "the manager lists the glow on top";
+        EXPECT_TRUE(x_->isAbove(glow, clientWindow_)) << "the glow is below its client";
+    }
+
+    const QRect clientFrame_{200, 150, 500, 400};
+    std::unique_ptr<GlowOverlay> glow_ = std::make_unique<GlowOverlay>();
+};
+
+// Each Tab step moves the glow to the next window while the panel shows; the glow may also be
+// up before the panel maps, as it is for a quick second session.
+TEST_F(PanelAndGlowX11Test, ThePanelStaysAboveTheGlowAtEveryStep) {
+    // The second outline's line crosses the panel.
+    const std::vector<QRect> steps{clientFrame_, QRect(300, 180, 200, 200), clientFrame_,
+                                   clientFrame_.adjusted(-20, -20, 20, 20)};
+    xcb_window_t glow = showGlow(testing::outlineAround(steps.front(), WindowOutline::Appear{0}));
+    showPanel();
+    settle();
+    expectPanelOnTop(glow);
+    for (std::size_t step = 0; step < steps.size(); ++step) {
+        SCOPED_TRACE("step " + std::to_string(step + 1));
+        glow = showGlow(testing::outlineAround(steps[step], WindowOutline::Appear{0}));
+        settle();
+        expectPanelOnTop(glow);
+    }
+    glow_->hide();
+    ASSERT_TRUE(testing::runQtUntil([&] { return !x_->viewable(glow); }));
+    glow = showGlow(testing::outlineAround(steps.back(), WindowOutline::Appear{0}));
+    settle();
+    expectPanelOnTop(glow);
+}
+
+enum class OwnWindow { panel, glow };
+
+class OwnWindowShowings : public PanelAndGlowX11Test,
+                          public ::testing::WithParamInterface<OwnWindow> {
+protected:
+    xcb_window_t show() {
+        if (GetParam() == OwnWindow::glow)
+            return showGlow(testing::outlineAround(clientFrame_, WindowOutline::Appear{0}));
+        showPanel();
+        return window_;
+    }
+    void hide() {
+        if (GetParam() == OwnWindow::glow)
+            glow_->hide();
+        else
+            panel_->hide();
+    }
+};
+
+// The window manager drops a window's desktop and states when it is withdrawn: they are set
+// again for every showing, not only the first.
+TEST_P(OwnWindowShowings, StayOutOfTaskBarsAndPagersOnEveryDesktopAtEveryShowing) {
+    for (int showing = 1; showing <= 3; ++showing) {
+        SCOPED_TRACE("showing " + std::to_string(showing));
+        const xcb_window_t window = show();
+        settle();
+        const auto states = x_->property(window, "_NET_WM_STATE", XCB_ATOM_ATOM);
+        // Openbox keeps "sticky" as the desktop below and leaves it out of the states.
+        for (const char* state :
+             {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+            EXPECT_TRUE(std::ranges::find(states, x_->atom(state)) != states.end()) << state;
+        EXPECT_EQ(x_->cardinal(window, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL), 0xFFFFFFFFu);
+        EXPECT_NE(x_->activeWindow(), window);
+        hide();
+        ASSERT_TRUE(testing::runQtUntil([&] { return !x_->viewable(window); }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, OwnWindowShowings, ::testing::Values(OwnWindow::panel, OwnWindow::glow),
+                         [](const auto& info) {
+                             return info.param == OwnWindow::glow ? "Glow" : "Panel";
+                         });
+
+// After a switch the glow flashes around the chosen window, having outlined it while choosing:
+// the session's end hides it and the switch flashes it in the same turn. At the flash's end
+// nothing of it is left mapped, or listed for pagers and task bars.
+TEST_F(PanelAndGlowX11Test, AFlashEndsWithTheGlowUnmappedAndUnlisted) {
+    for (int session = 1; session <= 3; ++session) {
+        SCOPED_TRACE("session " + std::to_string(session));
+        const xcb_window_t glow =
+            showGlow(testing::outlineAround(clientFrame_, WindowOutline::Appear{0.05}));
+        settle();
+        glow_->hide();
+        glow_->show(testing::outlineAround(clientFrame_, WindowOutline::Flash{0.05, 0.05, 0.1}));
+        ASSERT_TRUE(testing::runQtUntil([&] { return !x_->viewable(glow); }))
+            << "the glow is still mapped after its flash";
+        settle();
+        EXPECT_FALSE(x_->viewable(glow));
+        const auto listed = x_->property(x_->root(), "_NET_CLIENT_LIST", XCB_ATOM_WINDOW);
+        EXPECT_EQ(std::ranges::find(listed, glow), listed.end()) << "pagers list the glow";
+    }
 }
 
 // Never answers: the previews do not matter here.

@@ -3,6 +3,7 @@
 #include "PalemDesign/Components/PalemBanner.h"
 #include "PalemDesign/Components/PalemKeyHintBar.h"
 #include "PalemDesign/Environment/Appearance.h"
+#include "PalemDesign/Tokens/PalemColor.h"
 #include "Tests/Support/ViewModelHarness.h"
 #include "Tests/Support/ViewTesting.h"
 #include "Tests/Views/Switcher/PanelSamples.h"
@@ -15,11 +16,19 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 #include <gmock/gmock.h>
+
+#include <algorithm>
+#include <map>
+#include <ostream>
+#include <string>
 
 namespace ferrow::testing {
 namespace {
@@ -401,6 +410,122 @@ TEST(SwitcherViewInPanel, LettersSearchAndNavigationKeysDriveTheSession) {
     EXPECT_EQ(vm.h.state(), SwitchSession::State::idle);
     EXPECT_THAT(vm.h.journal, ::testing::Contains("switchTo:w1"));
 }
+
+SwitcherLayout windows(int count) {
+    SwitcherLayout layout;
+    layout.fromApp = mail;
+    LaneSection recent{Lane::recent, "Recent", {}};
+    for (int n = 1; n <= count; ++n)
+        recent.items.push_back(panelItem(WindowTarget{static_cast<WindowNumber>(n)}, Lane::recent,
+                                         n % 2 ? notes : browser, "Window " + std::to_string(n)));
+    layout.sections.push_back(std::move(recent));
+    return layout;
+}
+
+// The colour covering most of the area.
+QRgb dominantColour(const QImage& image, const QRect& area) {
+    std::map<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    return std::ranges::max_element(counts, {}, &std::pair<const QRgb, int>::second)->first;
+}
+
+// The panel as the screen shows it: without a compositor what is not drawn comes out black,
+// with one the desktop shows through.
+QImage onBackdrop(const QImage& panel, bool compositing) {
+    QImage screen(panel.size() + QSize(40, 40), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&screen);
+    if (compositing) {
+        for (int x = 0; x < screen.width(); x += 20)
+            painter.fillRect(x, 0, 10, screen.height(), QColor(0x20, 0x60, 0xC0));
+        for (int x = 10; x < screen.width(); x += 20)
+            painter.fillRect(x, 0, 10, screen.height(), QColor(0xF0, 0xE0, 0x40));
+    } else {
+        screen.fill(Qt::black);
+    }
+    painter.drawImage(20, 20, panel);
+    return screen;
+}
+
+struct SurfaceRow {
+    std::string name;
+    SwitcherStyle style;
+    int windows;
+    // The display's limit: narrow, or many windows, leave the lanes for the grid.
+    double maxWidth;
+    enum class Body { lanes, grid, list } body;
+};
+
+void PrintTo(const SurfaceRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class SwitcherViewSurface : public ::testing::TestWithParam<SurfaceRow> {};
+
+// Every body, in both appearances, stands on the panel's surface: no pixel inside the rounded
+// outline is left undrawn, and the surface is what lies between the tiles and rows.
+TEST_P(SwitcherViewSurface, ThePanelStandsOnItsSurfaceInEveryBody) {
+    const SurfaceRow& row = GetParam();
+    for (const auto kind : {palem::AppearanceKind::light, palem::AppearanceKind::dark}) {
+        const std::string appearance = kind == palem::AppearanceKind::dark ? "dark" : "light";
+        SCOPED_TRACE(appearance);
+        ViewModelHarness vm;
+        vm.change([&](FerrowSettings& s) { s.style = row.style; });
+        vm.h.normal = windows(row.windows);
+        vm.model->setMaxSize(row.maxWidth, 700);
+        vm.show();
+        SwitcherPanel panel;
+        palem::Appearance::force(panel, kind);
+        auto content = std::make_unique<SwitcherView>(*vm.model);
+        SwitcherView* view = content.get();
+        panel.setContent(std::move(content));
+        view->refreshNow();
+        panel.resize(panel.sizeHint());
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        QApplication::processEvents();
+        if (auto* lanes = dynamic_cast<SwitcherLanesBody*>(view->body()))
+            ASSERT_EQ(lanes->showsLanes(), row.body == SurfaceRow::Body::lanes);
+        else
+            ASSERT_EQ(row.body, SurfaceRow::Body::list);
+
+        const QImage image = panel.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const int corner = static_cast<int>(SwitcherView::cornerRadius);
+        const QRect inside = image.rect().adjusted(corner, 1, -corner, -1);
+        int undrawn = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                undrawn += qAlpha(image.pixel(x, y)) < 255;
+        EXPECT_EQ(undrawn, 0) << "pixels the panel leaves undrawn";
+        const QRect body(view->body()->mapTo(&panel, QPoint(0, 0)), view->body()->size());
+        EXPECT_EQ(QColor(dominantColour(image, body & inside)),
+                  QColor(palem::Color::surfaceSecondary().resolved(*view).rgb()));
+
+        for (const bool compositing : {false, true}) {
+            QLabel screen;
+            screen.setPixmap(QPixmap::fromImage(onBackdrop(image, compositing)));
+            screen.resize(screen.pixmap().size());
+            saveScreenshot(screen,
+                           QString::fromStdString("SwitcherPanel-" + row.name + "-" + appearance +
+                                                  (compositing ? "-translucent" : "-opaque")));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SwitcherViewSurface,
+    ::testing::Values(
+        SurfaceRow{"PreviewLanes", SwitcherStyle::previews, 4, 1200, SurfaceRow::Body::lanes},
+        SurfaceRow{"PreviewGridOfManyWindows", SwitcherStyle::previews, 54, 1200,
+                   SurfaceRow::Body::grid},
+        SurfaceRow{"PreviewGridOnANarrowDisplay", SwitcherStyle::previews, 8, 500,
+                   SurfaceRow::Body::grid},
+        SurfaceRow{"IconLanes", SwitcherStyle::icons, 4, 1200, SurfaceRow::Body::lanes},
+        SurfaceRow{"IconGrid", SwitcherStyle::icons, 54, 700, SurfaceRow::Body::grid},
+        SurfaceRow{"ShortList", SwitcherStyle::list, 3, 1200, SurfaceRow::Body::list},
+        SurfaceRow{"ScrollingList", SwitcherStyle::list, 54, 1200, SurfaceRow::Body::list}),
+    [](const auto& info) { return info.param.name; });
 
 // For a person to look at: every style at every size, searching, no match and the banner, in
 // light and dark.
