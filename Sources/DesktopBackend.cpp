@@ -81,7 +81,8 @@ CompositionRoot::Environment DesktopBackend::environment(WindowOutlining* outlin
 std::optional<platform::cg::CGImage> DesktopBackend::windowIcon(const std::string& bundleID,
                                                                 int wantedSide) const {
     return platform::x11::X11WindowIcons(desktop_->connection(), desktop_->clients(),
-                                         desktop_->workspace())
+                                         desktop_->workspace(),
+                                         static_cast<platform::x11::ProcessID>(::getpid()))
         .appIcon(bundleID, wantedSide);
 }
 

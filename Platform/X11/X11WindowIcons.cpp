@@ -52,8 +52,8 @@ bool isNearer(const Entry& candidate, const Entry& best, std::int64_t wanted) {
 } // namespace
 
 X11WindowIcons::X11WindowIcons(XConnection& connection, const X11Clients& clients,
-                               const workspace::Workspace& workspace)
-    : connection_(connection), clients_(clients), workspace_(workspace),
+                               const workspace::Workspace& workspace, ProcessID ownPID)
+    : connection_(connection), clients_(clients), workspace_(workspace), ownPID_(ownPID),
       iconAtom_(connection.atom("_NET_WM_ICON")) {}
 
 std::optional<cg::CGImage> X11WindowIcons::icon(xcb_window_t window, int wantedSide) const {
@@ -90,13 +90,28 @@ std::optional<cg::CGImage> X11WindowIcons::icon(xcb_window_t window, int wantedS
 
 std::optional<cg::CGImage> X11WindowIcons::appIcon(std::string_view bundleIdentifier,
                                                    int wantedSide) const {
+    std::optional<std::optional<cg::CGImage>> managersDefault;
     for (const auto& app : workspace_.runningApplications()) {
-        if (app.bundleIdentifier != bundleIdentifier)
+        if (app.bundleIdentifier != bundleIdentifier || app.processIdentifier == ownPID_)
             continue;
         for (const auto& facts : clients_.windowsOf(app.processIdentifier)) {
-            if (auto picture = icon(facts.window, wantedSide))
+            auto picture = icon(facts.window, wantedSide);
+            if (!picture)
+                continue;
+            // Read at the same size, so that the same default reads the same.
+            if (!managersDefault)
+                managersDefault = ownIcon(wantedSide);
+            if (picture != *managersDefault)
                 return picture;
         }
+    }
+    return std::nullopt;
+}
+
+std::optional<cg::CGImage> X11WindowIcons::ownIcon(int wantedSide) const {
+    for (const auto& facts : clients_.windowsOf(ownPID_)) {
+        if (auto picture = icon(facts.window, wantedSide))
+            return picture;
     }
     return std::nullopt;
 }
