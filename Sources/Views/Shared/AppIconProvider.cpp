@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
@@ -29,7 +28,7 @@ std::optional<QIcon> drawable(QIcon icon) {
 constexpr const char* pixmapsFolder = "/usr/share/pixmaps";
 // Scalable pictures are drawn once at this size.
 constexpr int scalableSide = 256;
-// Larger pictures are read smaller where their format can, else not at all.
+// Larger pixel pictures are no icons: decoding one would take tens of megabytes.
 constexpr int largestSide = 2048;
 
 // The picture in an icon file. The bytes are read by the platform, which opens only regular
@@ -42,14 +41,14 @@ std::optional<QIcon> pictureFile(const QString& path) {
     QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes->data()),
                                               static_cast<qsizetype>(bytes->size()));
     QBuffer buffer(&data);
-    QImageReader reader(&buffer, QFileInfo(path).suffix().toLower().toLatin1());
+    // The content tells the format: a name's extension may say otherwise.
+    QImageReader reader(&buffer);
     const QSize size = reader.size();
-    if (reader.format().startsWith("svg") && !size.isEmpty()) {
-        reader.setScaledSize(size.scaled(scalableSide, scalableSide, Qt::KeepAspectRatio));
+    if (reader.format().startsWith("svg")) {
+        if (!size.isEmpty())
+            reader.setScaledSize(size.scaled(scalableSide, scalableSide, Qt::KeepAspectRatio));
     } else if (size.width() > largestSide || size.height() > largestSide) {
-        if (!reader.supportsOption(QImageIOHandler::ScaledSize))
-            return std::nullopt;
-        reader.setScaledSize(size.scaled(largestSide, largestSide, Qt::KeepAspectRatio));
+        return std::nullopt;
     }
     const QImage image = reader.read();
     if (image.isNull())
