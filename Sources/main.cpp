@@ -49,10 +49,9 @@ int runApplication(int argc, char** argv) {
     MainQueuePump pump(queue);
     palem::Appearance appearance;
     // Apps whose desktop file names no icon show the one their windows carry.
-    AppIconProvider::shared().setWindowIcons(
-        [&backend](const std::string& bundleID, int side) {
-            return backend.windowIcon(bundleID, side);
-        });
+    AppIconProvider::shared().setWindowIcons([&backend](const std::string& bundleID, int side) {
+        return backend.windowIcon(bundleID, side);
+    });
     GlowOverlay glow;
     AppDelegate delegate(backend.environment(&glow), {.terminate = [] { QApplication::exit(0); }});
 

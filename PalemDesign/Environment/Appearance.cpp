@@ -118,8 +118,9 @@ void Appearance::refresh() {
 
 void Appearance::readSystem() {
     const std::optional<unsigned> scheme = reader_ ? reader_() : std::nullopt;
-    const AppearanceKind kind = scheme ? (*scheme == 1 ? AppearanceKind::dark : AppearanceKind::light)
-                                       : judge(platformPalette_);
+    const AppearanceKind kind = scheme
+                                    ? (*scheme == 1 ? AppearanceKind::dark : AppearanceKind::light)
+                                    : judge(platformPalette_);
     const bool changed = kind != systemKind_;
     systemKind_ = kind;
     if (changed)

@@ -45,7 +45,8 @@ std::uint32_t longerSide(const Entry& entry) {
 // Nearest the wanted side; of two as near, the larger, which scales down cleanly.
 bool isNearer(const Entry& candidate, const Entry& best, std::int64_t wanted) {
     const std::int64_t side = longerSide(candidate), bestSide = longerSide(best);
-    const std::int64_t distance = std::llabs(side - wanted), bestDistance = std::llabs(bestSide - wanted);
+    const std::int64_t distance = std::llabs(side - wanted),
+                       bestDistance = std::llabs(bestSide - wanted);
     return distance < bestDistance || (distance == bestDistance && side > bestSide);
 }
 

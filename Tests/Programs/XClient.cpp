@@ -60,8 +60,8 @@ std::vector<std::uint32_t> iconItems(const std::string& spec) {
         const std::string picture = spec.substr(start, end - start);
         start = end + 1;
         unsigned width = 0, height = 0, pixel = 0, written = 0;
-        const int read = std::sscanf(picture.c_str(), "%ux%u:%x/%u", &width, &height, &pixel,
-                                     &written);
+        const int read =
+            std::sscanf(picture.c_str(), "%ux%u:%x/%u", &width, &height, &pixel, &written);
         if (read < 3)
             usage("--icon takes WxH:AARRGGBB[/N], comma-separated");
         const std::size_t count = read == 4 ? written : std::size_t{width} * height;

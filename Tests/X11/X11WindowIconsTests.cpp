@@ -110,13 +110,11 @@ TEST_P(X11WindowIconsNearest, TakesTheSizeNearestTheWantedOneTheLargerOnATie) {
     EXPECT_EQ(picture->pixels.back(), row.pixel);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, X11WindowIconsNearest,
-                         ::testing::Values(NearestCase{16, 16, 0xFFFF0000},
-                                           NearestCase{1, 16, 0xFFFF0000},
-                                           NearestCase{30, 32, 0xFF00FF00},
-                                           NearestCase{40, 48, 0xFF0000FF},
-                                           NearestCase{100, 128, 0x80FFFFFF},
-                                           NearestCase{4000, 128, 0x80FFFFFF}));
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, X11WindowIconsNearest,
+    ::testing::Values(NearestCase{16, 16, 0xFFFF0000}, NearestCase{1, 16, 0xFFFF0000},
+                      NearestCase{30, 32, 0xFF00FF00}, NearestCase{40, 48, 0xFF0000FF},
+                      NearestCase{100, 128, 0x80FFFFFF}, NearestCase{4000, 128, 0x80FFFFFF}));
 
 TEST_F(X11WindowIconsTest, AnAppsIconIsTheOneItsWindowsCarry) {
     // Without a desktop file the window class is the bundle identifier.
@@ -127,8 +125,7 @@ TEST_F(X11WindowIconsTest, AnAppsIconIsTheOneItsWindowsCarry) {
 }
 
 // A picture of `side` pixels, each `pixel`, as the list holds it.
-std::vector<std::uint32_t> picture(std::uint32_t width, std::uint32_t height,
-                                   std::uint32_t pixel) {
+std::vector<std::uint32_t> picture(std::uint32_t width, std::uint32_t height, std::uint32_t pixel) {
     std::vector<std::uint32_t> items{width, height};
     items.insert(items.end(), std::size_t{width} * height, pixel);
     return items;
@@ -183,11 +180,12 @@ INSTANTIATE_TEST_SUITE_P(
                    std::vector<std::uint32_t>{0xFFFFFFFF, 0xFFFFFFFF} +
                        std::vector<std::uint32_t>(4, fill),
                    0},
-        BrokenCase{"ZeroWidth", "CARDINAL", 32, std::vector<std::uint32_t>{0, 4} + picture(2, 2, fill),
-                   0},
+        BrokenCase{"ZeroWidth", "CARDINAL", 32,
+                   std::vector<std::uint32_t>{0, 4} + picture(2, 2, fill), 0},
         BrokenCase{"GoodPictureThenALie", "CARDINAL", 32,
                    picture(2, 2, fill) + std::vector<std::uint32_t>{1000, 1000, fill, fill}, 2},
-        BrokenCase{"ShortTailAfterAGoodPicture", "CARDINAL", 32, picture(3, 3, fill) + std::vector<std::uint32_t>{7}, 3},
+        BrokenCase{"ShortTailAfterAGoodPicture", "CARDINAL", 32,
+                   picture(3, 3, fill) + std::vector<std::uint32_t>{7}, 3},
         BrokenCase{"OversizedPictureIsPassedOver", "CARDINAL", 32,
                    picture(1100, 1100, 0xFFFFFFFF) + picture(4, 4, fill), 4},
         BrokenCase{"WrongType", "STRING", 32, picture(2, 2, fill), 0},

@@ -106,7 +106,7 @@ QString LetterTile::letter(std::string_view text) {
 }
 
 QPixmap LetterTile::pixmap(std::string_view text, std::string_view seed, double size,
-                          double devicePixelRatio) {
+                           double devicePixelRatio) {
     // Pixmaps belong to the main thread, and the cache has no lock.
     Q_ASSERT(!qApp || QThread::currentThread() == qApp->thread());
     const int side = std::max(1, static_cast<int>(std::ceil(size * devicePixelRatio)));

@@ -240,9 +240,8 @@ TEST_P(AppIconOrderTest, DesktopFileThenTheWindowsIconThenNone) {
         EXPECT_EQ(image.pixel(8, 8), *row.expected);
     }
     using Asked = std::vector<std::pair<std::string, int>>;
-    const Asked expected = row.desktopIcon
-                               ? Asked{}
-                               : Asked{{"org.example.app", AppIconProvider::windowIconSide}};
+    const Asked expected =
+        row.desktopIcon ? Asked{} : Asked{{"org.example.app", AppIconProvider::windowIconSide}};
     EXPECT_EQ(asked, expected);
 }
 
@@ -250,8 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AppIconOrderTest,
     ::testing::Values(
         OrderCase{"DesktopIconWins", true, picture(16, 0xFF00FF00), qRgb(255, 0, 0)},
-        OrderCase{"WindowIconWithoutDesktopIcon", false, picture(16, 0xFF00FF00),
-                  qRgb(0, 255, 0)},
+        OrderCase{"WindowIconWithoutDesktopIcon", false, picture(16, 0xFF00FF00), qRgb(0, 255, 0)},
         OrderCase{"NeitherIsTheLetterTile", false, std::nullopt, std::nullopt},
         OrderCase{"PixelsShortOfTheSizeAreNone", false,
                   platform::cg::CGImage{16, 16, std::vector<std::uint32_t>(10, 0xFF00FF00)},
@@ -445,8 +443,7 @@ INSTANTIATE_TEST_SUITE_P(
         DesktopIconCase{"Folder", "Icon=$DIR/icon.png", IconFile::directory, std::nullopt},
         DesktopIconCase{"HugeFile", "Icon=$DIR/icon.png", IconFile::huge, std::nullopt},
         DesktopIconCase{"HugePicture", "Icon=$DIR/icon.png", IconFile::oversized, std::nullopt},
-        DesktopIconCase{"ScalablePicture", "Icon=$DIR/icon.png", IconFile::svg,
-                        qRgb(0, 0, 255)}),
+        DesktopIconCase{"ScalablePicture", "Icon=$DIR/icon.png", IconFile::svg, qRgb(0, 0, 255)}),
     [](const auto& info) { return info.param.label; });
 
 TEST(AppIconDesktopTest, UnknownAppHasNoIcon) {
