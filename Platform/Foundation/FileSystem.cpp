@@ -45,8 +45,11 @@ bool writeAll(int fd, const Bytes& bytes) {
     return true;
 }
 
-// Why a file of this kind and size is not read, if it is not.
-std::optional<std::error_code> refusal(const struct stat& info, std::size_t largestSize) {
+// Why the file that stat or fstat answered `result` and `info` for is not read, if it is not.
+std::optional<std::error_code> refusal(int result, const struct stat& info,
+                                       std::size_t largestSize) {
+    if (result != 0)
+        return lastError();
     if (S_ISDIR(info.st_mode))
         return std::make_error_code(std::errc::is_a_directory);
     // A pipe may never end and a device may never stop: only regular files hold documents.
@@ -96,11 +99,7 @@ std::optional<Bytes> readFile(const std::filesystem::path& path, std::error_code
     error.clear();
     // Only a regular file is opened: opening some devices already does something.
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        error = lastError();
-        return std::nullopt;
-    }
-    if (auto refused = refusal(info, largestSize)) {
+    if (auto refused = refusal(::stat(path.c_str(), &info), info, largestSize)) {
         error = *refused;
         return std::nullopt;
     }
@@ -111,11 +110,7 @@ std::optional<Bytes> readFile(const std::filesystem::path& path, std::error_code
         error = lastError();
         return std::nullopt;
     }
-    if (::fstat(fd.get(), &info) != 0) {
-        error = lastError();
-        return std::nullopt;
-    }
-    if (auto refused = refusal(info, largestSize)) {
+    if (auto refused = refusal(::fstat(fd.get(), &info), info, largestSize)) {
         error = *refused;
         return std::nullopt;
     }
