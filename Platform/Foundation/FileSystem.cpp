@@ -103,7 +103,7 @@ std::optional<Bytes> readFile(const std::filesystem::path& path, std::error_code
         error = *refused;
         return std::nullopt;
     }
-    // Non-blocking, so that a pipe put in the file's place since cannot make the open wait for a
+    // Non-blocking, so that a pipe swapped in after the check cannot make the open wait for a
     // writer; the descriptor's own type is what counts.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
