@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace ferrow::platform::x11 {
@@ -91,26 +92,36 @@ std::optional<cg::CGImage> X11WindowIcons::icon(xcb_window_t window, int wantedS
 
 std::optional<cg::CGImage> X11WindowIcons::appIcon(std::string_view bundleIdentifier,
                                                    int wantedSide) const {
-    std::optional<std::optional<cg::CGImage>> managersDefault;
+    std::set<ProcessID> owners;
     for (const auto& app : workspace_.runningApplications()) {
-        if (app.bundleIdentifier != bundleIdentifier || app.processIdentifier == ownPID_)
+        if (app.bundleIdentifier == bundleIdentifier && app.processIdentifier != ownPID_)
+            owners.insert(app.processIdentifier);
+    }
+    if (owners.empty())
+        return std::nullopt;
+    // One read of the stacking order serves every owner, many as there are (one xterm each).
+    const auto windows = clients_.facts(clients_.stackingFrontFirst());
+    std::optional<std::optional<cg::CGImage>> managersDefault;
+    for (const auto& facts : windows) {
+        if (!facts.exists || !facts.pid || !owners.contains(*facts.pid))
             continue;
-        for (const auto& facts : clients_.windowsOf(app.processIdentifier)) {
-            auto picture = icon(facts.window, wantedSide);
-            if (!picture)
-                continue;
-            // Read at the same size, so that the same default reads the same.
-            if (!managersDefault)
-                managersDefault = ownIcon(wantedSide);
-            if (picture != *managersDefault)
-                return picture;
-        }
+        auto picture = icon(facts.window, wantedSide);
+        if (!picture)
+            continue;
+        // Read at the same size, so that the same default reads the same.
+        if (!managersDefault)
+            managersDefault = ownIcon(windows, wantedSide);
+        if (picture != *managersDefault)
+            return picture;
     }
     return std::nullopt;
 }
 
-std::optional<cg::CGImage> X11WindowIcons::ownIcon(int wantedSide) const {
-    for (const auto& facts : clients_.windowsOf(ownPID_)) {
+std::optional<cg::CGImage> X11WindowIcons::ownIcon(const std::vector<WindowFacts>& windows,
+                                                   int wantedSide) const {
+    for (const auto& facts : windows) {
+        if (!facts.exists || facts.pid != ownPID_)
+            continue;
         if (auto picture = icon(facts.window, wantedSide))
             return picture;
     }

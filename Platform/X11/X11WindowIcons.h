@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace ferrow::platform::x11 {
 
@@ -36,8 +37,9 @@ public:
     static constexpr int mostPictures = 32;
 
 private:
-    // What the manager wrote onto a window of this process, if anything.
-    std::optional<cg::CGImage> ownIcon(int wantedSide) const;
+    // What the manager wrote onto a window of this process among `windows`, if anything.
+    std::optional<cg::CGImage> ownIcon(const std::vector<WindowFacts>& windows,
+                                       int wantedSide) const;
 
     XConnection& connection_;
     const X11Clients& clients_;
