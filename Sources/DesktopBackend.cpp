@@ -7,6 +7,7 @@
 #include "TextInputSources/TextInputSources.h"
 #include "X11/X11Desktop.h"
 #include "X11/X11KeyboardLayout.h"
+#include "X11/X11WindowIcons.h"
 
 #include <map>
 #include <mutex>
@@ -75,6 +76,14 @@ CompositionRoot::Environment DesktopBackend::environment(WindowOutlining* outlin
         .outliner = outliner,
         .ownPID = static_cast<ProcessID>(::getpid()),
     };
+}
+
+std::optional<platform::cg::CGImage> DesktopBackend::windowIcon(const std::string& bundleID,
+                                                                int wantedSide) const {
+    return platform::x11::X11WindowIcons(desktop_->connection(), desktop_->clients(),
+                                         desktop_->workspace(),
+                                         static_cast<platform::x11::ProcessID>(::getpid()))
+        .appIcon(bundleID, wantedSide);
 }
 
 void DesktopBackend::flush() {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "CompositionRoot.h"
+#include "ScreenCapture/Image.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ferrow {
@@ -33,6 +35,10 @@ public:
     // What the composition root stands on; `defaults` and `dataDirectory` may be replaced.
     CompositionRoot::Environment environment(WindowOutlining* outliner = nullptr);
     platform::x11::X11Desktop& desktop() { return *desktop_; }
+    // The picture that the windows of the running app carry (_NET_WM_ICON), nearest
+    // `wantedSide` pixels; any thread.
+    std::optional<platform::cg::CGImage> windowIcon(const std::string& bundleID,
+                                                    int wantedSide) const;
     // Writes the user's defaults that are still on their way to the disk.
     void flush();
     // Called once, on the main thread, when the X server goes away; the application then stops.

@@ -10,6 +10,7 @@
 #include "Process/SignalWatcher.h"
 #include "Views/App/AppDelegate.h"
 #include "Views/Highlight/GlowOverlay.h"
+#include "Views/Shared/AppIconProvider.h"
 
 #include <QApplication>
 
@@ -47,6 +48,10 @@ int runApplication(int argc, char** argv) {
         AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
     MainQueuePump pump(queue);
     palem::Appearance appearance;
+    // Apps whose desktop file names no icon show the one their windows carry.
+    AppIconProvider::shared().setWindowIcons([&backend](const std::string& bundleID, int side) {
+        return backend.windowIcon(bundleID, side);
+    });
     GlowOverlay glow;
     AppDelegate delegate(backend.environment(&glow), {.terminate = [] { QApplication::exit(0); }});
 
@@ -66,6 +71,7 @@ int runApplication(int argc, char** argv) {
 
     const int status = application.exec();
     stop();
+    AppIconProvider::shared().setWindowIcons({});
     return status;
 }
 

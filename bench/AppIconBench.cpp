@@ -58,7 +58,7 @@ void BM_LetterTile(benchmark::State& state) {
         LetterTile::pixmap("Application", id, 56, 1);
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(&LetterTile::pixmap("Application", ids[i], 56, 1));
+        benchmark::DoNotOptimize(LetterTile::pixmap("Application", ids[i], 56, 1));
         i = (i + 1) % ids.size();
     }
 }

@@ -90,6 +90,7 @@ Appearance::Appearance() : Appearance(readPortalScheme) {
 Appearance::Appearance(SchemeReader reader)
     : reader_(std::move(reader)), platformPalette_(QApplication::palette()) {
     currentAppearance = this;
+    readSystem();
     apply();
 }
 
@@ -104,12 +105,26 @@ Appearance* Appearance::current() {
 
 void Appearance::setMode(AppearanceMode mode) {
     mode_ = mode;
+    if (mode_ == AppearanceMode::system)
+        readSystem();
     apply();
 }
 
 void Appearance::refresh() {
+    readSystem();
     if (mode_ == AppearanceMode::system)
         apply();
+}
+
+void Appearance::readSystem() {
+    const std::optional<unsigned> scheme = reader_ ? reader_() : std::nullopt;
+    const AppearanceKind kind = scheme
+                                    ? (*scheme == 1 ? AppearanceKind::dark : AppearanceKind::light)
+                                    : judge(platformPalette_);
+    const bool changed = kind != systemKind_;
+    systemKind_ = kind;
+    if (changed)
+        emit systemKindChanged(kind);
 }
 
 void Appearance::portalSettingChanged(const QString& group, const QString& key,
@@ -126,12 +141,9 @@ void Appearance::apply() {
     case AppearanceMode::dark:
         kind = AppearanceKind::dark;
         break;
-    case AppearanceMode::system: {
-        const std::optional<unsigned> scheme = reader_ ? reader_() : std::nullopt;
-        kind = scheme ? (*scheme == 1 ? AppearanceKind::dark : AppearanceKind::light)
-                      : judge(platformPalette_);
+    case AppearanceMode::system:
+        kind = systemKind_;
         break;
-    }
     }
     if (QApplication::style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)
         QApplication::setStyle(QStringLiteral("Fusion"));

@@ -15,9 +15,9 @@ enum class AppearanceKind { light, dark };
 // The application's appearance setting.
 enum class AppearanceMode { system, light, dark };
 
-// Applies one Fusion palette app-wide, light or dark. Qt has no colour-scheme interface, so in
-// system mode the desktop portal's "color-scheme" decides (1 is dark); without an answer the
-// platform's own window colour is judged by its lightness.
+// Applies one Fusion palette app-wide, light or dark. Qt has no colour-scheme interface, so the
+// desktop portal's "color-scheme" tells the system's appearance (1 is dark); without an answer
+// the platform's own window colour is judged by its lightness. System mode follows it.
 class Appearance : public QObject {
     Q_OBJECT
 public:
@@ -36,7 +36,10 @@ public:
     void setMode(AppearanceMode mode);
     AppearanceMode mode() const { return mode_; }
     AppearanceKind kind() const { return kind_; }
-    // Reads the system's appearance again (system mode only).
+    // The desktop's own appearance, whatever the mode: what the portal says, else the platform's
+    // window colour. Things drawn on the desktop's surfaces (the tray) follow it.
+    AppearanceKind systemKind() const { return systemKind_; }
+    // Reads the system's appearance again; the application's follows in system mode.
     void refresh();
 
     static QPalette palette(AppearanceKind kind);
@@ -50,17 +53,20 @@ public:
 
 signals:
     void kindChanged(palem::AppearanceKind kind);
+    void systemKindChanged(palem::AppearanceKind kind);
 
 private slots:
     void portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
 
 private:
+    void readSystem();
     void apply();
 
     SchemeReader reader_;
     QPalette platformPalette_;
     AppearanceMode mode_ = AppearanceMode::system;
     AppearanceKind kind_ = AppearanceKind::light;
+    AppearanceKind systemKind_ = AppearanceKind::light;
 };
 
 } // namespace palem

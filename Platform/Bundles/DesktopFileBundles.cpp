@@ -5,15 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstdlib>
 #include <dirent.h>
-#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <set>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_set>
 #include <utility>
 
@@ -161,47 +158,6 @@ std::optional<fsys::path> find(const fsys::path& folder, std::string_view id, in
     return path;
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// The bytes of a regular file no larger than `largestFile`.
-std::optional<std::string> readSmallFile(const fsys::path& path) {
-    // Non-blocking, so that a pipe put in the file's place since the walk cannot stop the scan.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0)
-        return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<std::uintmax_t>(info.st_size) > DesktopFileBundles::largestFile)
-        return std::nullopt;
-    std::string bytes;
-    char buffer[65536];
-    // The file may grow while it is read.
-    while (bytes.size() <= DesktopFileBundles::largestFile) {
-        auto n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            return bytes;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    return std::nullopt;
-}
-
 // "Name", "X-Vendor-Key" or "Name[de_CH@euro]".
 bool isKey(std::string_view key) {
     auto open = key.find('[');
@@ -287,8 +243,12 @@ std::optional<std::string> nameOf(const DesktopEntry& entry, const std::vector<s
 }
 
 std::optional<DesktopEntry> readEntry(const fsys::path& path) {
-    auto bytes = readSmallFile(path);
-    return bytes ? parse(*bytes) : std::nullopt;
+    // A pipe put in the file's place since the walk cannot stop the scan.
+    std::error_code error;
+    auto bytes = fs::readFile(path, error, DesktopFileBundles::largestFile);
+    if (!bytes)
+        return std::nullopt;
+    return parse({reinterpret_cast<const char*>(bytes->data()), bytes->size()});
 }
 
 // The main group of the desktop file with this id, as the catalogue sees it: the first
@@ -426,6 +386,11 @@ std::optional<std::string> DesktopFileBundles::iconOf(std::string_view bundleID)
     if (!icon || icon->empty())
         return std::nullopt;
     return *icon;
+}
+
+std::optional<Bytes> DesktopFileBundles::readIconFile(const std::filesystem::path& path) {
+    std::error_code error;
+    return fs::readFile(path, error, largestIconFile);
 }
 
 std::optional<DesktopFileBundles::WindowClassApp>

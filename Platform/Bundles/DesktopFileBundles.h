@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Bundles/Bundles.h"
+#include "Foundation/Bytes.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -68,11 +69,16 @@ public:
     // The Icon key of the catalogue's desktop file with this id (a theme icon name or a file
     // path); nothing when there is no such file, it cannot be read or it names no icon.
     std::optional<std::string> iconOf(std::string_view bundleID) const;
+    // The bytes of an icon file that an Icon key names, read as desktop files are: only a regular
+    // file of at most `largestIconFile` bytes, never waiting on a pipe or device in its place.
+    static std::optional<Bytes> readIconFile(const std::filesystem::path& path);
 
     const std::vector<std::filesystem::path>& folders() const { return folders_; }
 
     // Desktop files are a few kilobytes; anything this large is no desktop file.
     static constexpr std::size_t largestFile = std::size_t{1} << 20;
+    // Icon pictures are rarely above a few hundred kilobytes.
+    static constexpr std::size_t largestIconFile = std::size_t{8} << 20;
     // Sub-folder levels searched below an application folder.
     static constexpr int deepestLevel = 16;
 

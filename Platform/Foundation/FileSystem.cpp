@@ -45,6 +45,21 @@ bool writeAll(int fd, const Bytes& bytes) {
     return true;
 }
 
+// Why the file that stat or fstat answered `result` and `info` for is not read, if it is not.
+std::optional<std::error_code> refusal(int result, const struct stat& info,
+                                       std::size_t largestSize) {
+    if (result != 0)
+        return lastError();
+    if (S_ISDIR(info.st_mode))
+        return std::make_error_code(std::errc::is_a_directory);
+    // A pipe may never end and a device may never stop: only regular files hold documents.
+    if (!S_ISREG(info.st_mode))
+        return std::make_error_code(std::errc::not_supported);
+    if (static_cast<std::uintmax_t>(info.st_size) > largestSize)
+        return std::make_error_code(std::errc::file_too_large);
+    return std::nullopt;
+}
+
 // Replaces `path` by the file its chain of symbolic links ends at, which may not exist yet.
 std::error_code followLinks(std::filesystem::path& path) {
     // As many links as the kernel follows in one lookup.
@@ -79,26 +94,24 @@ std::error_code syncFolder(const std::filesystem::path& folder) {
 
 } // namespace
 
-std::optional<Bytes> readFile(const std::filesystem::path& path, std::error_code& error) {
+std::optional<Bytes> readFile(const std::filesystem::path& path, std::error_code& error,
+                              std::size_t largestSize) {
     error.clear();
-    // Non-blocking, so that a pipe in the file's place cannot make the open wait for a writer.
+    // Only a regular file is opened: opening some devices already does something.
+    struct stat info {};
+    if (auto refused = refusal(::stat(path.c_str(), &info), info, largestSize)) {
+        error = *refused;
+        return std::nullopt;
+    }
+    // Non-blocking, so that a pipe swapped in after the check cannot make the open wait for a
+    // writer; the descriptor's own type is what counts.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         error = lastError();
         return std::nullopt;
     }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) {
-        error = lastError();
-        return std::nullopt;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        error = std::make_error_code(std::errc::is_a_directory);
-        return std::nullopt;
-    }
-    // A pipe may never end and a device may never stop: only regular files hold documents.
-    if (!S_ISREG(info.st_mode)) {
-        error = std::make_error_code(std::errc::not_supported);
+    if (auto refused = refusal(::fstat(fd.get(), &info), info, largestSize)) {
+        error = *refused;
         return std::nullopt;
     }
     Bytes bytes;
@@ -115,6 +128,11 @@ std::optional<Bytes> readFile(const std::filesystem::path& path, std::error_code
         }
         if (n == 0)
             break;
+        // The file may grow while it is read.
+        if (static_cast<std::size_t>(n) > largestSize - bytes.size()) {
+            error = std::make_error_code(std::errc::file_too_large);
+            return std::nullopt;
+        }
         bytes.insert(bytes.end(), buffer, buffer + n);
     }
     return bytes;

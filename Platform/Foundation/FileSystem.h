@@ -2,6 +2,8 @@
 
 #include "Foundation/Bytes.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -10,9 +12,12 @@
 
 namespace ferrow::platform::fs {
 
-// Reads a whole regular file. The error tells a missing file (ENOENT) from one that cannot be
-// read (a folder, a pipe or a device in its place included).
-std::optional<Bytes> readFile(const std::filesystem::path& path, std::error_code& error);
+// Reads a whole regular file of at most `largestSize` bytes, without ever waiting: a pipe or a
+// device in its place is refused before it is opened, and the open cannot block. The error tells
+// a missing file (ENOENT) from one that cannot be read (a folder, a pipe or a device in its place
+// included) and from one larger than the limit (EFBIG).
+std::optional<Bytes> readFile(const std::filesystem::path& path, std::error_code& error,
+                              std::size_t largestSize = SIZE_MAX);
 
 // Creates the folder and every missing parent; only folders created get `mode`.
 std::error_code createDirectories(const std::filesystem::path& path, unsigned mode);

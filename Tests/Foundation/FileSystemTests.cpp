@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -110,4 +112,54 @@ TEST(WriteAtomically, ChildProcessesDoNotInheritTheTemporaryFile) {
     });
     ASSERT_FALSE(error);
     EXPECT_EQ(seenByChild.find(folder.path().string()), std::string::npos) << seenByChild;
+}
+
+TEST(ReadFile, ReadsOnlyRegularFilesUpToTheLimitAndNeverWaits) {
+    struct Case {
+        const char* name;
+        std::function<stdfs::path(const stdfs::path& folder)> make;
+        std::size_t limit;
+        std::optional<std::string> bytes;
+        std::errc error;
+    };
+    const auto file = [](const char* text) {
+        return [text](const stdfs::path& folder) {
+            writeText(folder / "file", text);
+            return folder / "file";
+        };
+    };
+    const std::vector<Case> cases{
+        {"regular", file("four"), SIZE_MAX, "four", {}},
+        {"at the limit", file("four"), 4, "four", {}},
+        {"above the limit", file("fives"), 4, std::nullopt, std::errc::file_too_large},
+        {"missing", [](const auto& folder) { return folder / "none"; }, SIZE_MAX, std::nullopt,
+         std::errc::no_such_file_or_directory},
+        {"folder",
+         [](const auto& folder) {
+             stdfs::create_directory(folder / "sub");
+             return folder / "sub";
+         },
+         SIZE_MAX, std::nullopt, std::errc::is_a_directory},
+        // No writer will ever come: opening it for reading would wait for good.
+        {"pipe",
+         [](const auto& folder) {
+             ::mkfifo((folder / "pipe").c_str(), 0600);
+             return folder / "pipe";
+         },
+         SIZE_MAX, std::nullopt, std::errc::not_supported},
+        {"device", [](const auto&) { return stdfs::path("/dev/zero"); }, SIZE_MAX, std::nullopt,
+         std::errc::not_supported},
+    };
+    for (const auto& c : cases) {
+        TemporaryDirectory folder;
+        std::error_code error;
+        const auto bytes = fs::readFile(c.make(folder.path()), error, c.limit);
+        EXPECT_EQ(bytes ? std::optional(std::string(bytes->begin(), bytes->end())) : std::nullopt,
+                  c.bytes)
+            << c.name;
+        if (c.error == std::errc{})
+            EXPECT_FALSE(error) << c.name;
+        else
+            EXPECT_EQ(error, c.error) << c.name;
+    }
 }

@@ -9,6 +9,8 @@
 //                   --latin1-title TEXT (given in UTF-8, set as a Latin-1 STRING WM_NAME only)
 //                   --class INSTANCE.CLASS   --type normal|dialog   --no-pid
 //                   --geometry WxH+X+Y   --fill RRGGBB   --transient-for INDEX
+//                   --icon WxH:AARRGGBB[/N][,WxH:AARRGGBB[/N] ...] (_NET_WM_ICON, one plain
+//                     picture each; /N writes only N of its pixels, as a client that lies does)
 #include <xcb/xcb.h>
 
 #include <csignal>
@@ -35,6 +37,7 @@ struct WindowOptions {
     unsigned width = 320, height = 200;
     std::uint32_t fill = 0x3070B0;
     int transientFor = -1;
+    std::vector<std::uint32_t> icon; // _NET_WM_ICON's items, none for no property
 };
 
 struct Options {
@@ -45,6 +48,28 @@ struct Options {
 [[noreturn]] void usage(const char* problem) {
     std::fprintf(stderr, "XClient: %s\n", problem);
     std::exit(2);
+}
+
+// "16x16:FFFF0000,32x32:FF00FF00/5" as _NET_WM_ICON's items.
+std::vector<std::uint32_t> iconItems(const std::string& spec) {
+    std::vector<std::uint32_t> items;
+    for (std::size_t start = 0; start < spec.size();) {
+        auto end = spec.find(',', start);
+        if (end == std::string::npos)
+            end = spec.size();
+        const std::string picture = spec.substr(start, end - start);
+        start = end + 1;
+        unsigned width = 0, height = 0, pixel = 0, written = 0;
+        const int read =
+            std::sscanf(picture.c_str(), "%ux%u:%x/%u", &width, &height, &pixel, &written);
+        if (read < 3)
+            usage("--icon takes WxH:AARRGGBB[/N], comma-separated");
+        const std::size_t count = read == 4 ? written : std::size_t{width} * height;
+        items.push_back(width);
+        items.push_back(height);
+        items.insert(items.end(), count, pixel);
+    }
+    return items;
 }
 
 Options parse(int argc, char** argv) {
@@ -91,6 +116,8 @@ Options parse(int argc, char** argv) {
             window.fill = static_cast<std::uint32_t>(std::strtoul(value().c_str(), nullptr, 16));
         } else if (argument == "--transient-for") {
             window.transientFor = std::atoi(value().c_str());
+        } else if (argument == "--icon") {
+            window.icon = iconItems(value());
         } else {
             usage(("unknown option " + argument).c_str());
         }
@@ -171,6 +198,9 @@ public:
             gethostname(host, sizeof host - 1);
             set(window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8, host, std::strlen(host));
         }
+        if (!wanted.icon.empty())
+            set(window, atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 32, wanted.icon.data(),
+                wanted.icon.size());
         xcb_atom_t protocols[] = {atom("WM_DELETE_WINDOW"), atom("_NET_WM_PING")};
         set(window, atom("WM_PROTOCOLS"), XCB_ATOM_ATOM, 32, protocols, 2);
         // WM_NORMAL_HINTS with user position and size, so that the manager keeps them.

@@ -1,6 +1,7 @@
 #include "Views/MenuBar/StatusItemController.h"
 
 #include "Foundation/Log.h"
+#include "PalemDesign/Environment/Appearance.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -40,6 +41,14 @@ private:
     std::function<void()> changed_;
 };
 
+// The tray belongs to the desktop, so the label takes the desktop's appearance, not the one the
+// app's setting forces.
+palem::AppearanceKind trayAppearance() {
+    if (const auto* appearance = palem::Appearance::current())
+        return appearance->systemKind();
+    return palem::Appearance::judge(QGuiApplication::palette());
+}
+
 } // namespace
 
 StatusItemController::StatusItemController(std::unique_ptr<StatusTray> tray,
@@ -47,6 +56,9 @@ StatusItemController::StatusItemController(std::unique_ptr<StatusTray> tray,
     : statusItem_(std::move(tray)), host_(MenuBarIconState::on), onClick_(std::move(onClick)),
       menuProvider_(std::move(menuProvider)),
       paletteWatch_(std::make_unique<PaletteWatch>([this] { redraw(); })) {
+    if (auto* appearance = palem::Appearance::current())
+        QObject::connect(appearance, &palem::Appearance::systemKindChanged, paletteWatch_.get(),
+                         [this] { redraw(); });
     configureButton();
     update(MenuBarIconState::on);
     if (!statusItem_->isAvailable())
@@ -86,8 +98,7 @@ void StatusItemController::update(MenuBarIconState state) {
 }
 
 void StatusItemController::redraw() {
-    // The label takes the text colour of the application's palette, so it follows light and dark.
-    const QColor color = QGuiApplication::palette().color(QPalette::WindowText);
+    const QColor color = palem::Appearance::palette(trayAppearance()).color(QPalette::WindowText);
     QIcon icon;
     for (const qreal ratio : {1.0, 2.0})
         icon.addPixmap(itemImage(host_.state(), color, ratio));

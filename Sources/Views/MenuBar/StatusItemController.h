@@ -53,7 +53,7 @@ private:
     std::function<void()> onClick_;
     MenuProvider menuProvider_;
     double length_ = 0;
-    // Redraws the label when the application's palette (light or dark) changes.
+    // Redraws the label when the desktop's appearance (light or dark) changes.
     std::unique_ptr<QObject> paletteWatch_;
     // A tray can report a click while the menu is open; one menu at a time.
     bool menuOpen_ = false;

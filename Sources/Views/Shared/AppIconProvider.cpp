@@ -1,8 +1,10 @@
 #include "Views/Shared/AppIconProvider.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QPixmap>
 #include <QThread>
 
@@ -15,7 +17,7 @@ namespace {
 
 using platform::bundles::DesktopFileBundles;
 
-// A file that is missing or no picture still makes a non-null icon; only drawing tells.
+// A theme name that no theme has still makes a non-null icon; only drawing tells.
 std::optional<QIcon> drawable(QIcon icon) {
     if (icon.isNull() || icon.pixmap(QSize(32, 32)).isNull())
         return std::nullopt;
@@ -24,11 +26,41 @@ std::optional<QIcon> drawable(QIcon icon) {
 
 // Where freedesktop icon lookup falls back for names that no theme has.
 constexpr const char* pixmapsFolder = "/usr/share/pixmaps";
+// Scalable pictures are drawn once at this size.
+constexpr int scalableSide = 256;
+// Larger pixel pictures are no icons: decoding one would take tens of megabytes.
+constexpr int largestSide = 2048;
+
+// The picture in an icon file. The bytes are read by the platform, which opens only regular
+// files of sane size and never waits, so that a pipe named by a desktop entry cannot stop the
+// main thread; Qt sees the bytes alone.
+std::optional<QIcon> pictureFile(const QString& path) {
+    auto bytes = DesktopFileBundles::readIconFile(path.toStdString());
+    if (!bytes || bytes->empty())
+        return std::nullopt;
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes->data()),
+                                              static_cast<qsizetype>(bytes->size()));
+    QBuffer buffer(&data);
+    // The content tells the format: a name's extension may say otherwise.
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (reader.format().startsWith("svg")) {
+        if (!size.isEmpty())
+            reader.setScaledSize(size.scaled(scalableSide, scalableSide, Qt::KeepAspectRatio));
+    } else if (size.width() > largestSide || size.height() > largestSide) {
+        return std::nullopt;
+    }
+    const QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    return QIcon(QPixmap::fromImage(image));
+}
 
 } // namespace
 
-AppIconProvider::AppIconProvider(Lookup lookup, bool looksUpInstalledApps)
-    : lookup_(std::move(lookup)), looksUpInstalledApps_(looksUpInstalledApps) {}
+AppIconProvider::AppIconProvider(Lookup lookup, bool looksUpInstalledApps, Clock clock)
+    : lookup_(std::move(lookup)), looksUpInstalledApps_(looksUpInstalledApps),
+      clock_(std::move(clock)) {}
 
 AppIconProvider& AppIconProvider::shared() {
     static AppIconProvider provider = [] {
@@ -54,7 +86,7 @@ std::optional<QIcon> AppIconProvider::desktopIcon(const DesktopFileBundles& bund
 
 std::optional<QIcon> AppIconProvider::iconNamed(const QString& nameOrPath) {
     if (QDir::isAbsolutePath(nameOrPath))
-        return drawable(QIcon(nameOrPath));
+        return pictureFile(nameOrPath);
     if (nameOrPath.contains(QLatin1Char('/')))
         return std::nullopt;
     if (auto themed = drawable(QIcon::fromTheme(nameOrPath)))
@@ -62,10 +94,24 @@ std::optional<QIcon> AppIconProvider::iconNamed(const QString& nameOrPath) {
     for (const char* extension : {".png", ".svg", ".xpm"}) {
         const QString path =
             QDir(QLatin1String(pixmapsFolder)).filePath(nameOrPath + QLatin1String(extension));
-        if (QFileInfo::exists(path))
-            return drawable(QIcon(path));
+        if (auto picture = pictureFile(path))
+            return picture;
     }
     return std::nullopt;
+}
+
+std::optional<QIcon> AppIconProvider::iconOf(const platform::cg::CGImage& picture) {
+    if (picture.width <= 0 || picture.height <= 0 ||
+        picture.pixels.size() != static_cast<std::size_t>(picture.width) * picture.height)
+        return std::nullopt;
+    const QImage pixels(reinterpret_cast<const uchar*>(picture.pixels.data()), picture.width,
+                        picture.height, picture.width * 4, QImage::Format_ARGB32);
+    // The conversion copies, so the icon does not point into the picture.
+    return QIcon(QPixmap::fromImage(pixels.convertToFormat(QImage::Format_ARGB32_Premultiplied)));
+}
+
+void AppIconProvider::setWindowIcons(WindowIconLookup lookup) {
+    windowIcons_ = std::move(lookup);
 }
 
 const QIcon* AppIconProvider::icon(const std::string& bundleID) {
@@ -73,10 +119,16 @@ const QIcon* AppIconProvider::icon(const std::string& bundleID) {
     Q_ASSERT(!qApp || QThread::currentThread() == qApp->thread());
     if (!looksUpInstalledApps_)
         return nullptr;
-    auto found = icons_.find(bundleID);
-    if (found == icons_.end())
-        found = icons_.emplace(bundleID, lookup_(bundleID)).first;
-    return found->second ? &*found->second : nullptr;
+    auto [found, isNew] = icons_.try_emplace(bundleID);
+    Entry& entry = found->second;
+    if (isNew)
+        entry.icon = lookup_(bundleID);
+    if (!entry.icon && windowIcons_ && clock_() >= entry.askWindowsAt) {
+        if (auto picture = windowIcons_(bundleID, windowIconSide))
+            entry.icon = iconOf(*picture);
+        entry.askWindowsAt = clock_() + windowIconRetry;
+    }
+    return entry.icon ? &*entry.icon : nullptr;
 }
 
 } // namespace ferrow

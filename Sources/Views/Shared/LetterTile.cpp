@@ -3,6 +3,7 @@
 #include "Foundation/UTF8.h"
 
 #include <QApplication>
+#include <QCache>
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 
 namespace ferrow {
 
@@ -41,11 +41,15 @@ struct TileKey {
     friend bool operator==(const TileKey&, const TileKey&) = default;
 };
 
-struct TileKeyHash {
-    std::size_t operator()(const TileKey& key) const noexcept {
-        return qHashMulti(0, key.letter, key.colorIndex, key.side, key.devicePixelRatio);
-    }
-};
+std::size_t qHash(const TileKey& key, std::size_t seed = 0) noexcept {
+    return qHashMulti(seed, key.letter, key.colorIndex, key.side, key.devicePixelRatio);
+}
+
+// Costs are in bytes of pixels.
+QCache<TileKey, QPixmap>& tiles() {
+    static QCache<TileKey, QPixmap> cache(static_cast<qsizetype>(LetterTile::cacheBytes));
+    return cache;
+}
 
 void drawTile(QPainter& painter, const QRectF& square, const QString& letter, const QColor& fill) {
     const double size = square.width();
@@ -101,15 +105,14 @@ QString LetterTile::letter(std::string_view text) {
     return QString::fromUcs4(&first, 1).toUpper();
 }
 
-const QPixmap& LetterTile::pixmap(std::string_view text, std::string_view seed, double size,
-                                  double devicePixelRatio) {
+QPixmap LetterTile::pixmap(std::string_view text, std::string_view seed, double size,
+                           double devicePixelRatio) {
     // Pixmaps belong to the main thread, and the cache has no lock.
     Q_ASSERT(!qApp || QThread::currentThread() == qApp->thread());
-    static std::unordered_map<TileKey, QPixmap, TileKeyHash> tiles;
     const int side = std::max(1, static_cast<int>(std::ceil(size * devicePixelRatio)));
     TileKey key{letter(text), colorIndex(seed), side, devicePixelRatio};
-    if (auto found = tiles.find(key); found != tiles.end())
-        return found->second;
+    if (const QPixmap* found = tiles().object(key))
+        return *found;
     QPixmap tile(side, side);
     tile.setDevicePixelRatio(devicePixelRatio);
     tile.fill(Qt::transparent);
@@ -117,7 +120,13 @@ const QPixmap& LetterTile::pixmap(std::string_view text, std::string_view seed, 
         QPainter painter(&tile);
         drawTile(painter, QRectF(0, 0, size, size), key.letter, palette()[key.colorIndex]);
     }
-    return tiles.emplace(std::move(key), std::move(tile)).first->second;
+    const auto cost = static_cast<qsizetype>(side) * side * 4;
+    tiles().insert(std::move(key), new QPixmap(tile), cost);
+    return tile;
+}
+
+std::size_t LetterTile::cachedBytes() {
+    return static_cast<std::size_t>(tiles().totalCost());
 }
 
 void LetterTile::paintEvent(QPaintEvent*) {

@@ -28,9 +28,13 @@ public:
     static QString letter(std::string_view text);
 
     // The tile at `size` points for this device pixel ratio. Tiles are cached by letter, colour
-    // and size (main thread only), so redrawing a list of apps draws no text.
-    static const QPixmap& pixmap(std::string_view text, std::string_view seed, double size,
-                                 double devicePixelRatio);
+    // and size (main thread only), so redrawing a list of apps draws no text; the least recently
+    // drawn go once the cache holds `cacheBytes` of pixels, since names bring any letter.
+    static QPixmap pixmap(std::string_view text, std::string_view seed, double size,
+                          double devicePixelRatio);
+    static std::size_t cachedBytes();
+    // A few hundred tiles of the largest size, more than a panel of apps shows.
+    static constexpr std::size_t cacheBytes = std::size_t{16} << 20;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -100,6 +100,26 @@ TEST_F(AppearanceTest, RefreshFollowsThePortalInSystemModeAndAnnouncesChangesOnl
     EXPECT_EQ(appearance.kind(), AppearanceKind::dark);
 }
 
+TEST_F(AppearanceTest, TheSystemsAppearanceIsKnownInEveryModeAndAnnouncedWhenItChanges) {
+    scheme = 1;
+    Appearance appearance(reader());
+    appearance.setMode(AppearanceMode::light);
+    EXPECT_EQ(appearance.systemKind(), AppearanceKind::dark);
+    QSignalSpy systemChanges(&appearance, &Appearance::systemKindChanged);
+    QSignalSpy appChanges(&appearance, &Appearance::kindChanged);
+    scheme = 2;
+    appearance.refresh();
+    appearance.refresh();
+    ASSERT_EQ(systemChanges.count(), 1);
+    EXPECT_EQ(systemChanges.at(0).at(0).value<AppearanceKind>(), AppearanceKind::light);
+    EXPECT_EQ(appearance.systemKind(), AppearanceKind::light);
+    EXPECT_EQ(appChanges.count(), 0) << "the forced appearance stays";
+    scheme = 1;
+    appearance.setMode(AppearanceMode::system);
+    EXPECT_EQ(appearance.kind(), AppearanceKind::dark);
+    EXPECT_EQ(appearance.systemKind(), AppearanceKind::dark);
+}
+
 TEST_F(AppearanceTest, ApplicationAppearanceReachesUnforcedWidgets) {
     scheme = 1;
     Appearance appearance(reader());

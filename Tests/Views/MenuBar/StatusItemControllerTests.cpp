@@ -4,6 +4,7 @@
 #include "Views/MenuBar/StatusItemController.h"
 
 #include "Foundation/Log.h"
+#include "PalemDesign/Environment/Appearance.h"
 #include "Views/MenuBar/SystemTrayIcon.h"
 
 #include "Tests/Support/ViewTesting.h"
@@ -14,10 +15,14 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -238,24 +243,120 @@ QColor iconInk(const QIcon& icon) {
     return QColor::fromRgb(qRed(best), qGreen(best), qBlue(best));
 }
 
-TEST(StatusItemController, TheLabelFollowsAPaletteChangeAtOnce) {
-    const QPalette before = QApplication::palette();
+// WCAG's relative luminance of an opaque colour.
+double luminance(QRgb rgb) {
+    auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) +
+           0.0722 * channel(qBlue(rgb));
+}
+
+double contrast(QRgb a, QRgb b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The tray's picture drawn over the tray: the least contrast among the glyph's solid pixels
+// (its strokes, not their smoothed edges) against the tray's colour.
+double glyphContrast(const QIcon& icon, const QColor& tray, QSize slot = QSize(32, 22)) {
+    const QImage picture = icon.pixmap(slot).toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage drawn(picture.size(), QImage::Format_RGB32);
+    drawn.fill(tray);
+    QPainter(&drawn).drawImage(0, 0, picture);
+    int strongest = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            strongest = std::max(strongest, qAlpha(picture.pixel(x, y)));
+    }
+    double least = 21;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (strongest > 0 && qAlpha(picture.pixel(x, y)) >= 0.9 * strongest)
+                least = std::min(least, contrast(drawn.pixel(x, y), tray.rgb()));
+        }
+    }
+    return strongest > 0 ? least : 0;
+}
+
+// The application's palette is put back after each case, since the service sets it app-wide.
+class TrayAppearanceTest : public ::testing::Test {
+protected:
+    void TearDown() override { QApplication::setPalette(savedPalette_); }
+
+    std::optional<unsigned> scheme;
+
+private:
+    const QPalette savedPalette_ = QApplication::palette();
+};
+
+struct TrayCase {
+    const char* name;
+    std::optional<unsigned> scheme; // the portal's; none when it does not answer
+    QColor platformWindow;          // judged when the portal does not answer
+    palem::AppearanceMode appMode;
+    QColor tray;
+};
+
+void PrintTo(const TrayCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class TrayContrast : public TrayAppearanceTest, public ::testing::WithParamInterface<TrayCase> {};
+
+TEST_P(TrayContrast, TheLabelStandsOutOnTheDesktopsTrayWhateverTheAppsAppearance) {
+    const TrayCase& row = GetParam();
+    QPalette platform = QApplication::palette();
+    platform.setColor(QPalette::Window, row.platformWindow);
+    QApplication::setPalette(platform);
+    scheme = row.scheme;
+    palem::Appearance appearance([this] { return scheme; });
+    appearance.setMode(row.appMode);
     auto tray = std::make_unique<FakeTray>();
     auto& fake = *tray;
     StatusItemController controller(std::move(tray), {}, {});
+    // At the item's size, and shrunk into a square tray slot as XEmbed trays do.
+    for (const auto& state : stateCases) {
+        controller.update(state.state);
+        for (const QSize slot : {QSize(32, 22), QSize(22, 22)})
+            EXPECT_GE(glyphContrast(fake.icon, row.tray, slot), 3.0)
+                << state.text << " in " << slot.width() << "x" << slot.height();
+    }
+}
 
-    QPalette dark = before;
-    dark.setColor(QPalette::WindowText, Qt::white);
-    QApplication::setPalette(dark);
-    const QColor afterDark = iconInk(fake.icon);
-    QPalette light = before;
-    light.setColor(QPalette::WindowText, Qt::black);
-    QApplication::setPalette(light);
-    const QColor afterLight = iconInk(fake.icon);
-    QApplication::setPalette(before);
+const QColor lightTray(240, 240, 240);
+const QColor darkTray(43, 43, 45);
 
-    EXPECT_EQ(afterDark, QColor(Qt::white));
-    EXPECT_EQ(afterLight, QColor(Qt::black));
+const TrayCase trayCases[] = {
+    {"LightDesktopAppForcedDark", 2u, lightTray, palem::AppearanceMode::dark, lightTray},
+    {"NoPreferenceIsLight", 0u, darkTray, palem::AppearanceMode::dark, lightTray},
+    {"DarkDesktopAppForcedLight", 1u, darkTray, palem::AppearanceMode::light, darkTray},
+    {"LightDesktopAppLight", 2u, lightTray, palem::AppearanceMode::light, lightTray},
+    {"DarkDesktopAppDark", 1u, darkTray, palem::AppearanceMode::dark, darkTray},
+    {"DarkDesktopAppSystem", 1u, darkTray, palem::AppearanceMode::system, darkTray},
+    {"NoPortalDarkPlatform", std::nullopt, darkTray, palem::AppearanceMode::light, darkTray},
+    {"NoPortalLightPlatform", std::nullopt, lightTray, palem::AppearanceMode::dark, lightTray},
+};
+
+INSTANTIATE_TEST_SUITE_P(Trays, TrayContrast, ::testing::ValuesIn(trayCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TrayAppearanceTest, TheLabelFollowsTheDesktopsSchemeAtOnceNotTheAppSetting) {
+    scheme = 2;
+    palem::Appearance appearance([this] { return scheme; });
+    appearance.setMode(palem::AppearanceMode::dark);
+    auto tray = std::make_unique<FakeTray>();
+    auto& fake = *tray;
+    StatusItemController controller(std::move(tray), {}, {});
+    EXPECT_LT(iconInk(fake.icon).lightnessF(), 0.2) << "dark ink on the light desktop's tray";
+
+    scheme = 1;
+    appearance.refresh();
+    EXPECT_GT(iconInk(fake.icon).lightnessF(), 0.8) << "light ink once the desktop turns dark";
+
+    appearance.setMode(palem::AppearanceMode::light);
+    EXPECT_GT(iconInk(fake.icon).lightnessF(), 0.8) << "the app's own setting leaves it";
 }
 
 struct ReasonCase {

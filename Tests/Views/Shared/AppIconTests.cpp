@@ -10,11 +10,18 @@
 #include <QPixmap>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace ferrow {
 namespace {
@@ -122,6 +129,20 @@ TEST(LetterTileDrawingTest, DrawsAtTheDevicePixelRatio) {
     EXPECT_EQ(tile.devicePixelRatio(), 2);
 }
 
+TEST(LetterTileCacheTest, StaysBoundedAndStillDrawsEachTileRight) {
+    const QImage first = LetterTile::pixmap("Alpha", "alpha", 200, 1).toImage();
+    // Names bring any letter: many more large tiles than the cache holds.
+    for (char32_t scalar = 0x100; scalar < 0x100 + 300; ++scalar) {
+        const QString text = QString::fromUcs4(&scalar, 1);
+        LetterTile::pixmap(text.toStdString(), "seed", 200, 1);
+        ASSERT_LE(LetterTile::cachedBytes(), LetterTile::cacheBytes);
+    }
+    EXPECT_EQ(LetterTile::pixmap("Alpha", "alpha", 200, 1).toImage(), first);
+    // What was drawn last is kept.
+    const QPixmap recent = LetterTile::pixmap("Zeta", "zeta", 44, 1);
+    EXPECT_EQ(LetterTile::pixmap("Zeta", "zeta", 44, 1).cacheKey(), recent.cacheKey());
+}
+
 struct EnvironmentCase {
     std::string label;
     std::map<std::string, std::string> variables;
@@ -186,6 +207,88 @@ TEST(AppIconProviderTest, SwitchedOffItNeverLooks) {
     EXPECT_TRUE(counting.lookups.empty());
 }
 
+platform::cg::CGImage picture(int side, std::uint32_t pixel) {
+    return {side, side, std::vector<std::uint32_t>(static_cast<std::size_t>(side * side), pixel)};
+}
+
+struct OrderCase {
+    std::string label;
+    bool desktopIcon; // red
+    std::optional<platform::cg::CGImage> windowIcon;
+    std::optional<QRgb> expected;
+    friend void PrintTo(const OrderCase& row, std::ostream* os) { *os << row.label; }
+};
+
+class AppIconOrderTest : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(AppIconOrderTest, DesktopFileThenTheWindowsIconThenNone) {
+    const auto& row = GetParam();
+    AppIconProvider provider(
+        [&](const std::string&) -> std::optional<QIcon> {
+            return row.desktopIcon ? std::optional(solid(Qt::red, 16)) : std::nullopt;
+        },
+        true);
+    std::vector<std::pair<std::string, int>> asked;
+    provider.setWindowIcons([&](const std::string& id, int side) {
+        asked.emplace_back(id, side);
+        return row.windowIcon;
+    });
+    const QIcon* icon = provider.icon("org.example.app");
+    ASSERT_EQ(icon != nullptr, row.expected.has_value());
+    if (icon) {
+        const QImage image = icon->pixmap(QSize(16, 16)).toImage();
+        EXPECT_EQ(image.pixel(8, 8), *row.expected);
+    }
+    using Asked = std::vector<std::pair<std::string, int>>;
+    const Asked expected =
+        row.desktopIcon ? Asked{} : Asked{{"org.example.app", AppIconProvider::windowIconSide}};
+    EXPECT_EQ(asked, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppIconOrderTest,
+    ::testing::Values(
+        OrderCase{"DesktopIconWins", true, picture(16, 0xFF00FF00), qRgb(255, 0, 0)},
+        OrderCase{"WindowIconWithoutDesktopIcon", false, picture(16, 0xFF00FF00), qRgb(0, 255, 0)},
+        OrderCase{"NeitherIsTheLetterTile", false, std::nullopt, std::nullopt},
+        OrderCase{"PixelsShortOfTheSizeAreNone", false,
+                  platform::cg::CGImage{16, 16, std::vector<std::uint32_t>(10, 0xFF00FF00)},
+                  std::nullopt},
+        OrderCase{"NoSizeIsNone", false, platform::cg::CGImage{}, std::nullopt}),
+    [](const auto& info) { return info.param.label; });
+
+// An app may not run yet, or may set its icon after its window shows.
+TEST(AppIconOrderTest, WindowsWithoutAnIconAreAskedAgainAfterAWhile) {
+    auto now = std::chrono::steady_clock::time_point{};
+    int desktopLookups = 0;
+    AppIconProvider provider(
+        [&](const std::string&) -> std::optional<QIcon> {
+            ++desktopLookups;
+            return std::nullopt;
+        },
+        true, [&] { return now; });
+    std::optional<platform::cg::CGImage> carried;
+    int windowLookups = 0;
+    provider.setWindowIcons([&](const std::string&, int) {
+        ++windowLookups;
+        return carried;
+    });
+    EXPECT_EQ(provider.icon("org.example.late"), nullptr);
+    carried = picture(8, 0xFF0000FF);
+    now += AppIconProvider::windowIconRetry - std::chrono::seconds(1);
+    EXPECT_EQ(provider.icon("org.example.late"), nullptr);
+    EXPECT_EQ(windowLookups, 1);
+    now += std::chrono::seconds(1);
+    const QIcon* icon = provider.icon("org.example.late");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->pixmap(QSize(8, 8)).toImage().pixel(4, 4), qRgb(0, 0, 255));
+    // Found, it is kept.
+    now += AppIconProvider::windowIconRetry;
+    EXPECT_EQ(provider.icon("org.example.late"), icon);
+    EXPECT_EQ(windowLookups, 2);
+    EXPECT_EQ(desktopLookups, 1);
+}
+
 // The picture's colour in the middle of the icon, or nothing for no icon.
 std::optional<QRgb> middleOf(const std::optional<QIcon>& icon) {
     if (!icon)
@@ -194,7 +297,44 @@ std::optional<QRgb> middleOf(const std::optional<QIcon>& icon) {
     return image.pixel(image.width() / 2, image.height() / 2);
 }
 
-enum class IconFile { none, png, text, empty };
+// Opens the pipe for writing once `patience` has passed, unless destroyed first.
+class PipeGuard {
+public:
+    explicit PipeGuard(fsys::path pipe, std::chrono::seconds patience = std::chrono::seconds(3)) {
+        if (pipe.empty())
+            return;
+        thread_ = std::thread([this, pipe = std::move(pipe), patience] {
+            std::unique_lock lock(mutex_);
+            if (done_.wait_for(lock, patience, [this] { return finished_; }))
+                return;
+            released_ = true;
+            if (const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                ::close(fd);
+        });
+    }
+    ~PipeGuard() {
+        {
+            std::lock_guard lock(mutex_);
+            finished_ = true;
+        }
+        done_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+    bool released() {
+        std::lock_guard lock(mutex_);
+        return released_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool finished_ = false;
+    bool released_ = false;
+    std::thread thread_;
+};
+
+enum class IconFile { none, png, text, empty, fifo, directory, huge, oversized, svg };
 
 struct DesktopIconCase {
     std::string label;
@@ -250,7 +390,31 @@ TEST_P(AppIconDesktopTest, FindsTheEntrysPictureElseNothing) {
     case IconFile::empty:
         std::ofstream{picture};
         break;
+    case IconFile::fifo:
+        ASSERT_EQ(::mkfifo(picture.c_str(), 0600), 0);
+        break;
+    case IconFile::directory:
+        fsys::create_directories(picture);
+        break;
+    case IconFile::huge:
+        // A real picture, in a file far larger than any icon.
+        solid(Qt::red, 16).pixmap(16, 16).save(QString::fromStdString(picture.string()));
+        fsys::resize_file(picture, DesktopFileBundles::largestIconFile + 1);
+        break;
+    case IconFile::oversized: {
+        QImage huge(2049, 16, QImage::Format_RGB32);
+        huge.fill(Qt::red);
+        huge.save(QString::fromStdString(picture.string()), "PNG");
+        break;
     }
+    case IconFile::svg:
+        std::ofstream(picture) << "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>"
+                                  "<rect width='16' height='16' fill='#0000ff'/></svg>\n";
+        break;
+    }
+    // A pipe with no writer stops whoever opens it for reading; should the lookup open it, the
+    // guard writes once after a while so that the test ends and fails instead of hanging.
+    PipeGuard guard(row.file == IconFile::fifo ? picture : fsys::path());
     std::string line = row.iconLine;
     if (auto at = line.find("$DIR"); at != std::string::npos)
         line.replace(at, 4, directory.path().string());
@@ -259,6 +423,7 @@ TEST_P(AppIconDesktopTest, FindsTheEntrysPictureElseNothing) {
 
     const DesktopFileBundles bundles({applications}, "");
     EXPECT_EQ(middleOf(AppIconProvider::desktopIcon(bundles, "app")), row.expected);
+    EXPECT_FALSE(guard.released()) << "the lookup waited on the pipe";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -273,7 +438,12 @@ INSTANTIATE_TEST_SUITE_P(
                         std::nullopt},
         DesktopIconCase{"RelativePath", "Icon=icons/ferrowtest/index.theme", IconFile::none,
                         std::nullopt},
-        DesktopIconCase{"NoIconKey", "Comment=none", IconFile::png, std::nullopt}),
+        DesktopIconCase{"NoIconKey", "Comment=none", IconFile::png, std::nullopt},
+        DesktopIconCase{"PipeIsNeverOpened", "Icon=$DIR/icon.png", IconFile::fifo, std::nullopt},
+        DesktopIconCase{"Folder", "Icon=$DIR/icon.png", IconFile::directory, std::nullopt},
+        DesktopIconCase{"HugeFile", "Icon=$DIR/icon.png", IconFile::huge, std::nullopt},
+        DesktopIconCase{"HugePicture", "Icon=$DIR/icon.png", IconFile::oversized, std::nullopt},
+        DesktopIconCase{"ScalablePicture", "Icon=$DIR/icon.png", IconFile::svg, qRgb(0, 0, 255)}),
     [](const auto& info) { return info.param.label; });
 
 TEST(AppIconDesktopTest, UnknownAppHasNoIcon) {
