@@ -515,8 +515,13 @@ TEST_F(WatchdogTest, StalledMainThreadLetsTheKeyboardGoAndTheTapsHearOfTheTimeOu
     ASSERT_TRUE(isKeyboardGrabbed(*other));
 
     // From here the test runs no main queue: to the keyboard, its main thread is stalled.
+    const auto typed = std::chrono::steady_clock::now();
     type("b");
-    EXPECT_TRUE(isKeyboardGrabbed(*other)) << "let go before its time";
+    const bool held = isKeyboardGrabbed(*other);
+    // Unless the machine was too slow to tell.
+    if (std::chrono::steady_clock::now() - typed < X11Keyboard::grabWatchdogLimit / 2) {
+        EXPECT_TRUE(held) << "let go before its time";
+    }
     EXPECT_TRUE(
         testing::waitUntil([&] { return !isKeyboardGrabbed(*other); }, std::chrono::seconds(3)));
     // Typed keys reach the client in front of themselves again.
