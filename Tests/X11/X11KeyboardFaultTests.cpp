@@ -5,6 +5,7 @@
 #include "Helpers/System/CarbonTriggerSource.h"
 #include "Helpers/System/EventTapSessionKeySource.h"
 #include "Tests/X11/X11Chain.h"
+#include "Tests/X11/X11KeyboardTesting.h"
 #include "TextInputSources/TextInputSources.h"
 #include "X11/X11KeyboardLayout.h"
 
@@ -33,14 +34,10 @@ protected:
     void switchLayout(const std::string& layout) {
         ASSERT_TRUE(x.run("setxkbmap -layout " + layout)) << layout;
     }
-    // Typed by X key code, read from the server's keymap by key name.
     void typeKey(const std::string& modifiers, const std::string& name) {
-        const auto keymap = x.server.output("xkbcomp -xkb \"$DISPLAY\" - 2>/dev/null");
-        const auto at = keymap.find("<" + name + "> = ");
-        ASSERT_NE(at, std::string::npos) << name;
-        const auto start = at + name.size() + 5;
-        const auto code = keymap.substr(start, keymap.find(';', start) - start);
-        ASSERT_TRUE(x.run("xdotool key " + modifiers + code)) << name;
+        auto code = ferrow::testing::xKeyCodeNamed(x.server, name);
+        ASSERT_TRUE(code) << name;
+        ASSERT_TRUE(x.run("xdotool key " + modifiers + *code)) << name;
     }
     bool fires(const std::string& name, const platform::UUID& id) {
         fired.clear();

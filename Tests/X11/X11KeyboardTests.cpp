@@ -13,6 +13,7 @@
 #include "Tests/Support/FakeSwitcherGuard.h"
 #include "Tests/Support/TemporaryDirectory.h"
 #include "Tests/Support/XServer.h"
+#include "Tests/X11/X11KeyboardTesting.h"
 #include "X11/X11Clients.h"
 #include "X11/X11Keyboard.h"
 #include "X11/X11KeyboardWatchdog.h"
@@ -172,8 +173,7 @@ void PrintTo(const LayoutRow& row, std::ostream* out) {
     *out << row.layout;
 }
 
-// The keyboard starts under the row's layout. Keys are typed by their X key codes, as read from
-// the server's keymap by name: a dead key or a symbol the layout lacks cannot be typed by symbol.
+// The keyboard starts under the row's layout.
 class LayoutHotKeyTest : public X11KeyboardTest, public ::testing::WithParamInterface<LayoutRow> {
 protected:
     void SetUp() override {
@@ -190,15 +190,10 @@ protected:
         triggers_.reset();
         X11KeyboardTest::TearDown();
     }
-    // The X key code of a key name in the server's keymap now ("<TLDE> = 49;").
     std::string key(const std::string& name) {
-        const auto keymap = server_.output("xkbcomp -xkb \"$DISPLAY\" - 2>/dev/null");
-        const auto at = keymap.find("<" + name + "> = ");
-        EXPECT_NE(at, std::string::npos) << name;
-        if (at == std::string::npos)
-            return name;
-        const auto start = at + name.size() + 5;
-        return keymap.substr(start, keymap.find(';', start) - start);
+        auto code = testing::xKeyCodeNamed(server_, name);
+        EXPECT_TRUE(code) << name;
+        return code.value_or(name);
     }
     bool fires(const std::string& keys, const platform::UUID& id) {
         fired_.clear();
