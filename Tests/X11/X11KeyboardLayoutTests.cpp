@@ -25,7 +25,7 @@ using testing::XServer;
 namespace textinput = platform::textinput;
 
 constexpr std::uint16_t qKey = 12, commaKey = 43, semicolonKey = 41, zKey = 6, graveKey = 50,
-                        tabKey = 48;
+                        equalKey = 24;
 
 // A private X server whose keymap the test switches with setxkbmap, as a user switching layouts
 // would, and the server's layout installed for the key labels.
@@ -109,12 +109,12 @@ TEST_P(LayoutLabelTest, KeyShowsWhatItsKeyTypesWithoutShift) {
 INSTANTIATE_TEST_SUITE_P(
     Layouts, LayoutLabelTest,
     ::testing::Values(LayoutLabelRow{"us", graveKey, "`"}, LayoutLabelRow{"us", zKey, "Z"},
-                      // The key left of 1 is a dead circumflex; ";" is where "ö" is.
-                      LayoutLabelRow{"de", graveKey, "^"}, LayoutLabelRow{"de", zKey, "Y"},
-                      LayoutLabelRow{"de", semicolonKey, "Ö"}, LayoutLabelRow{"fr", qKey, "A"},
-                      LayoutLabelRow{"fr", graveKey, "²"}, LayoutLabelRow{"ru", qKey, "Й"},
-                      // Tab types no character: its glyph stands for it.
-                      LayoutLabelRow{"ru", tabKey, "⇥"}));
+                      // The key left of 1 and the one left of Backspace are dead keys; ";" is
+                      // where "ö" is.
+                      LayoutLabelRow{"de", graveKey, "^"}, LayoutLabelRow{"de", equalKey, "´"},
+                      LayoutLabelRow{"de", zKey, "Y"}, LayoutLabelRow{"de", semicolonKey, "Ö"},
+                      LayoutLabelRow{"fr", qKey, "A"}, LayoutLabelRow{"fr", graveKey, "²"},
+                      LayoutLabelRow{"ru", qKey, "Й"}));
 
 } // namespace
 } // namespace ferrow
