@@ -4,6 +4,7 @@
 #include "Foundation/Clock.h"
 #include "Foundation/MainQueue.h"
 #include "Tests/Support/XServer.h"
+#include "Tests/X11/X11KeyboardTesting.h"
 #include "X11/X11Keyboard.h"
 #include "X11/XConnection.h"
 
@@ -48,18 +49,7 @@ protected:
         queue_.runPending();
         connection_.reset();
     }
-    // Whether a client other than this one can take the keyboard now.
-    bool keyboardIsFree() {
-        auto* xcb = other_->connection();
-        auto grab = other_->reply(xcb_grab_keyboard_reply,
-                                  xcb_grab_keyboard(xcb, 0, other_->root(), XCB_CURRENT_TIME,
-                                                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-        const bool free = grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
-        if (free)
-            xcb_ungrab_keyboard(xcb, XCB_CURRENT_TIME);
-        other_->flush();
-        return free;
-    }
+    bool keyboardIsFree() { return !ferrow::testing::isKeyboardGrabbedElsewhere(*other_); }
 
     ferrow::testing::XServer server_{ferrow::testing::XServer::Options{.windowManager = false}};
     platform::ContinuousClock clock_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tests/Support/XServer.h"
+#include "X11/XConnection.h"
 
 #include <optional>
 #include <string>
@@ -16,6 +17,20 @@ inline std::optional<std::string> xKeyCodeNamed(const XServer& server, const std
         return std::nullopt;
     const auto start = at + name.size() + 5;
     return keymap.substr(start, keymap.find(';', start) - start);
+}
+
+// Whether a client other than `by` holds the keyboard: `by` tries to take it, and gives back
+// what it took before it answers.
+inline bool isKeyboardGrabbedElsewhere(platform::x11::XConnection& by) {
+    auto grab = by.reply(xcb_grab_keyboard_reply,
+                         xcb_grab_keyboard(by.connection(), 0, by.root(), XCB_CURRENT_TIME,
+                                           XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    if (grab && grab->status == XCB_GRAB_STATUS_SUCCESS) {
+        xcb_ungrab_keyboard(by.connection(), XCB_CURRENT_TIME);
+        // A round trip: the server has let go before another client asks.
+        by.reply(xcb_get_input_focus_reply, xcb_get_input_focus(by.connection()));
+    }
+    return grab && grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
 }
 
 } // namespace ferrow::testing

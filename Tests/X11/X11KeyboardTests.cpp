@@ -361,15 +361,7 @@ protected:
         EXPECT_TRUE(grab && grab->status == XCB_GRAB_STATUS_SUCCESS);
         return other;
     }
-    bool isKeyboardGrabbed(XConnection& by) {
-        auto grab = by.reply(xcb_grab_keyboard_reply,
-                             xcb_grab_keyboard(by.connection(), 0, by.root(), XCB_CURRENT_TIME,
-                                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-        if (grab && grab->status == XCB_GRAB_STATUS_SUCCESS)
-            xcb_ungrab_keyboard(by.connection(), XCB_CURRENT_TIME);
-        by.flush();
-        return grab && grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
-    }
+    bool isKeyboardGrabbed(XConnection& by) { return testing::isKeyboardGrabbedElsewhere(by); }
 
     std::unique_ptr<EventTapSessionKeySource> source_;
     testing::TemporaryDirectory directory_;
