@@ -5,11 +5,11 @@
 #include "X11/X11Keys.h"
 #include "X11/XConnection.h"
 
-#include <xcb/xcb_keysyms.h>
 // The extension's header names a field after a C++ keyword.
 #define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
+#include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
 #include <array>
@@ -57,43 +57,77 @@ void askForDetectableRepeat(xcb_connection_t* connection) {
 
 X11Keyboard::X11Keyboard(XConnection& connection, MainQueue& queue)
     : connection_(connection), queue_(queue),
-      symbols_(xcb_key_symbols_alloc(connection.connection())) {
-    askForDetectableRepeat(connection_.connection());
+      context_(xkb_context_new(XKB_CONTEXT_NO_FLAGS), xkb_context_unref) {
+    auto* xcb = connection_.connection();
+    askForDetectableRepeat(xcb);
+    extension_ = context_ ? X11KeyboardMap::setUp(xcb) : std::nullopt;
+    if (extension_) {
+        X11KeyboardMap::selectNotices(xcb, *extension_, false);
+        keymap_ = X11KeyboardMap::read(xcb, context_.get(), *extension_);
+    }
     handlerID_ =
         connection_.addEventHandler([this](const xcb_generic_event_t& event) { handle(event); });
+    // Arrivals are seen on the thread that reads the connection, which goes on while the main
+    // thread is stalled.
+    watcherID_ = connection_.addEventWatcher([this](const xcb_generic_event_t& event) {
+        if (event.response_type == XCB_KEY_PRESS || event.response_type == XCB_KEY_RELEASE)
+            watchdog_.keyArrived();
+        return false;
+    });
 }
 
 X11Keyboard::~X11Keyboard() {
+    watchdog_.disarm();
+    connection_.removeEventHandler(watcherID_);
     connection_.removeEventHandler(handlerID_);
     for (const auto& hotKey : hotKeys_)
-        for (auto variant : lockVariants)
-            ungrabKey(hotKey.xKey, hotKey.xModifiers | variant);
+        ungrabVariants(hotKey.xKey, hotKey.xModifiers);
     if (grabbed_)
         xcb_ungrab_keyboard(connection_.connection(), XCB_CURRENT_TIME);
     connection_.flush();
-    xcb_key_symbols_free(symbols_);
 }
 
 // Keys.
 
 std::optional<xcb_keycode_t> X11Keyboard::xKeyCode(std::uint16_t keyCode) const {
-    auto keysym = keys::keysym(keyCode);
-    if (!keysym || !symbols_)
-        return std::nullopt;
-    XPointer<xcb_keycode_t> codes(xcb_key_symbols_get_keycode(symbols_, *keysym));
-    if (!codes || codes.get()[0] == XCB_NO_SYMBOL)
-        return std::nullopt;
-    return codes.get()[0];
+    return keymap_ ? keymap_->xKeyCode(keyCode) : std::nullopt;
 }
 
 std::optional<std::uint16_t> X11Keyboard::virtualKeyCode(xcb_keycode_t key) const {
-    if (!symbols_)
-        return std::nullopt;
-    // The keypad's digits are its second column.
-    for (int column : {0, 1})
-        if (auto code = keys::keyCode(xcb_key_symbols_get_keysym(symbols_, key, column)))
-            return code;
-    return std::nullopt;
+    return keymap_ ? keymap_->virtualKeyCode(key) : std::nullopt;
+}
+
+// A new keymap comes as several notices (the core one and the extension's): it is read once,
+// when they are in.
+void X11Keyboard::keymapChanged() {
+    if (keymapReadPending_ || !extension_)
+        return;
+    keymapReadPending_ = true;
+    queue_.post([alive = std::weak_ptr<X11Keyboard*>(alive_)] {
+        auto keyboard = alive.lock();
+        if (!keyboard)
+            return;
+        auto& self = **keyboard;
+        self.keymapReadPending_ = false;
+        if (auto fresh = X11KeyboardMap::read(self.connection_.connection(), self.context_.get(),
+                                              *self.extension_))
+            self.keymap_ = std::move(fresh);
+        self.rebindHotKeys();
+    });
+}
+
+// A grab stays where its key still is; one whose key moved (or was missing) is taken where the
+// key is now. One the server refuses there waits for the next keymap.
+void X11Keyboard::rebindHotKeys() {
+    for (auto& hotKey : hotKeys_) {
+        const auto xKey = xKeyCode(static_cast<std::uint16_t>(hotKey.keyCode)).value_or(0);
+        if (xKey == hotKey.xKey)
+            continue;
+        ungrabVariants(hotKey.xKey, hotKey.xModifiers);
+        std::erase_if(hotKeysDown_, [&](const auto& down) { return down.first == hotKey.xKey; });
+        hotKey.xKey = xKey != 0 && !grabVariants(xKey, hotKey.xModifiers) ? xKey : 0;
+    }
+    connection_.flush();
 }
 
 // Events.
@@ -105,15 +139,13 @@ void X11Keyboard::handle(const xcb_generic_event_t& event) {
     switch (event.response_type) {
     case XCB_KEY_PRESS:
     case XCB_KEY_RELEASE:
+        watchdog_.keyServed();
         onKey(reinterpret_cast<const xcb_key_press_event_t&>(event),
               event.response_type == XCB_KEY_PRESS);
         return;
-    case XCB_MAPPING_NOTIFY: {
-        auto mapping = reinterpret_cast<const xcb_mapping_notify_event_t&>(event);
-        xcb_refresh_keyboard_mapping(symbols_, &mapping);
-        return;
-    }
     default:
+        if (extension_ && X11KeyboardMap::isKeymapNotice(event, *extension_))
+            keymapChanged();
         return;
     }
 }
@@ -233,18 +265,27 @@ hk::OSStatus X11Keyboard::removeEventHandler(hk::EventHandlerRef handler) {
     return hk::noErr;
 }
 
-bool X11Keyboard::grabKey(xcb_keycode_t key, std::uint16_t modifiers,
-                          std::optional<std::uint8_t>& error) {
-    auto failure = connection_.check(
-        xcb_grab_key_checked(connection_.connection(), 0, connection_.root(), modifiers, key,
-                             XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-    if (failure)
-        error = failure->code;
-    return !failure;
+std::optional<std::uint8_t> X11Keyboard::grabVariants(xcb_keycode_t key, std::uint16_t modifiers) {
+    std::vector<xcb_void_cookie_t> cookies;
+    for (auto variant : lockVariants)
+        cookies.push_back(xcb_grab_key_checked(connection_.connection(), 0, connection_.root(),
+                                               modifiers | variant, key, XCB_GRAB_MODE_ASYNC,
+                                               XCB_GRAB_MODE_ASYNC));
+    std::optional<std::uint8_t> error;
+    for (auto cookie : cookies)
+        if (auto failure = connection_.check(cookie); failure && !error)
+            error = failure->code;
+    // A refused variant leaves the others to no one: the combination is this client's or not.
+    if (error)
+        ungrabVariants(key, modifiers);
+    return error;
 }
 
-void X11Keyboard::ungrabKey(xcb_keycode_t key, std::uint16_t modifiers) {
-    xcb_ungrab_key(connection_.connection(), key, connection_.root(), modifiers);
+void X11Keyboard::ungrabVariants(xcb_keycode_t key, std::uint16_t modifiers) {
+    if (key == 0)
+        return;
+    for (auto variant : lockVariants)
+        xcb_ungrab_key(connection_.connection(), key, connection_.root(), modifiers | variant);
 }
 
 hk::OSStatus X11Keyboard::registerEventHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
@@ -262,16 +303,7 @@ hk::OSStatus X11Keyboard::registerEventHotKey(std::uint32_t keyCode, std::uint32
     if (!xKey)
         return hk::eventHotKeyInvalidErr;
     const auto xModifiers = keys::xModifiers(combination);
-    std::optional<std::uint8_t> error;
-    std::vector<std::uint16_t> grabbed;
-    for (auto variant : lockVariants) {
-        if (!grabKey(*xKey, xModifiers | variant, error))
-            break;
-        grabbed.push_back(xModifiers | variant);
-    }
-    if (error) {
-        for (auto variant : grabbed)
-            ungrabKey(*xKey, variant);
+    if (auto error = grabVariants(*xKey, xModifiers)) {
         connection_.flush();
         return *error == XCB_ACCESS ? hk::eventHotKeyExistsErr : hk::eventHotKeyInvalidErr;
     }
@@ -285,8 +317,7 @@ hk::OSStatus X11Keyboard::unregisterEventHotKey(hk::EventHotKeyRef hotKey) {
     auto found = std::ranges::find(hotKeys_, hotKey, &HotKey::reference);
     if (found == hotKeys_.end())
         return hk::eventHotKeyInvalidErr;
-    for (auto variant : lockVariants)
-        ungrabKey(found->xKey, found->xModifiers | variant);
+    ungrabVariants(found->xKey, found->xModifiers);
     connection_.flush();
     hotKeys_.erase(found);
     return hk::noErr;
@@ -448,6 +479,7 @@ void X11Keyboard::updateGrab() {
     auto* connection = connection_.connection();
     if (!wanted) {
         if (grabbed_) {
+            watchdog_.disarm();
             xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
             connection_.flush();
             grabbed_ = false;
@@ -461,8 +493,41 @@ void X11Keyboard::updateGrab() {
                           xcb_grab_keyboard(connection, 0, connection_.root(), XCB_CURRENT_TIME,
                                             XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     grabbed_ = grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
-    if (!grabbed_)
+    if (!grabbed_) {
         refuseGrab();
+        return;
+    }
+    // On the watchdog's thread, with the main thread stalled: requests may be sent from any
+    // thread, and the main thread hears of it through its queue.
+    watchdog_.arm([this, alive = std::weak_ptr<X11Keyboard*>(alive_)] {
+        xcb_ungrab_keyboard(connection_.connection(), XCB_CURRENT_TIME);
+        connection_.flush();
+        queue_.post([alive] {
+            if (auto keyboard = alive.lock())
+                (*keyboard)->grabTimedOut();
+        });
+    });
+}
+
+// As the platform does with a tap that stops answering: each enabled tap is switched off and
+// told so. The events it holds wait for it, so that a tap enabled again sees the keys (a
+// release among them) that came while the main thread was away.
+void X11Keyboard::grabTimedOut() {
+    // Let go meanwhile by the main thread itself, or taken again since.
+    if (!grabbed_ || !watchdog_.hasExpired())
+        return;
+    watchdog_.disarm();
+    grabbed_ = false;
+    std::vector<et::CFMachPortRef> disabled;
+    for (auto& tap : taps_)
+        if (std::exchange(tap.isEnabled, false))
+            disabled.push_back(tap.port);
+    for (auto port : disabled) {
+        auto tap = findTap(port);
+        tap->notifications.push_back(et::CGEventType::tapDisabledByTimeout);
+        if (tap->source)
+            tap->source->signal();
+    }
 }
 
 // Each enabled tap is switched off, and told so a little later.

@@ -4,6 +4,8 @@
 #include "Foundation/Clock.h"
 #include "HotKeys/HotKeys.h"
 #include "SecureInput/SecureInput.h"
+#include "X11/X11KeyboardMap.h"
+#include "X11/X11KeyboardWatchdog.h"
 
 #include <xcb/xcb.h>
 
@@ -15,7 +17,7 @@
 #include <set>
 #include <vector>
 
-struct _XCBKeySymbols;
+struct xkb_context;
 
 namespace ferrow::platform {
 class MainQueue;
@@ -34,7 +36,10 @@ class XConnection;
 // and so does the release of its key), then on to the client in front as a sent event. While
 // the tap holds the keyboard, the passive grabs do not fire and the client in front gets
 // nothing of itself. A grab the server refuses disables the taps, which are told so, as a lost
-// grab would; re-enabling takes it again. Main thread only, as are the events.
+// grab would; re-enabling takes it again. A grab the main thread leaves unserved for
+// grabWatchdogLimit is let go from a watchdog thread, and the taps are told of a time-out when
+// the main thread runs again. Keys are found by their XKB names, and after a new keymap every
+// hot key is grabbed again where its key now is. Main thread only, as are the events.
 class X11Keyboard final : public hotkeys::HotKeys,
                           public eventtap::EventTap,
                           public secureinput::SecureInput {
@@ -49,6 +54,8 @@ public:
     // How long a refused grab waits before its taps are told, so that a tap re-enabled at once
     // does not spin while another client holds the keyboard.
     static constexpr Duration refusedGrabDelay = std::chrono::milliseconds(50);
+    // How long a key event may wait for the main thread while the taps hold the keyboard.
+    static constexpr std::chrono::milliseconds grabWatchdogLimit = std::chrono::seconds(1);
 
     hotkeys::EventTargetRef getEventDispatcherTarget() override { return dispatcherTarget; }
     hotkeys::OSStatus installEventHandler(hotkeys::EventTargetRef target,
@@ -81,7 +88,7 @@ public:
 
     bool isSecureEventInputEnabled() const override;
 
-    // The X key code of a virtual key code in the server's keymap, and back.
+    // The X key code of a virtual key code in the server's keymap, and back: by key name.
     std::optional<xcb_keycode_t> xKeyCode(std::uint16_t keyCode) const;
     std::optional<std::uint16_t> virtualKeyCode(xcb_keycode_t key) const;
     // The server time of the last key event, or XCB_CURRENT_TIME before any. Any thread.
@@ -95,7 +102,7 @@ private:
         hotkeys::EventHotKeyID id;
         std::uint32_t keyCode = 0;
         std::uint32_t modifiers = 0;
-        xcb_keycode_t xKey = 0;
+        xcb_keycode_t xKey = 0; // 0 (no key's code) while the keymap has no key for it
         std::uint16_t xModifiers = 0;
     };
     struct Handler {
@@ -137,13 +144,23 @@ private:
     // Holds the keyboard exactly while some tap is enabled.
     void updateGrab();
     void refuseGrab();
-    bool grabKey(xcb_keycode_t key, std::uint16_t modifiers, std::optional<std::uint8_t>& error);
-    void ungrabKey(xcb_keycode_t key, std::uint16_t modifiers);
+    // Back on the main thread after the watchdog let the grab go.
+    void grabTimedOut();
+    void keymapChanged();
+    void rebindHotKeys();
+    // Grabs the combination in every state of the locks, or in none: the error of the one
+    // refused.
+    std::optional<std::uint8_t> grabVariants(xcb_keycode_t key, std::uint16_t modifiers);
+    void ungrabVariants(xcb_keycode_t key, std::uint16_t modifiers);
 
     XConnection& connection_;
     MainQueue& queue_;
-    _XCBKeySymbols* symbols_ = nullptr;
+    std::unique_ptr<xkb_context, void (*)(xkb_context*)> context_;
+    std::optional<X11KeyboardMap::Extension> extension_;
+    std::unique_ptr<X11KeyboardMap> keymap_;
+    bool keymapReadPending_ = false;
     std::uint64_t handlerID_ = 0;
+    std::uint64_t watcherID_ = 0;
     std::uint64_t nextReference_ = 1;
 
     std::vector<Handler> handlers_; // in installation order
@@ -155,6 +172,7 @@ private:
     bool grabbed_ = false;
     std::set<xcb_keycode_t> keysDown_;
     std::atomic<xcb_timestamp_t> lastKeyTime_{XCB_CURRENT_TIME};
+    X11KeyboardWatchdog watchdog_{grabWatchdogLimit};
 
     // Jobs and sources hold this weakly: they do nothing once the keyboard is gone.
     std::shared_ptr<X11Keyboard*> alive_ = std::make_shared<X11Keyboard*>(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TextInputSources/TextInputSources.h"
+#include "X11/X11KeyboardMap.h"
 
 #include <atomic>
 #include <cstdint>
@@ -8,17 +9,15 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 struct xkb_context;
-struct xkb_keymap;
 
 namespace ferrow::platform::x11 {
 
 class XConnection;
 
 // What a key types in the server's keymap, in the group in use. A key is the one that the hot
-// keys grab for its code: the key with the code's symbol of a US PC keyboard. The keymap is
+// keys grab for its code: the key of the code's XKB name, whatever the layout. The keymap is
 // compiled once and again only after the server announces a new mapping, and the group in use
 // follows the server's notices, so a switch of layout shows as soon as the notice is in.
 class X11KeyboardLayout final : public textinput::KeyboardLayout {
@@ -34,17 +33,16 @@ public:
     std::optional<std::string> displayText(std::uint16_t keyCode) const override;
 
 private:
-    struct Keymap;
     // Under mutex_; null when the server has no keymap to give.
-    const Keymap* keymap() const;
+    const X11KeyboardMap* keymap() const;
     void readGroup() const;
 
     XConnection* connection_ = nullptr;
     std::uint64_t watcherID_ = 0;
-    std::int32_t deviceID_ = -1;
+    std::optional<X11KeyboardMap::Extension> extension_;
     xkb_context* context_ = nullptr;
     mutable std::mutex mutex_;
-    mutable std::unique_ptr<Keymap> keymap_;
+    mutable std::unique_ptr<X11KeyboardMap> keymap_;
     mutable std::atomic<bool> mappingChanged_{true};
     mutable std::atomic<std::uint32_t> group_{0};
 };

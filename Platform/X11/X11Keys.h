@@ -4,12 +4,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace ferrow::platform::x11 {
 
 // The system speaks the platform's virtual key codes, Carbon modifier masks and event flags; X
-// speaks key symbols and modifier masks. Modifiers map by position on a PC keyboard: command is
-// Alt (Mod1), option is Super (Mod4), control is Control, shift is Shift.
+// speaks key names, key symbols and modifier masks. Modifiers map by position on a PC keyboard:
+// command is Alt (Mod1), option is Super (Mod4), control is Control, shift is Shift.
 namespace keys {
 
 inline constexpr std::uint16_t shiftMask = 1 << 0;
@@ -21,8 +22,12 @@ inline constexpr std::uint16_t superMask = 1 << 6;   // Mod4
 // Held or not, these must not change which hot key a press is.
 inline constexpr std::uint16_t lockMasks = lockMask | numLockMask;
 
-// The key symbol of a virtual key code; nothing for a code without a key on a PC keyboard.
+// The key symbol of a virtual key code on a US PC keyboard; nothing for a code without a key on
+// a PC keyboard.
 std::optional<std::uint32_t> keysym(std::uint16_t keyCode);
+// The XKB name of the key of a virtual key code ("TLDE", "AC01" ...): the physical key, which
+// the server's keymap finds under that name in every layout.
+std::optional<std::string_view> keyName(std::uint16_t keyCode);
 // The virtual key code of a key symbol.
 std::optional<std::uint16_t> keyCode(std::uint32_t keysym);
 

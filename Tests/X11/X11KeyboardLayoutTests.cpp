@@ -24,7 +24,8 @@ using platform::x11::XConnection;
 using testing::XServer;
 namespace textinput = platform::textinput;
 
-constexpr std::uint16_t qKey = 12, commaKey = 43, semicolonKey = 41;
+constexpr std::uint16_t qKey = 12, commaKey = 43, semicolonKey = 41, zKey = 6, graveKey = 50,
+                        equalKey = 24;
 
 // A private X server whose keymap the test switches with setxkbmap, as a user switching layouts
 // would, and the server's layout installed for the key labels.
@@ -84,17 +85,38 @@ TEST_F(X11KeyboardLayoutTest, SwitchOfGroupShowsAtOnce) {
     EXPECT_TRUE(becomes(qKey, "Й"));
 }
 
-TEST_F(X11KeyboardLayoutTest, KeyShowsWhatItTypesWithoutShift) {
-    // A German keyboard has ";" over ",": the key bound for ";" types "," unshifted.
-    switchLayout("de");
-    EXPECT_TRUE(becomes(semicolonKey, ","));
+struct LayoutLabelRow {
+    std::string layout;
+    std::uint16_t keyCode;
+    std::string label;
+};
+
+void PrintTo(const LayoutLabelRow& row, std::ostream* out) {
+    *out << row.layout << " key " << row.keyCode;
 }
 
-TEST_F(X11KeyboardLayoutTest, KeyMissingFromTheLayoutHasNoCharacter) {
-    switchLayout("ru");
-    EXPECT_TRUE(becomes(qKey, "Key 12"));
-    EXPECT_EQ(palem::PalemKeyLabels::label(48), "Tab");
+class LayoutLabelTest : public X11KeyboardLayoutTest,
+                        public ::testing::WithParamInterface<LayoutLabelRow> {};
+
+// A code names a physical key: its label is what that key types unshifted in the layout, not
+// where the layout puts a US symbol.
+TEST_P(LayoutLabelTest, KeyShowsWhatItsKeyTypesWithoutShift) {
+    switchLayout(GetParam().layout);
+    EXPECT_TRUE(becomes(GetParam().keyCode, GetParam().label))
+        << palem::PalemKeyLabels::label(GetParam().keyCode);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LayoutLabelTest,
+    ::testing::Values(LayoutLabelRow{"us", graveKey, "`"}, LayoutLabelRow{"us", zKey, "Z"},
+                      // The key left of 1 and the one left of Backspace are dead keys; ";" is
+                      // where "ö" is.
+                      LayoutLabelRow{"de", graveKey, "^"}, LayoutLabelRow{"de", equalKey, "´"},
+                      LayoutLabelRow{"de", zKey, "Y"}, LayoutLabelRow{"de", semicolonKey, "Ö"},
+                      LayoutLabelRow{"fr", qKey, "A"}, LayoutLabelRow{"fr", graveKey, "²"},
+                      LayoutLabelRow{"ru", qKey, "Й"},
+                      // A named key keeps its word in every layout.
+                      LayoutLabelRow{"ru", 48, "Tab"}));
 
 } // namespace
 } // namespace ferrow

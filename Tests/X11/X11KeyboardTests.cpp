@@ -13,8 +13,10 @@
 #include "Tests/Support/FakeSwitcherGuard.h"
 #include "Tests/Support/TemporaryDirectory.h"
 #include "Tests/Support/XServer.h"
+#include "Tests/X11/X11KeyboardTesting.h"
 #include "X11/X11Clients.h"
 #include "X11/X11Keyboard.h"
+#include "X11/X11KeyboardWatchdog.h"
 #include "X11/X11Keys.h"
 #include "X11/X11Symbols.h"
 #include "X11/XConnection.h"
@@ -58,11 +60,14 @@ protected:
     }
 
     // Runs the main queue, as the application's loop does, until the condition holds.
-    bool runUntil(const std::function<bool()>& condition) {
-        return testing::waitUntil([&] {
-            queue_.runPending();
-            return condition();
-        });
+    bool runUntil(const std::function<bool()>& condition,
+                  std::chrono::milliseconds timeLimit = std::chrono::seconds(5)) {
+        return testing::waitUntil(
+            [&] {
+                queue_.runPending();
+                return condition();
+            },
+            timeLimit);
     }
     // The manager grabs its keys after it announces itself, and it starts to answer requests
     // (a desktop switch) only once it is done. Probing with a grab of our own could take one of
@@ -77,6 +82,9 @@ protected:
     }
     void type(const std::string& keys) {
         ASSERT_EQ(server_.run("xdotool key --delay 20 " + keys), 0) << keys;
+    }
+    void switchLayout(const std::string& layout) {
+        ASSERT_EQ(server_.run("setxkbmap -layout " + layout), 0) << layout;
     }
 
     platform::ContinuousClock clock_;
@@ -154,6 +162,69 @@ TEST_F(X11KeyboardTest, SameCombinationTwiceIsTaken) {
                                              keyboard_->getEventDispatcherTarget(), 0, &second),
               hk::eventHotKeyExistsErr);
 }
+
+// A layout, and a layout to switch to while running.
+struct LayoutRow {
+    std::string layout;
+    std::string switchedTo;
+};
+
+void PrintTo(const LayoutRow& row, std::ostream* out) {
+    *out << row.layout;
+}
+
+// The keyboard starts under the row's layout.
+class LayoutHotKeyTest : public X11KeyboardTest, public ::testing::WithParamInterface<LayoutRow> {
+protected:
+    void SetUp() override {
+        X11KeyboardTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        keyboard_.reset();
+        switchLayout(GetParam().layout);
+        keyboard_ = std::make_unique<X11Keyboard>(*connection_, queue_);
+        triggers_ = std::make_unique<CarbonTriggerSource>(*keyboard_);
+        triggers_->setOnTrigger([this](const platform::UUID& id) { fired_.push_back(id); });
+    }
+    void TearDown() override {
+        triggers_.reset();
+        X11KeyboardTest::TearDown();
+    }
+    std::string key(const std::string& name) {
+        auto code = testing::xKeyCodeNamed(server_, name);
+        EXPECT_TRUE(code) << name;
+        return code.value_or(name);
+    }
+    bool fires(const std::string& keys, const platform::UUID& id) {
+        fired_.clear();
+        type(keys);
+        return runUntil([&] { return !fired_.empty(); }) && fired_ == std::vector{id};
+    }
+
+    std::unique_ptr<CarbonTriggerSource> triggers_;
+    std::vector<platform::UUID> fired_;
+};
+
+TEST_P(LayoutHotKeyTest, EveryShortcutRegistersAndBacktickIsTheKeyLeftOfOne) {
+    ASSERT_TRUE(triggers_->registerSwitchers(SwitcherConfig::defaults()).empty());
+    EXPECT_TRUE(fires("alt+" + key("TLDE"), SwitcherConfig::currentAppID()));
+    EXPECT_TRUE(fires("alt+" + key("TAB"), SwitcherConfig::allWindowsID()));
+}
+
+TEST_P(LayoutHotKeyTest, ShortcutsStillFireAfterTheLayoutIsSwitched) {
+    ASSERT_TRUE(triggers_->registerSwitchers(SwitcherConfig::defaults()).empty());
+    switchLayout(GetParam().switchedTo);
+    // The keyboard reads the new keymap once its notices are handed out.
+    runUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_TRUE(fires("alt+" + key("TLDE"), SwitcherConfig::currentAppID()));
+    EXPECT_TRUE(fires("alt+shift+" + key("TLDE"), SwitcherConfig::currentAppID()));
+    EXPECT_TRUE(fires("alt+" + key("TAB"), SwitcherConfig::allWindowsID()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, LayoutHotKeyTest,
+                         ::testing::Values(LayoutRow{"us", "de"}, LayoutRow{"de", "us"},
+                                           LayoutRow{"fr", "de"}),
+                         [](const auto& info) { return info.param.layout; });
 
 // The takeover over the real trigger source, with the X11 system switcher (which cannot be
 // switched off) or with one that could be replaced, so that only a refused grab can make it
@@ -290,15 +361,7 @@ protected:
         EXPECT_TRUE(grab && grab->status == XCB_GRAB_STATUS_SUCCESS);
         return other;
     }
-    bool isKeyboardGrabbed(XConnection& by) {
-        auto grab = by.reply(xcb_grab_keyboard_reply,
-                             xcb_grab_keyboard(by.connection(), 0, by.root(), XCB_CURRENT_TIME,
-                                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-        if (grab && grab->status == XCB_GRAB_STATUS_SUCCESS)
-            xcb_ungrab_keyboard(by.connection(), XCB_CURRENT_TIME);
-        by.flush();
-        return grab && grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
-    }
+    bool isKeyboardGrabbed(XConnection& by) { return testing::isKeyboardGrabbedElsewhere(by); }
 
     std::unique_ptr<EventTapSessionKeySource> source_;
     testing::TemporaryDirectory directory_;
@@ -389,6 +452,100 @@ TEST_F(TapTest, KeyboardHeldElsewhereIsSecureInputAndTheTapTakesItBackAfter) {
     EXPECT_FALSE(secureInput.isSecureInputEnabled());
     type("b");
     EXPECT_TRUE(received(KeyStroke{bKey, {}, false}));
+}
+
+namespace et = platform::eventtap;
+
+// What a tap was handed, by type.
+et::CGEvent* recordType(et::CGEventTapProxy, et::CGEventType type, et::CGEvent* event,
+                        void* types) {
+    static_cast<std::vector<et::CGEventType>*>(types)->push_back(type);
+    return event;
+}
+
+// The threads of this process with the watchdog's name.
+int watchdogThreads() {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        count += name == platform::x11::X11KeyboardWatchdog::threadName;
+    }
+    return count;
+}
+
+// A tap behind the session's, that hears only what the keyboard tells the taps.
+class WatchdogTest : public TapTest {
+protected:
+    void SetUp() override {
+        TapTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(source_->start());
+        tap_ = keyboard_->tapCreate(
+            et::CGEventTapLocation::sessionEventTap, et::CGEventTapPlacement::tailAppendEventTap,
+            et::CGEventTapOptions::listenOnly, et::CGEventMaskBit(et::CGEventType::flagsChanged),
+            recordType, &told_);
+        ASSERT_TRUE(tap_);
+        queue_.addSource(keyboard_->machPortCreateRunLoopSource(*tap_, 0));
+    }
+
+    std::optional<et::CFMachPortRef> tap_;
+    std::vector<et::CGEventType> told_;
+};
+
+TEST_F(WatchdogTest, StalledMainThreadLetsTheKeyboardGoAndTheTapsHearOfTheTimeOut) {
+    auto& told = told_;
+    auto& tap = tap_;
+    auto other = XConnection::open(queue_).connection;
+    ASSERT_TRUE(isKeyboardGrabbed(*other));
+
+    // From here the test runs no main queue: to the keyboard, its main thread is stalled.
+    const auto typed = std::chrono::steady_clock::now();
+    type("b");
+    const bool held = isKeyboardGrabbed(*other);
+    // Unless the machine was too slow to tell.
+    if (std::chrono::steady_clock::now() - typed < X11Keyboard::grabWatchdogLimit / 2) {
+        EXPECT_TRUE(held) << "let go before its time";
+    }
+    EXPECT_TRUE(
+        testing::waitUntil([&] { return !isKeyboardGrabbed(*other); }, std::chrono::seconds(3)));
+    // Typed keys reach the client in front of themselves again.
+    type("c");
+    EXPECT_EQ(frontInputs(4), lines({"press " + xKey(0), "release " + xKey(0), "press " + xKey(8),
+                                     "release " + xKey(8)}));
+    EXPECT_TRUE(told.empty());
+
+    // Running again: the session's tap sees the key typed while the main thread was away, hears
+    // of the time-out and takes the keyboard again, as a tap enabled again does.
+    EXPECT_TRUE(received(KeyStroke{bKey, {}, false}));
+    EXPECT_TRUE(runUntil([&] { return !told.empty(); }));
+    EXPECT_EQ(told, std::vector{et::CGEventType::tapDisabledByTimeout});
+    EXPECT_FALSE(keyboard_->tapIsEnabled(*tap));
+    EXPECT_TRUE(runUntil([&] { return isKeyboardGrabbed(*other); }));
+}
+
+TEST_F(WatchdogTest, MainThreadThatServesKeepsTheKeyboardPastTheLimit) {
+    auto other = XConnection::open(queue_).connection;
+    const auto until = std::chrono::steady_clock::now() + 2 * X11Keyboard::grabWatchdogLimit;
+    while (std::chrono::steady_clock::now() < until) {
+        type("b");
+        queue_.runPending();
+    }
+    EXPECT_TRUE(received(KeyStroke{bKey, {}, false}));
+    EXPECT_TRUE(isKeyboardGrabbed(*other));
+    EXPECT_TRUE(told_.empty());
+    EXPECT_TRUE(keyboard_->tapIsEnabled(*tap_));
+}
+
+// Idle costs nothing: the watchdog's thread exists only while the taps hold the keyboard.
+TEST_F(TapTest, WatchdogThreadLivesOnlyWhileTheKeyboardIsHeld) {
+    EXPECT_EQ(watchdogThreads(), 0);
+    ASSERT_TRUE(source_->start());
+    EXPECT_EQ(watchdogThreads(), 1);
+    source_->stop();
+    EXPECT_EQ(watchdogThreads(), 0);
 }
 
 } // namespace
