@@ -355,13 +355,21 @@ TEST_P(OwnWindowShowings, StayOutOfTaskBarsAndPagersOnEveryDesktopAtEveryShowing
     for (int showing = 1; showing <= 3; ++showing) {
         SCOPED_TRACE("showing " + std::to_string(showing));
         const xcb_window_t window = show();
-        settle();
-        const auto states = x_->property(window, "_NET_WM_STATE", XCB_ATOM_ATOM);
         // Openbox keeps "sticky" as the desktop below and leaves it out of the states.
-        for (const char* state :
-             {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
-            EXPECT_TRUE(std::ranges::find(states, x_->atom(state)) != states.end()) << state;
-        EXPECT_EQ(x_->cardinal(window, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL), 0xFFFFFFFFu);
+        const auto missing = [&] {
+            const auto states = x_->property(window, "_NET_WM_STATE", XCB_ATOM_ATOM);
+            std::string names;
+            for (const char* state :
+                 {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+                if (std::ranges::find(states, x_->atom(state)) == states.end())
+                    names += std::string(state) + " ";
+            if (x_->cardinal(window, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL) != 0xFFFFFFFFu)
+                names += "_NET_WM_DESKTOP";
+            return names;
+        };
+        // The window manager takes a moment on a loaded machine; a state left out stays out.
+        testing::runQtUntil([&] { return missing().empty(); });
+        EXPECT_EQ(missing(), "");
         EXPECT_NE(x_->activeWindow(), window);
         hide();
         ASSERT_TRUE(testing::runQtUntil([&] { return !x_->viewable(window); }));
