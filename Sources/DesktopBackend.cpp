@@ -81,6 +81,13 @@ void DesktopBackend::flush() {
     parts_->defaults.flush();
 }
 
+bool DesktopBackend::isDisplayLost() {
+    auto& connection = desktop_->connection();
+    if (!connection.isLost())
+        connection.reply(xcb_get_input_focus_reply, xcb_get_input_focus(connection.connection()));
+    return connection.isLost();
+}
+
 void DesktopBackend::setOnConnectionLost(std::function<void()> handler) {
     onConnectionLost_ = std::move(handler);
 }

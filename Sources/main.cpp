@@ -13,12 +13,24 @@
 
 #include <QApplication>
 
+#include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <utility>
 
 using namespace ferrow;
 
 namespace {
+
+// Qt's X platform ends the process with status 1 from inside its event loop when it finds the
+// display gone, before the loop returns. The exit handler then runs the app's own stop (once:
+// it may have run already) and ends with the app's status instead.
+std::function<void()> stopAtExit;
+
+void stopOnExit() {
+    if (auto stop = std::exchange(stopAtExit, {}))
+        stop();
+}
 
 int runApplication(int argc, char** argv) {
     platform::ContinuousClock clock;
@@ -43,6 +55,7 @@ int runApplication(int argc, char** argv) {
     auto& backend = *opened.backend;
 
     QApplication application(argc, argv);
+    std::atexit(stopOnExit);
     QApplication::setQuitOnLastWindowClosed(
         AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
     MainQueuePump pump(queue);
@@ -60,11 +73,18 @@ int runApplication(int argc, char** argv) {
         QApplication::exit(0);
     };
     backend.setOnConnectionLost(stop);
+    stopAtExit = [&] {
+        if (!backend.isDisplayLost())
+            return;
+        stop();
+        std::_Exit(0);
+    };
     delegate.applicationDidFinishLaunching();
     if (signalled)
         queue.post(stop);
 
     const int status = application.exec();
+    stopAtExit = {};
     stop();
     return status;
 }

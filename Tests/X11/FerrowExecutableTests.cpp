@@ -89,6 +89,29 @@ INSTANTIATE_TEST_SUITE_P(Signals, FerrowOnAServer, ::testing::Values(SIGTERM, SI
                                                            : std::string("HangUp");
                          });
 
+TEST(FerrowExecutable, ALostDisplayStopsItWithItsOwnStopAndStatus) {
+    testing::XServer server;
+    ASSERT_TRUE(server.isRunning()) << server.failure();
+    testing::TemporaryDirectory home;
+    testing::ChildProcess ferrow(FERROW_EXECUTABLE, {}, environment(home, server.display()));
+    const auto data = home / "data" / "com.ferrow.app";
+    ASSERT_TRUE(waitForLock(data));
+    // The lock is taken before Qt connects; the switcher's window shows that it has.
+    ASSERT_TRUE(testing::waitUntil(
+        [&] {
+            return server.output("xwininfo -root -tree").find("\"Ferrow switcher\"") !=
+                   std::string::npos;
+        },
+        10s));
+
+    server.stopServer();
+    const auto errors = ferrow.readRemainingErrors();
+    const int status = ferrow.wait();
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status << ": " << errors;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << errors;
+    EXPECT_TRUE(std::filesystem::exists(data / "habits.json")) << "the stop saved the habits";
+}
+
 // Two real windows, Ferrow set up as onboarding leaves it, and the keys as a user types them.
 class FerrowSwitching : public ::testing::Test {
 protected:
