@@ -8,6 +8,7 @@
 #include <exception>
 #include <future>
 #include <pthread.h>
+#include <utility>
 
 namespace ferrow::platform {
 
@@ -34,38 +35,54 @@ void nameThread(const std::string& label) {
 
 class ConcurrentDispatchQueue final : public DispatchQueue {
 public:
-    ConcurrentDispatchQueue(std::string label, unsigned threads) : DispatchQueue(std::move(label)) {
-        // Detached: the queue lives for the process, and no one joins at exit.
-        for (unsigned i = 0; i < threads; ++i)
-            std::thread([this] { run(); }).detach();
-    }
+    ConcurrentDispatchQueue(std::string label, unsigned threads)
+        : DispatchQueue(std::move(label)), maxThreads_(threads) {}
 
     void async(Work work) override {
+        bool start = false;
         {
             std::lock_guard lock(mutex_);
             jobs_.push_back(std::move(work));
+            start = idle_ == 0 && threads_ < maxThreads_;
+            if (start)
+                ++threads_;
         }
-        changed_.notify_one();
+        // Detached: the queue lives for the process, and no one joins at exit.
+        if (start)
+            std::thread([this] { run(); }).detach();
+        else
+            changed_.notify_one();
     }
 
 private:
-    [[noreturn]] void run() {
+    void run() {
         nameThread(label());
+        std::unique_lock lock(mutex_);
         for (;;) {
-            Work next;
-            {
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return !jobs_.empty(); });
-                next = std::move(jobs_.front());
-                jobs_.pop_front();
+            while (jobs_.empty()) {
+                ++idle_;
+                const auto waited = changed_.wait_for(lock, idleThreadLifetime);
+                --idle_;
+                if (waited == std::cv_status::timeout && jobs_.empty()) {
+                    --threads_;
+                    return;
+                }
             }
-            next();
+            Work next = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            // Released before the lock is taken again: its captures may do anything.
+            std::exchange(next, nullptr)();
+            lock.lock();
         }
     }
 
+    const unsigned maxThreads_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Work> jobs_;
+    unsigned threads_ = 0; // running, under mutex_
+    unsigned idle_ = 0;    // of them waiting for a job, under mutex_
 };
 
 } // namespace
@@ -88,25 +105,36 @@ DispatchQueue& DispatchQueue::global(QualityOfService quality) {
     return *queue;
 }
 
-SerialDispatchQueue::SerialDispatchQueue(std::string label, QualityOfService /*quality*/)
-    : DispatchQueue(std::move(label)), thread_([this] { run(); }) {}
+SerialDispatchQueue::SerialDispatchQueue(std::string label, QualityOfService /*quality*/,
+                                         std::chrono::milliseconds idleLifetime)
+    : DispatchQueue(std::move(label)), idleLifetime_(idleLifetime) {}
 
 SerialDispatchQueue::~SerialDispatchQueue() {
     assert(!isCurrent() && "a serial queue cannot join its own thread");
+    std::thread last;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        last = std::move(thread_);
     }
     changed_.notify_one();
-    thread_.join();
+    if (last.joinable())
+        last.join();
 }
 
 void SerialDispatchQueue::async(Work work) {
-    {
-        std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(work));
+    std::unique_lock lock(mutex_);
+    jobs_.push_back(std::move(work));
+    if (running_) {
+        lock.unlock();
+        changed_.notify_one();
+        return;
     }
-    changed_.notify_one();
+    // The thread that ended has released the lock for the last time; joining it is quick.
+    if (thread_.joinable())
+        thread_.join();
+    running_ = true;
+    thread_ = std::thread([this] { run(); });
 }
 
 void SerialDispatchQueue::sync(Work work) {
@@ -126,17 +154,24 @@ void SerialDispatchQueue::sync(Work work) {
 
 void SerialDispatchQueue::run() {
     nameThread(label());
+    serving_ = std::this_thread::get_id();
+    std::unique_lock lock(mutex_);
     for (;;) {
-        Work next;
-        {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
-            if (jobs_.empty())
+        while (jobs_.empty()) {
+            const auto waited = stopping_ ? std::cv_status::timeout
+                                          : changed_.wait_for(lock, idleLifetime_);
+            if ((waited == std::cv_status::timeout || stopping_) && jobs_.empty()) {
+                serving_ = std::thread::id();
+                running_ = false;
                 return;
-            next = std::move(jobs_.front());
-            jobs_.pop_front();
+            }
         }
-        next();
+        Work next = std::move(jobs_.front());
+        jobs_.pop_front();
+        lock.unlock();
+        // Released before the lock is taken again: its captures may do anything.
+        std::exchange(next, nullptr)();
+        lock.lock();
     }
 }
 
