@@ -233,10 +233,10 @@ public:
         settings.update([](FerrowSettings& value) { value.hasCompletedOnboarding = true; });
         defaults.flush();
         started_ = Clock::now();
-        pid_ = spawnProgram({FERROW_EXECUTABLE}, {{"DISPLAY", desktop.display()},
-                                                  {"HOME", home_.string()},
-                                                  {"XDG_CONFIG_HOME", (home_ / "config").string()},
-                                                  {"XDG_DATA_HOME", (home_ / "data").string()}});
+        pid_ = spawnProgram({executable()}, {{"DISPLAY", desktop.display()},
+                                             {"HOME", home_.string()},
+                                             {"XDG_CONFIG_HOME", (home_ / "config").string()},
+                                             {"XDG_DATA_HOME", (home_ / "data").string()}});
     }
     ~FerrowRun() { stop(); }
     FerrowRun(const FerrowRun&) = delete;
@@ -260,6 +260,12 @@ public:
             close(fd);
             return held;
         });
+    }
+
+    // FERROW_BENCH_EXECUTABLE may name another build, to compare one with the other.
+    static std::string executable() {
+        const char* other = std::getenv("FERROW_BENCH_EXECUTABLE");
+        return other && *other ? other : FERROW_EXECUTABLE;
     }
 
 private:

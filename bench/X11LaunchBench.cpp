@@ -55,10 +55,17 @@ public:
     }
     bool isReady() const { return alt_ && tab_; }
 
-    void focus() {
-        xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
-        xcb_free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    // The window can take the focus once the manager has mapped it.
+    bool focus() {
+        const bool focused = bench::waitFor([&] {
+            xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
+            auto* reply = xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr);
+            const bool ours = reply && reply->focus == window_;
+            std::free(reply);
+            return ours;
+        });
         drain();
+        return focused;
     }
 
     // Alt+Tab with Alt still held; true when a grab took the press.
@@ -97,7 +104,6 @@ private:
         while (xcb_generic_event_t* event = xcb_poll_for_event(c_))
             std::free(event);
     }
-    static void xcb_free(void* pointer) { std::free(pointer); }
 
     xcb_connection_t* c_;
     xcb_window_t window_ = XCB_NONE;
@@ -121,7 +127,10 @@ static void BM_X11LaunchToLive(benchmark::State& state) {
     }
     int run = 0;
     for (auto _ : state) {
-        probe.focus();
+        if (!probe.focus()) {
+            state.SkipWithError("the bench's window takes no focus");
+            return;
+        }
         bench::FerrowRun ferrow(desktop, "launch" + std::to_string(run++));
         std::optional<bench::Clock::time_point> answered;
         const auto deadline = ferrow.started() + std::chrono::seconds(10);

@@ -165,8 +165,8 @@ TEST_F(FerrowSwitching, AQuickTapOfAltTabSwitchesBetweenTwoRealWindows) {
     ASSERT_TRUE(waitForLock(data));
     ASSERT_TRUE(activate(windows[1]));
 
-    // The shortcut is registered once the application has read its windows; until then a tap
-    // changes nothing, so it is tried again.
+    // The shortcut is registered once the application has started; until then a tap changes
+    // nothing, so it is tried again.
     const bool switched = testing::waitUntil(
         [&] {
             server.run("xdotool key alt+Tab >/dev/null 2>&1");
