@@ -33,6 +33,32 @@ void nameThread(const std::string& label) {
     pthread_setname_np(pthread_self(), label.substr(0, 15).c_str());
 }
 
+// Takes and runs jobs until none has come for `lifetime`, or none is queued while `ending`
+// holds. The lock is held on entry and on return, never while a job runs; `waiting` counts the
+// threads waiting for a job.
+template <typename Ending>
+void serve(std::unique_lock<std::mutex>& lock, std::condition_variable& changed,
+           std::deque<DispatchQueue::Work>& jobs, std::chrono::milliseconds lifetime,
+           unsigned& waiting, Ending ending) {
+    for (;;) {
+        while (jobs.empty()) {
+            if (ending())
+                return;
+            ++waiting;
+            const auto waited = changed.wait_for(lock, lifetime);
+            --waiting;
+            if (waited == std::cv_status::timeout && jobs.empty())
+                return;
+        }
+        auto next = std::move(jobs.front());
+        jobs.pop_front();
+        lock.unlock();
+        // Released before the lock is taken again: its captures may do anything.
+        std::exchange(next, nullptr)();
+        lock.lock();
+    }
+}
+
 class ConcurrentDispatchQueue final : public DispatchQueue {
 public:
     ConcurrentDispatchQueue(std::string label, unsigned threads)
@@ -58,23 +84,8 @@ private:
     void run() {
         nameThread(label());
         std::unique_lock lock(mutex_);
-        for (;;) {
-            while (jobs_.empty()) {
-                ++idle_;
-                const auto waited = changed_.wait_for(lock, idleThreadLifetime);
-                --idle_;
-                if (waited == std::cv_status::timeout && jobs_.empty()) {
-                    --threads_;
-                    return;
-                }
-            }
-            Work next = std::move(jobs_.front());
-            jobs_.pop_front();
-            lock.unlock();
-            // Released before the lock is taken again: its captures may do anything.
-            std::exchange(next, nullptr)();
-            lock.lock();
-        }
+        serve(lock, changed_, jobs_, idleThreadLifetime, idle_, [] { return false; });
+        --threads_;
     }
 
     const unsigned maxThreads_;
@@ -156,23 +167,10 @@ void SerialDispatchQueue::run() {
     nameThread(label());
     serving_ = std::this_thread::get_id();
     std::unique_lock lock(mutex_);
-    for (;;) {
-        while (jobs_.empty()) {
-            const auto waited = stopping_ ? std::cv_status::timeout
-                                          : changed_.wait_for(lock, idleLifetime_);
-            if ((waited == std::cv_status::timeout || stopping_) && jobs_.empty()) {
-                serving_ = std::thread::id();
-                running_ = false;
-                return;
-            }
-        }
-        Work next = std::move(jobs_.front());
-        jobs_.pop_front();
-        lock.unlock();
-        // Released before the lock is taken again: its captures may do anything.
-        std::exchange(next, nullptr)();
-        lock.lock();
-    }
+    unsigned waiting = 0;
+    serve(lock, changed_, jobs_, idleLifetime_, waiting, [this] { return stopping_; });
+    serving_ = std::thread::id();
+    running_ = false;
 }
 
 } // namespace ferrow::platform
