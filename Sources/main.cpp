@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <thread>
 #include <utility>
 
 using namespace ferrow;
@@ -73,8 +74,9 @@ int runApplication(int argc, char** argv) {
         QApplication::exit(0);
     };
     backend.setOnConnectionLost(stop);
-    stopAtExit = [&] {
-        if (!backend.isDisplayLost())
+    stopAtExit = [&, mainThread = std::this_thread::get_id()] {
+        // The services are the main thread's: from another thread the exit stays Qt's.
+        if (std::this_thread::get_id() != mainThread || !backend.isDisplayLost())
             return;
         stop();
         std::_Exit(0);
