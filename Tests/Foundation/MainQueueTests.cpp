@@ -133,11 +133,12 @@ TEST_F(QueueWithSource, BeforeWaitingAsksTheChecksOfAddedSourcesOnly) {
     int checks = 0;
     bool workArrived = false;
     std::shared_ptr<RunLoopSource> checked;
-    checked = std::make_shared<RunLoopSource>([this] { ++performs; }, [&] {
-        ++checks;
-        if (std::exchange(workArrived, false))
-            checked->signal();
-    });
+    checked = std::make_shared<RunLoopSource>([this] { ++performs; },
+                                              [&] {
+                                                  ++checks;
+                                                  if (std::exchange(workArrived, false))
+                                                      checked->signal();
+                                              });
     queue.beforeWaiting();
     EXPECT_EQ(checks, 0);
 

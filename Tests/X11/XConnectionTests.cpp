@@ -237,8 +237,8 @@ TEST_F(XConnectionTest, EventsXcbQueuedWhileAnotherReplyWasReadAreHandedOutBefor
     set("WM_NAME", "STRING", 8, name, 1);
     // A reply taken with xcb itself reads the event into xcb's queue, unless the watcher was
     // quicker; either way it is handed out.
-    std::free(xcb_get_input_focus_reply(x->connection(), xcb_get_input_focus(x->connection()),
-                                        nullptr));
+    std::free(
+        xcb_get_input_focus_reply(x->connection(), xcb_get_input_focus(x->connection()), nullptr));
     EXPECT_TRUE(ferrow::testing::waitUntil([&] {
         queue.beforeWaiting();
         ferrow::testing::runUntilIdle(queue);
