@@ -19,10 +19,30 @@ struct DesktopBackend::Parts {
     platform::bundles::DesktopFileBundles bundles;
     platform::process::SystemProcesses processes;
     platform::FileUserDefaults defaults{platform::FileUserDefaults::standardFile()};
-    // Reading every desktop file per window class would be slow; an app's identity does not
-    // change while it runs, so each class is looked up once.
+    // One scan of the application folders answers every window class; a class met for the
+    // first time after a folder changed (an app installed since) scans again. An app's
+    // identity does not change while it runs, so each class is looked up once.
     std::mutex mutex;
+    std::optional<platform::bundles::DesktopFileBundles::WindowClassIndex> classIndex;
     std::map<std::string, std::optional<platform::x11::AppIdentity>> identities;
+
+    // Under the mutex.
+    std::optional<platform::x11::AppIdentity> identityOf(const std::string& windowClass) {
+        if (auto known = identities.find(windowClass); known != identities.end())
+            return known->second;
+        if (!classIndex)
+            classIndex = bundles.windowClassIndex();
+        auto app = classIndex->find(windowClass);
+        if (!app && classIndex->isStale()) {
+            classIndex = bundles.windowClassIndex();
+            app = classIndex->find(windowClass);
+        }
+        std::optional<platform::x11::AppIdentity> identity;
+        if (app)
+            identity =
+                platform::x11::AppIdentity{app->desktopFileID, app->name.value_or(windowClass)};
+        return identities.try_emplace(windowClass, identity).first->second;
+    }
 };
 
 DesktopBackend::Opened DesktopBackend::open(platform::MainQueue& queue, const char* displayName) {
@@ -36,19 +56,9 @@ DesktopBackend::Opened DesktopBackend::open(platform::MainQueue& queue, const ch
 DesktopBackend::DesktopBackend(platform::MainQueue& queue,
                                std::unique_ptr<platform::x11::X11Desktop> desktop)
     : queue_(queue), desktop_(std::move(desktop)), parts_(std::make_unique<Parts>()) {
-    desktop_->workspace().setAppLookup([parts = parts_.get()](const std::string& windowClass)
-                                           -> std::optional<platform::x11::AppIdentity> {
-        {
-            std::lock_guard lock(parts->mutex);
-            if (auto known = parts->identities.find(windowClass); known != parts->identities.end())
-                return known->second;
-        }
-        std::optional<platform::x11::AppIdentity> identity;
-        if (auto app = parts->bundles.appForWindowClass(windowClass))
-            identity =
-                platform::x11::AppIdentity{app->desktopFileID, app->name.value_or(windowClass)};
+    desktop_->workspace().setAppLookup([parts = parts_.get()](const std::string& windowClass) {
         std::lock_guard lock(parts->mutex);
-        return parts->identities.try_emplace(windowClass, identity).first->second;
+        return parts->identityOf(windowClass);
     });
     // Shortcut labels name the keys of the layout the server uses.
     platform::textinput::setCurrentKeyboardLayout(
@@ -88,6 +98,13 @@ std::optional<platform::cg::CGImage> DesktopBackend::windowIcon(const std::strin
 
 void DesktopBackend::flush() {
     parts_->defaults.flush();
+}
+
+bool DesktopBackend::isDisplayLost() {
+    auto& connection = desktop_->connection();
+    if (!connection.isLost())
+        connection.reply(xcb_get_input_focus_reply, xcb_get_input_focus(connection.connection()));
+    return connection.isLost();
 }
 
 void DesktopBackend::setOnConnectionLost(std::function<void()> handler) {

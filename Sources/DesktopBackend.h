@@ -43,6 +43,8 @@ public:
     void flush();
     // Called once, on the main thread, when the X server goes away; the application then stops.
     void setOnConnectionLost(std::function<void()> handler);
+    // Whether the X server has gone; asks it with a round trip while the connection stands.
+    bool isDisplayLost();
 
 private:
     struct Parts;

@@ -14,12 +14,25 @@
 
 #include <QApplication>
 
+#include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <thread>
+#include <utility>
 
 using namespace ferrow;
 
 namespace {
+
+// Qt's X platform ends the process with status 1 from inside its event loop when it finds the
+// display gone, before the loop returns. The exit handler then runs the app's own stop (once:
+// it may have run already) and ends with the app's status instead.
+std::function<void()> stopAtExit;
+
+void stopOnExit() {
+    if (auto stop = std::exchange(stopAtExit, {}))
+        stop();
+}
 
 int runApplication(int argc, char** argv) {
     platform::ContinuousClock clock;
@@ -44,6 +57,7 @@ int runApplication(int argc, char** argv) {
     auto& backend = *opened.backend;
 
     QApplication application(argc, argv);
+    std::atexit(stopOnExit);
     QApplication::setQuitOnLastWindowClosed(
         AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
     MainQueuePump pump(queue);
@@ -65,11 +79,19 @@ int runApplication(int argc, char** argv) {
         QApplication::exit(0);
     };
     backend.setOnConnectionLost(stop);
+    stopAtExit = [&, mainThread = std::this_thread::get_id()] {
+        // The services are the main thread's: from another thread the exit stays Qt's.
+        if (std::this_thread::get_id() != mainThread || !backend.isDisplayLost())
+            return;
+        stop();
+        std::_Exit(0);
+    };
     delegate.applicationDidFinishLaunching();
     if (signalled)
         queue.post(stop);
 
     const int status = application.exec();
+    stopAtExit = {};
     stop();
     AppIconProvider::shared().setWindowIcons({});
     return status;

@@ -52,6 +52,7 @@ struct Desktop final : WindowReading, WindowListing, WindowEventSource {
             listed.windows.push_back(
                 {numberOf(i), pidOf(app), {static_cast<SpaceID>(100 + space)}, frame, true});
         }
+        current = std::make_shared<const WindowServerSnapshot>(listed);
     }
 
     std::optional<std::vector<ReadWindow>> windows(ProcessID pid) override { return read[pid]; }
@@ -64,17 +65,21 @@ struct Desktop final : WindowReading, WindowListing, WindowEventSource {
     }
     void forget(WindowNumber) override {}
 
-    // Copying 500 listed windows out is most of what a pass costs; the time is kept so that
-    // the registry's own share can be told apart.
+    // The listing as the registry takes it: handed over shared, so that an unchanged listing
+    // costs no copy. The time is kept so that the registry's own share can be told apart.
     mutable std::size_t listings = 0;
     mutable std::chrono::steady_clock::duration listingTime{};
+    std::shared_ptr<const WindowServerSnapshot> current;
+    // As a listing that reads the server each time: a fresh snapshot per listing.
+    bool copies = false;
 
-    WindowServerSnapshot snapshot() const override {
+    WindowServerSnapshot snapshot() const override { return *sharedSnapshot(); }
+    std::shared_ptr<const WindowServerSnapshot> sharedSnapshot() const override {
         const auto start = std::chrono::steady_clock::now();
-        WindowServerSnapshot copy = listed;
+        auto handed = copies ? std::make_shared<const WindowServerSnapshot>(*current) : current;
         listingTime += std::chrono::steady_clock::now() - start;
         ++listings;
-        return copy;
+        return handed;
     }
 
     const Handler& onEvent() const override { return handler; }
@@ -162,10 +167,12 @@ std::vector<WindowEvent> mixedEvents(Mix mix) {
 } // namespace
 
 // 10,000 mixed events through a registry that follows 60 apps with 500 windows: an everyday
-// stream (0) or every kind equally often (1). "listings" counts the fresh listings a pass takes;
-// "without_listing_copies" is the rate with the fake's copying of them left out.
+// stream (0) or every kind equally often (1), from a listing that hands over the snapshot it
+// holds (0) or a fresh copy each time (1). "listings" counts the fresh listings a pass takes;
+// "without_listing_copies" is the rate with the fake's hand-over of them left out.
 static void BM_RegistryEvents(benchmark::State& state) {
     Desktop desktop;
+    desktop.copies = state.range(1) != 0;
     FixedDate dates;
     WindowRegistry registry(
         desktop, desktop, desktop, dates, [] { return 2.0; }, [](WindowRegistry::Job) {},
@@ -190,8 +197,7 @@ static void BM_RegistryEvents(benchmark::State& state) {
     state.counters["windows"] = static_cast<double>(registry.windows().size());
 }
 BENCHMARK(BM_RegistryEvents)
-    ->Arg(everyday)
-    ->Arg(uniform)
+    ->ArgsProduct({{everyday, uniform}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);

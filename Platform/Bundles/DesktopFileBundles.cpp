@@ -40,10 +40,10 @@ char asciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return asciiLower(x) == asciiLower(y);
-           });
+std::string asciiLowered(std::string_view text) {
+    std::string lowered(text);
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(), asciiLower);
+    return lowered;
 }
 
 std::optional<struct stat> statOf(const fsys::path& path) {
@@ -51,6 +51,14 @@ std::optional<struct stat> statOf(const fsys::path& path) {
     if (::stat(path.c_str(), &info) != 0)
         return std::nullopt;
     return info;
+}
+
+// In nanoseconds; nothing for a folder that is not there.
+std::optional<std::int64_t> modificationTime(const fsys::path& path) {
+    auto info = statOf(path);
+    if (!info)
+        return std::nullopt;
+    return std::int64_t{info->st_mtim.tv_sec} * 1'000'000'000 + info->st_mtim.tv_nsec;
 }
 
 bool isFolder(const fsys::path& path) {
@@ -395,36 +403,42 @@ std::optional<Bytes> DesktopFileBundles::readIconFile(const std::filesystem::pat
 
 std::optional<DesktopFileBundles::WindowClassApp>
 DesktopFileBundles::appForWindowClass(std::string_view windowClass) const {
-    if (windowClass.empty())
-        return std::nullopt;
-    struct Candidate {
-        const DesktopFile* file;
-        DesktopEntry entry;
-    };
+    return windowClassIndex().find(windowClass);
+}
+
+DesktopFileBundles::WindowClassIndex DesktopFileBundles::windowClassIndex() const {
+    WindowClassIndex index;
+    for (const auto& folder : folders_)
+        index.folderTimes_.emplace_back(folder, modificationTime(folder));
     Walk walk(folders_);
-    std::vector<Candidate> candidates;
     for (const auto& file : walk.files) {
         auto entry = readEntry(file.path);
-        if (entry && !isTrue(*entry, "Hidden") && isApplication(*entry))
-            candidates.push_back({&file, std::move(*entry)});
+        if (!entry || isTrue(*entry, "Hidden") || !isApplication(*entry))
+            continue;
+        const WindowClassApp app{file.id, nameOf(*entry, nameKeys_)};
+        if (const auto* startup = valueOf(*entry, "StartupWMClass"))
+            index.byStartupClass_.try_emplace(asciiLowered(*startup), app);
+        index.byID_.try_emplace(asciiLowered(file.id), app);
+        index.byFileName_.try_emplace(asciiLowered(file.fileName), app);
     }
-    auto answer = [&](const Candidate& candidate) {
-        return WindowClassApp{candidate.file->id, nameOf(candidate.entry, nameKeys_)};
-    };
-    for (const auto& candidate : candidates) {
-        if (auto startup = valueOf(candidate.entry, "StartupWMClass");
-            startup && equalsIgnoringCase(*startup, windowClass))
-            return answer(candidate);
-    }
-    for (const auto& candidate : candidates) {
-        if (equalsIgnoringCase(candidate.file->id, windowClass))
-            return answer(candidate);
-    }
-    for (const auto& candidate : candidates) {
-        if (equalsIgnoringCase(candidate.file->fileName, windowClass))
-            return answer(candidate);
-    }
+    return index;
+}
+
+std::optional<DesktopFileBundles::WindowClassApp>
+DesktopFileBundles::WindowClassIndex::find(std::string_view windowClass) const {
+    if (windowClass.empty())
+        return std::nullopt;
+    const auto key = asciiLowered(windowClass);
+    for (const Table* table : {&byStartupClass_, &byID_, &byFileName_})
+        if (auto found = table->find(key); found != table->end())
+            return found->second;
     return std::nullopt;
+}
+
+bool DesktopFileBundles::WindowClassIndex::isStale() const {
+    return std::any_of(folderTimes_.begin(), folderTimes_.end(), [](const auto& folder) {
+        return modificationTime(folder.first) != folder.second;
+    });
 }
 
 std::string DesktopFileBundles::unescaped(std::string_view value) {

@@ -4,11 +4,14 @@
 #include "Foundation/Bytes.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace ferrow::platform::bundles {
@@ -55,12 +58,31 @@ public:
     contentsOfDirectory(const std::filesystem::path& folder, ListingOptions options) const override;
     std::optional<cf::Dictionary> infoDictionary(const std::filesystem::path& url) const override;
 
+    // Which application's desktop file each window class names, from one scan of the folders.
+    class WindowClassIndex {
+    public:
+        // appForWindowClass's answer, without reading a file.
+        std::optional<WindowClassApp> find(std::string_view windowClass) const;
+        // Whether an application folder changed (a file added or removed) since the scan.
+        bool isStale() const;
+
+    private:
+        friend class DesktopFileBundles;
+        using Table = std::unordered_map<std::string, WindowClassApp>;
+        // Keyed by the ASCII-lowercased value; the first file in precedence order wins.
+        Table byStartupClass_;
+        Table byID_;
+        Table byFileName_;
+        std::vector<std::pair<std::filesystem::path, std::optional<std::int64_t>>> folderTimes_;
+    };
+
     // The desktop file of the windows of class `windowClass` (the class of WM_CLASS): the
     // first whose StartupWMClass is that class, else the first whose id, else whose own file
     // name, is that class, each compared without regard to ASCII case. Hidden files and those
     // that are no application are never chosen; NoDisplay ones are, as helpers have windows too.
-    // Reads every desktop file: callers that ask often keep the answers.
+    // Reads every desktop file: callers that ask for many classes build the index once.
     std::optional<WindowClassApp> appForWindowClass(std::string_view windowClass) const;
+    WindowClassIndex windowClassIndex() const;
 
     // A value as the desktop-entry format escapes it (\s \n \t \r \\), read back; other
     // escapes stay as written.

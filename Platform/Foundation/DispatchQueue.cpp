@@ -8,6 +8,7 @@
 #include <exception>
 #include <future>
 #include <pthread.h>
+#include <utility>
 
 namespace ferrow::platform {
 
@@ -32,40 +33,67 @@ void nameThread(const std::string& label) {
     pthread_setname_np(pthread_self(), label.substr(0, 15).c_str());
 }
 
+// Takes and runs jobs until none has come for `lifetime`, or none is queued while `ending`
+// holds. The lock is held on entry and on return, never while a job runs; `waiting` counts the
+// threads waiting for a job.
+template <typename Ending>
+void serve(std::unique_lock<std::mutex>& lock, std::condition_variable& changed,
+           std::deque<DispatchQueue::Work>& jobs, std::chrono::milliseconds lifetime,
+           unsigned& waiting, Ending ending) {
+    for (;;) {
+        while (jobs.empty()) {
+            if (ending())
+                return;
+            ++waiting;
+            const auto waited = changed.wait_for(lock, lifetime);
+            --waiting;
+            if (waited == std::cv_status::timeout && jobs.empty())
+                return;
+        }
+        auto next = std::move(jobs.front());
+        jobs.pop_front();
+        lock.unlock();
+        // Released before the lock is taken again: its captures may do anything.
+        std::exchange(next, nullptr)();
+        lock.lock();
+    }
+}
+
 class ConcurrentDispatchQueue final : public DispatchQueue {
 public:
-    ConcurrentDispatchQueue(std::string label, unsigned threads) : DispatchQueue(std::move(label)) {
-        // Detached: the queue lives for the process, and no one joins at exit.
-        for (unsigned i = 0; i < threads; ++i)
-            std::thread([this] { run(); }).detach();
-    }
+    ConcurrentDispatchQueue(std::string label, unsigned threads)
+        : DispatchQueue(std::move(label)), maxThreads_(threads) {}
 
     void async(Work work) override {
+        bool start = false;
         {
             std::lock_guard lock(mutex_);
             jobs_.push_back(std::move(work));
+            start = idle_ == 0 && threads_ < maxThreads_;
+            if (start)
+                ++threads_;
         }
-        changed_.notify_one();
+        // Detached: the queue lives for the process, and no one joins at exit.
+        if (start)
+            std::thread([this] { run(); }).detach();
+        else
+            changed_.notify_one();
     }
 
 private:
-    [[noreturn]] void run() {
+    void run() {
         nameThread(label());
-        for (;;) {
-            Work next;
-            {
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return !jobs_.empty(); });
-                next = std::move(jobs_.front());
-                jobs_.pop_front();
-            }
-            next();
-        }
+        std::unique_lock lock(mutex_);
+        serve(lock, changed_, jobs_, idleThreadLifetime, idle_, [] { return false; });
+        --threads_;
     }
 
+    const unsigned maxThreads_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Work> jobs_;
+    unsigned threads_ = 0; // running, under mutex_
+    unsigned idle_ = 0;    // of them waiting for a job, under mutex_
 };
 
 } // namespace
@@ -88,25 +116,36 @@ DispatchQueue& DispatchQueue::global(QualityOfService quality) {
     return *queue;
 }
 
-SerialDispatchQueue::SerialDispatchQueue(std::string label, QualityOfService /*quality*/)
-    : DispatchQueue(std::move(label)), thread_([this] { run(); }) {}
+SerialDispatchQueue::SerialDispatchQueue(std::string label, QualityOfService /*quality*/,
+                                         std::chrono::milliseconds idleLifetime)
+    : DispatchQueue(std::move(label)), idleLifetime_(idleLifetime) {}
 
 SerialDispatchQueue::~SerialDispatchQueue() {
     assert(!isCurrent() && "a serial queue cannot join its own thread");
+    std::thread last;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        last = std::move(thread_);
     }
     changed_.notify_one();
-    thread_.join();
+    if (last.joinable())
+        last.join();
 }
 
 void SerialDispatchQueue::async(Work work) {
-    {
-        std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(work));
+    std::unique_lock lock(mutex_);
+    jobs_.push_back(std::move(work));
+    if (running_) {
+        lock.unlock();
+        changed_.notify_one();
+        return;
     }
-    changed_.notify_one();
+    // The thread that ended has released the lock for the last time; joining it is quick.
+    if (thread_.joinable())
+        thread_.join();
+    running_ = true;
+    thread_ = std::thread([this] { run(); });
 }
 
 void SerialDispatchQueue::sync(Work work) {
@@ -126,18 +165,12 @@ void SerialDispatchQueue::sync(Work work) {
 
 void SerialDispatchQueue::run() {
     nameThread(label());
-    for (;;) {
-        Work next;
-        {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
-            if (jobs_.empty())
-                return;
-            next = std::move(jobs_.front());
-            jobs_.pop_front();
-        }
-        next();
-    }
+    serving_ = std::this_thread::get_id();
+    std::unique_lock lock(mutex_);
+    unsigned waiting = 0;
+    serve(lock, changed_, jobs_, idleLifetime_, waiting, [this] { return stopping_; });
+    serving_ = std::thread::id();
+    running_ = false;
 }
 
 } // namespace ferrow::platform

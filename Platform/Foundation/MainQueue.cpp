@@ -115,6 +115,17 @@ std::size_t MainQueue::performSignalledSources(Sources& deferred) {
     return performed;
 }
 
+void MainQueue::beforeWaiting() {
+    Sources sources;
+    {
+        std::lock_guard lock(mutex_);
+        sources = sources_;
+    }
+    for (auto& source : sources)
+        if (source->check_ && isAdded(*source))
+            source->check_();
+}
+
 bool MainQueue::isAdded(RunLoopSource& source) const {
     std::lock_guard lock(source.mutex_);
     return source.queue_ == this;

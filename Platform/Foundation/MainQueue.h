@@ -48,6 +48,9 @@ public:
     // waits for the next call. Answers how many jobs and performs ran.
     std::size_t runPending();
     std::optional<Instant> nextDue() const;
+    // The owner calls it on the main thread before it waits for a wake-up: added sources with a
+    // check look for work that came without a signal, and signal themselves if there is some.
+    void beforeWaiting();
     bool isEmpty() const;
 
     // The queue holds an added source until it is removed. Adding one twice does nothing; a

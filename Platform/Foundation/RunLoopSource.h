@@ -15,7 +15,10 @@ class MainQueue;
 // waits until it is added).
 class RunLoopSource {
 public:
-    explicit RunLoopSource(std::function<void()> perform) : perform_(std::move(perform)) {}
+    // `check`, if given, runs on the main thread whenever the queue's owner is about to wait
+    // (MainQueue::beforeWaiting), for work that arrives without anyone to signal it.
+    explicit RunLoopSource(std::function<void()> perform, std::function<void()> check = {})
+        : perform_(std::move(perform)), check_(std::move(check)) {}
     RunLoopSource(const RunLoopSource&) = delete;
     RunLoopSource& operator=(const RunLoopSource&) = delete;
 
@@ -29,6 +32,7 @@ private:
     bool performIfSignalled();
 
     std::function<void()> perform_;
+    std::function<void()> check_;
     std::atomic<bool> signalled_{false};
     // The queue the source is added to, if any. A signal holds the mutex while it announces
     // itself to the queue, so a queue that unlinks its sources cannot be woken after it is gone.

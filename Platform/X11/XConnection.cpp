@@ -10,14 +10,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace ferrow::platform::x11 {
 namespace {
-
-// Events that xcb read while another thread waited for a reply do not wake the descriptor;
-// the watcher looks at xcb's queue this often anyway.
-constexpr int kWatchIntervalMilliseconds = 100;
 
 xcb_screen_t* screenOf(xcb_connection_t* connection, int number) {
     auto iterator = xcb_setup_roots_iterator(xcb_get_setup(connection));
@@ -64,7 +61,10 @@ bool XConnection::start(std::string& reason) {
         reason = std::string("cannot create a pipe: ") + std::strerror(errno);
         return false;
     }
-    source_ = std::make_shared<RunLoopSource>([this] { dispatchEvents(); });
+    // Events that xcb read while waiting for a reply outside these readers do not wake the
+    // descriptor: the main thread looks at xcb's queue before it sleeps.
+    source_ = std::make_shared<RunLoopSource>([this] { dispatchEvents(); },
+                                              [this] { collectQueuedEvents(); });
     queue_.addSource(source_);
     watcher_ = std::thread([this] { watch(); });
     return true;
@@ -333,10 +333,13 @@ void XConnection::collect(bool readSocket) {
 }
 
 void XConnection::watch() {
+    // Named, so that a look at the process's threads tells it apart.
+    pthread_setname_np(pthread_self(), kWatcherThreadName);
     pollfd descriptors[2] = {{xcb_get_file_descriptor(connection_), POLLIN, 0},
                              {stopPipe_[0], POLLIN, 0}};
     while (!lost_.load()) {
-        int ready = poll(descriptors, 2, kWatchIntervalMilliseconds);
+        // No time-out: an idle connection never wakes this thread.
+        int ready = poll(descriptors, 2, -1);
         if (ready < 0 && errno != EINTR)
             break;
         if (descriptors[1].revents != 0)

@@ -71,6 +71,8 @@ struct WMClass {
 // One connection to an X server, shared by the X11 services. Requests and readers may be used
 // from any thread. Events are handed to the registered handlers on the main thread: a watcher
 // thread waits on the connection's descriptor and signals a run-loop source on the MainQueue.
+// A reply taken with xcb directly, not through reply() or check(), may leave events in xcb's
+// queue that the descriptor no longer tells of: off the main thread, call readEvents() after it.
 class XConnection {
 public:
     using EventHandler = std::function<void(const xcb_generic_event_t& event)>;
@@ -81,6 +83,8 @@ public:
     // Longest list a reader takes, in 32-bit items, and longest text, in bytes.
     static constexpr std::uint32_t kMaxListItems = 1u << 16;
     static constexpr std::uint32_t kMaxTextBytes = 1u << 16;
+    // The name of the thread that waits on the descriptor.
+    static constexpr const char* kWatcherThreadName = "x11.events";
 
     struct Opened {
         std::unique_ptr<XConnection> connection; // null on failure

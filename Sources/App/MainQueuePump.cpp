@@ -1,5 +1,6 @@
 #include "App/MainQueuePump.h"
 
+#include <QAbstractEventDispatcher>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -16,6 +17,10 @@ MainQueuePump::MainQueuePump(platform::MainQueue& queue) : queue_(queue) {
             QMetaObject::invokeMethod(
                 this, [this] { drain(); }, Qt::QueuedConnection);
     });
+    // Sources look for work that came without a signal each time before the loop sleeps.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                [this] { queue_.beforeWaiting(); });
     drain();
 }
 

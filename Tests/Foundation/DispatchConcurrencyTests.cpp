@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -108,6 +109,31 @@ TEST(SerialDispatchQueue, DestructorRunsJobsQueuedByJobsThenJoins) {
         gate.opened.set_value();
     }
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+}
+
+std::size_t threadCount() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+// An idle process keeps no queue thread: the thread ends when it has had nothing to do for its
+// lifetime, and the next job starts another.
+TEST(SerialDispatchQueue, ThreadEndsWhenIdleAndComesBackForTheNextJob) {
+    const auto before = threadCount();
+    SerialDispatchQueue queue("idle", QualityOfService::utility, std::chrono::milliseconds(10));
+    EXPECT_EQ(threadCount(), before) << "no thread before the first job";
+    for (int round = 0; round < 2; ++round) {
+        bool ranOnQueue = false;
+        queue.sync([&] { ranOnQueue = queue.isCurrent(); });
+        EXPECT_TRUE(ranOnQueue);
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (threadCount() != before && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(threadCount(), before) << "round " << round;
+        EXPECT_FALSE(queue.isCurrent());
+    }
 }
 
 TEST(SerialDispatchQueue, SyncRunsOnTheQueueAfterWhatIsQueuedAndPassesExceptionsBack) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace ferrow::platform;
@@ -126,6 +127,36 @@ TEST_F(QueueWithSource, SourceRemovedByAnEarlierPerformIsNotPerformed) {
     EXPECT_EQ(queue.runPending(), 1u);
     EXPECT_EQ(otherPerforms, 0);
     EXPECT_EQ(queue.sourceCount(), 1u);
+}
+
+TEST_F(QueueWithSource, BeforeWaitingAsksTheChecksOfAddedSourcesOnly) {
+    int checks = 0;
+    bool workArrived = false;
+    std::shared_ptr<RunLoopSource> checked;
+    checked = std::make_shared<RunLoopSource>([this] { ++performs; },
+                                              [&] {
+                                                  ++checks;
+                                                  if (std::exchange(workArrived, false))
+                                                      checked->signal();
+                                              });
+    queue.beforeWaiting();
+    EXPECT_EQ(checks, 0);
+
+    queue.addSource(source);
+    queue.addSource(checked);
+    queue.beforeWaiting();
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(queue.runPending(), 0u);
+
+    // Work that came without a signal is found before the owner waits, and then performed.
+    workArrived = true;
+    queue.beforeWaiting();
+    EXPECT_EQ(queue.runPending(), 1u);
+    EXPECT_EQ(performs, 1);
+
+    queue.removeSource(checked);
+    queue.beforeWaiting();
+    EXPECT_EQ(checks, 2);
 }
 
 TEST_F(QueueWithSource, SourceOutlivesItsQueueAndJoinsAnother) {

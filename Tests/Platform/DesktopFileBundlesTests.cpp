@@ -353,6 +353,25 @@ const std::vector<IconCase> iconCases{
 INSTANTIATE_TEST_SUITE_P(Cases, DesktopFileIconTest, ::testing::ValuesIn(iconCases),
                          [](const auto& info) { return info.param.label; });
 
+// Launching over many windows asks for every class: one scan answers them all, and tells when an
+// application folder has changed since (an app installed while running).
+TEST_F(DesktopFileBundlesTest, TheClassIndexAnswersFromOneScanAndSeesAFolderChange) {
+    write(
+        {{user, "kate.desktop", application("Name=Kate\n")},
+         {system, "firefox-esr.desktop", application("Name=Firefox\nStartupWMClass=Navigator\n")}});
+    const auto index = bundles().windowClassIndex();
+    EXPECT_FALSE(index.isStale());
+    fsys::remove(folder(user) / "kate.desktop");
+    fsys::remove(folder(system) / "firefox-esr.desktop");
+    using App = DesktopFileBundles::WindowClassApp;
+    EXPECT_EQ(index.find("Kate"), (App{"kate", "Kate"})) << "answered without reading again";
+    EXPECT_EQ(index.find("navigator"), (App{"firefox-esr", "Firefox"}));
+    EXPECT_EQ(index.find("xterm"), std::nullopt);
+    EXPECT_EQ(index.find(""), std::nullopt);
+    EXPECT_TRUE(index.isStale());
+    EXPECT_EQ(bundles().windowClassIndex().find("Kate"), std::nullopt);
+}
+
 struct WindowClassCase {
     std::string label;
     std::vector<File> files;

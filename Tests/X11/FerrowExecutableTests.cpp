@@ -61,9 +61,12 @@ bool waitForLock(const std::filesystem::path& data) {
         10s);
 }
 
+// How the running app is ended: a termination signal, or its display going away.
+constexpr int lostDisplay = 0;
+
 class FerrowOnAServer : public ::testing::TestWithParam<int> {};
 
-TEST_P(FerrowOnAServer, ATerminationSignalStopsItCleanly) {
+TEST_P(FerrowOnAServer, ItsOwnStopEndsItCleanlyWithStatusZero) {
     testing::XServer server;
     ASSERT_TRUE(server.isRunning()) << server.failure();
     testing::TemporaryDirectory home;
@@ -71,22 +74,37 @@ TEST_P(FerrowOnAServer, ATerminationSignalStopsItCleanly) {
     const auto data = home / "data" / "com.ferrow.app";
     ASSERT_TRUE(waitForLock(data));
 
-    ferrow.kill(GetParam());
+    if (GetParam() == lostDisplay) {
+        // The lock is taken before Qt connects; the switcher's window shows that it has. Qt's
+        // X platform would end the process with status 1 on its own.
+        ASSERT_TRUE(testing::waitUntil(
+            [&] {
+                return server.output("xwininfo -root -tree").find("\"Ferrow switcher\"") !=
+                       std::string::npos;
+            },
+            10s));
+        server.stopServer();
+    } else {
+        ferrow.kill(GetParam());
+    }
+    const auto errors = ferrow.readRemainingErrors();
     const int status = ferrow.wait();
-    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_TRUE(std::filesystem::exists(data / "habits.json"));
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status << ": " << errors;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << errors;
+    EXPECT_TRUE(std::filesystem::exists(data / "habits.json")) << "the stop saved the habits";
     const int fd = ::open((data / "instance.lock").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << "the lock is released";
     ::close(fd);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, FerrowOnAServer, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(Endings, FerrowOnAServer,
+                         ::testing::Values(SIGTERM, SIGINT, SIGHUP, lostDisplay),
                          [](const auto& info) {
                              return info.param == SIGTERM  ? std::string("Terminate")
                                     : info.param == SIGINT ? std::string("Interrupt")
-                                                           : std::string("HangUp");
+                                    : info.param == SIGHUP ? std::string("HangUp")
+                                                           : std::string("LostDisplay");
                          });
 
 // Two real windows, Ferrow set up as onboarding leaves it, and the keys as a user types them.
@@ -142,8 +160,8 @@ TEST_F(FerrowSwitching, AQuickTapOfAltTabSwitchesBetweenTwoRealWindows) {
     ASSERT_TRUE(waitForLock(data));
     ASSERT_TRUE(activate(windows[1]));
 
-    // The shortcut is registered once the application has read its windows; until then a tap
-    // changes nothing, so it is tried again.
+    // The shortcut is registered once the application has started; until then a tap changes
+    // nothing, so it is tried again.
     const bool switched = testing::waitUntil(
         [&] {
             server.run("xdotool key alt+Tab >/dev/null 2>&1");

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -192,6 +195,55 @@ TEST_F(XConnectionTest, EventsReachHandlersOnTheMainThreadWhenTheQueueRuns) {
     EXPECT_EQ(changed.front(), XCB_ATOM_WM_NAME);
     for (auto thread : threads)
         EXPECT_EQ(thread, std::this_thread::get_id());
+}
+
+// The context switches of the thread that waits on the descriptor, found by its name.
+std::optional<long long> watcherSwitches() {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name != XConnection::kWatcherThreadName)
+            continue;
+        std::ifstream status(task.path() / "status");
+        long long switches = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.find("ctxt_switches:") != std::string::npos)
+                switches += std::stoll(line.substr(line.find(':') + 1));
+        return switches;
+    }
+    return std::nullopt;
+}
+
+TEST_F(XConnectionTest, AnIdleConnectionNeverWakesItsWatcher) {
+    x->flush();
+    ferrow::testing::runUntilIdle(queue);
+    // Whatever the set-up sent has come back by now.
+    x->reply(xcb_get_input_focus_reply, xcb_get_input_focus(x->connection()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto before = watcherSwitches();
+    ASSERT_TRUE(before);
+    std::this_thread::sleep_for(std::chrono::milliseconds(350));
+    EXPECT_EQ(watcherSwitches(), before);
+}
+
+TEST_F(XConnectionTest, EventsXcbQueuedWhileAnotherReplyWasReadAreHandedOutBeforeTheQueueWaits) {
+    int changes = 0;
+    x->addEventHandler([&](const xcb_generic_event_t& event) {
+        changes += (event.response_type & 0x7F) == XCB_PROPERTY_NOTIFY;
+    });
+    x->selectEvents(window, XCB_EVENT_MASK_PROPERTY_CHANGE);
+    const char name[] = "x";
+    set("WM_NAME", "STRING", 8, name, 1);
+    // A reply taken with xcb itself reads the event into xcb's queue, unless the watcher was
+    // quicker; either way it is handed out.
+    std::free(
+        xcb_get_input_focus_reply(x->connection(), xcb_get_input_focus(x->connection()), nullptr));
+    EXPECT_TRUE(ferrow::testing::waitUntil([&] {
+        queue.beforeWaiting();
+        ferrow::testing::runUntilIdle(queue);
+        return changes == 1;
+    }));
 }
 
 TEST_F(XConnectionTest, LostServerIsToldOnceAndRequestsFailAtOnce) {

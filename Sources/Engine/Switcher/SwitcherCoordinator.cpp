@@ -143,6 +143,14 @@ void SwitcherCoordinator::start() {
                 self.session_->rebuildLayout();
         }
     });
+    // The shortcuts are live before the first read of every window, which takes long on a
+    // desktop with many: a press waits on the main queue until the read is done.
+    dependencies_.triggers.setOnTrigger([weak](const platform::UUID& id) {
+        if (const auto token = weak.lock())
+            (*token)->triggered(id);
+    });
+    takeover_.restoreNativeSwitcher();
+    takeover_.refresh();
     registry_.start();
     readWithAccessibility_ = takeover_.isAccessibilityGranted();
     // Published-state semantics: once now, then on every assignment. The grant is read from the
@@ -155,12 +163,6 @@ void SwitcherCoordinator::start() {
     const auto front = registry_.frontApp();
     learning_.frontAppChanged(front ? std::optional(front->app.bundleID) : std::nullopt);
     refreshTabsIfNeeded();
-    dependencies_.triggers.setOnTrigger([weak](const platform::UUID& id) {
-        if (const auto token = weak.lock())
-            (*token)->triggered(id);
-    });
-    takeover_.restoreNativeSwitcher();
-    takeover_.refresh();
 }
 
 void SwitcherCoordinator::stop() {

@@ -21,7 +21,8 @@ WindowRegistry::WindowRegistry(WindowListing& listing, WindowReading& reading,
                                Later later)
     : listing_(listing), reading_(reading), events_(events), dateProvider_(dateProvider),
       briefVisit_(std::move(briefVisit)), background_(std::move(background)),
-      later_(std::move(later)), snapshot_(WindowServerSnapshot::empty()) {}
+      later_(std::move(later)),
+      snapshot_(std::make_shared<const WindowServerSnapshot>(WindowServerSnapshot::empty())) {}
 
 WindowRegistry::Runners WindowRegistry::defaultRunners(platform::MainQueue& mainQueue) {
     return {[](Job job) {
@@ -84,24 +85,24 @@ std::vector<RunningApp> WindowRegistry::windowlessApps() const {
 
 // MARK: - Reading and merging
 
-void WindowRegistry::replaceSnapshot(WindowServerSnapshot snapshot) {
+void WindowRegistry::replaceSnapshot(std::shared_ptr<const WindowServerSnapshot> snapshot) {
     // Most listings repeat the last one; then the index stands and only windows added since
     // need the snapshot applied.
-    if (snapshot == snapshot_)
+    if (!snapshot || snapshot == snapshot_ || *snapshot == *snapshot_)
         return;
     snapshot_ = std::move(snapshot);
     listedIndex_.clear();
-    listedIndex_.reserve(snapshot_.windows.size());
+    listedIndex_.reserve(snapshot_->windows.size());
     // emplace keeps the first entry of a repeated number.
-    for (std::size_t i = 0; i < snapshot_.windows.size(); ++i)
-        listedIndex_.emplace(snapshot_.windows[i].id, i);
-    currentSpaces_ = snapshot_.currentSpaceIDs();
+    for (std::size_t i = 0; i < snapshot_->windows.size(); ++i)
+        listedIndex_.emplace(snapshot_->windows[i].id, i);
+    currentSpaces_ = snapshot_->currentSpaceIDs();
     snapshotApplied_ = false;
 }
 
 const ListedWindow* WindowRegistry::listed(WindowNumber id) const {
     auto found = listedIndex_.find(id);
-    return found == listedIndex_.end() ? nullptr : &snapshot_.windows[found->second];
+    return found == listedIndex_.end() ? nullptr : &snapshot_->windows[found->second];
 }
 
 void WindowRegistry::refresh(ProcessID pid, bool freshSnapshot) {
@@ -119,13 +120,13 @@ void WindowRegistry::refresh(ProcessID pid, bool freshSnapshot) {
     unread_.erase(pid);
     events_.watch(pid);
     if (freshSnapshot)
-        replaceSnapshot(listing_.snapshot());
+        replaceSnapshot(listing_.sharedSnapshot());
 
     const auto kept = listable(std::move(*read));
     std::unordered_set<WindowNumber> present;
     for (const auto& window : kept)
         present.insert(window.id);
-    for (const auto& window : snapshot_.windows)
+    for (const auto& window : snapshot_->windows)
         if (window.pid == pid)
             present.insert(window.id);
     removeWindows([&](const WindowInfo& window) {
@@ -141,7 +142,7 @@ void WindowRegistry::refresh(ProcessID pid, bool freshSnapshot) {
 std::vector<ReadWindow> WindowRegistry::listable(std::vector<ReadWindow> read) const {
     // Without Spaces the private listing is unavailable, so the window server cannot vouch for
     // any window.
-    if (snapshot_.spaces.empty())
+    if (snapshot_->spaces.empty())
         return read;
     std::erase_if(read, [&](const ReadWindow& window) {
         return !window.isMinimized && !listedIndex_.contains(window.id);
@@ -201,11 +202,11 @@ void WindowRegistry::place(WindowInfo& window) const {
         space = spaces.front();
     window.spaceID = space;
 
-    auto display = snapshot_.display(entry->frame);
+    auto display = snapshot_->display(entry->frame);
     if (!display && space) {
-        auto info = std::find_if(snapshot_.spaces.begin(), snapshot_.spaces.end(),
+        auto info = std::find_if(snapshot_->spaces.begin(), snapshot_->spaces.end(),
                                  [&](const SpaceInfo& s) { return s.id == *space; });
-        if (info != snapshot_.spaces.end())
+        if (info != snapshot_->spaces.end())
             display = info->displayID;
     }
     window.displayID = std::move(display);
@@ -266,7 +267,7 @@ void WindowRegistry::findOtherSpaceWindows(ProcessID pid) {
     if (searchedOtherSpaces_.contains(pid))
         return;
     const bool due = std::any_of(
-        snapshot_.windows.begin(), snapshot_.windows.end(), [&](const ListedWindow& window) {
+        snapshot_->windows.begin(), snapshot_->windows.end(), [&](const ListedWindow& window) {
             return window.pid == pid && !window.spaceIDs.empty() &&
                    std::none_of(window.spaceIDs.begin(), window.spaceIDs.end(),
                                 [&](SpaceID id) { return currentSpaces_.contains(id); }) &&
@@ -386,7 +387,7 @@ void WindowRegistry::focused(std::optional<WindowNumber> window, ProcessID pid) 
 }
 
 void WindowRegistry::spaceChanged() {
-    replaceSnapshot(listing_.snapshot());
+    replaceSnapshot(listing_.sharedSnapshot());
     applySnapshot();
     if (frontmostPID_)
         refresh(*frontmostPID_, false);
@@ -446,7 +447,7 @@ void WindowRegistry::readEverything() {
         running.insert(app.pid);
     removeWindows([&](const WindowInfo& window) { return !running.contains(window.pid); });
     frontmostPID_ = events_.frontmostPID();
-    replaceSnapshot(listing_.snapshot());
+    replaceSnapshot(listing_.sharedSnapshot());
     // Copied: a refresh may call out, and the owner's handlers may change the list.
     const auto pids = [&] {
         std::vector<ProcessID> result;
@@ -458,7 +459,7 @@ void WindowRegistry::readEverything() {
         refresh(pid, false);
 
     std::vector<WindowNumber> stacking;
-    for (const auto& window : snapshot_.windows)
+    for (const auto& window : snapshot_->windows)
         if (holds(window.id))
             stacking.push_back(window.id);
     recencyTracker_.seed(stacking);

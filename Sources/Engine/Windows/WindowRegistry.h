@@ -77,7 +77,7 @@ public:
 
     const std::vector<WindowInfo>& windows() const { return windows_; }
     const std::vector<RunningApp>& apps() const { return apps_; }
-    const WindowServerSnapshot& snapshot() const { return snapshot_; }
+    const WindowServerSnapshot& snapshot() const { return *snapshot_; }
     std::optional<ProcessID> frontmostPID() const { return frontmostPID_; }
     std::optional<WindowNumber> frontWindowID() const { return frontWindowID_; }
     const RecencyTracker& recencyTracker() const { return recencyTracker_; }
@@ -103,7 +103,7 @@ private:
     const WindowInfo* findWindow(WindowNumber id) const;
     bool holds(WindowNumber id) const { return findWindow(id) != nullptr; }
 
-    void replaceSnapshot(WindowServerSnapshot snapshot);
+    void replaceSnapshot(std::shared_ptr<const WindowServerSnapshot> snapshot);
     const ListedWindow* listed(WindowNumber id) const;
     std::vector<ReadWindow> listable(std::vector<ReadWindow> read) const;
     void merge(const std::vector<ReadWindow>& read, const RunningApp& app);
@@ -149,7 +149,8 @@ private:
     // Where each window is in windows_.
     std::unordered_map<WindowNumber, std::size_t> windowIndex_;
     std::vector<RunningApp> apps_;
-    WindowServerSnapshot snapshot_;
+    // Never null; shared with the listing that handed it over.
+    std::shared_ptr<const WindowServerSnapshot> snapshot_;
     std::optional<ProcessID> frontmostPID_;
     std::set<ProcessID> searchedOtherSpaces_;
     std::map<ProcessID, int> unread_;

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -179,26 +180,33 @@ constexpr std::uint16_t returnKey = 36;
 
 } // namespace
 
-TEST(SwitcherCoordinatorStart, ReadsThenRefreshesTabsThenRestoresAndTakesOver) {
+// The shortcuts are live before the first read of every window, which takes long on a busy
+// desktop: the system switcher forced on and the decision that registers them come first, the
+// front app's tabs after the read.
+TEST(SwitcherCoordinatorStart, RestoresAndTakesOverBeforeTheFirstReadThenRefreshesTabs) {
     CoordinatorHarness h;
     EXPECT_FALSE(h.triggers.onTrigger());
+    std::optional<std::size_t> readsWhenDeciding;
+    auto watch = h.takeover.objectWillChange.sink([&] {
+        if (!readsWhenDeciding)
+            readsWhenDeciding = h.reg.reading.reads.size();
+    });
     h.coordinator->start();
 
     EXPECT_EQ(h.reg.events.starts, 1);
     EXPECT_TRUE(h.reg.events.onEvent());
     EXPECT_EQ(h.reg.registry->windows().size(), 3u);
     EXPECT_TRUE(h.triggers.onTrigger());
-    // Tabs of the front app, then the system switcher forced on, then the decision that
-    // registers the shortcuts.
-    const auto refresh =
-        std::find(h.journal.begin(), h.journal.end(), "tabs.refresh com.example.Alpha 1");
+    EXPECT_EQ(readsWhenDeciding, 0u) << "no app was read before the shortcuts were registered";
     const auto nativeOn = std::find(h.journal.begin(), h.journal.end(), "native.on");
     const auto registered = std::find(h.journal.begin(), h.journal.end(), "register");
+    const auto refresh =
+        std::find(h.journal.begin(), h.journal.end(), "tabs.refresh com.example.Alpha 1");
     ASSERT_NE(refresh, h.journal.end());
     ASSERT_NE(nativeOn, h.journal.end());
     ASSERT_NE(registered, h.journal.end());
-    EXPECT_LT(refresh, nativeOn);
     EXPECT_LT(nativeOn, registered);
+    EXPECT_LT(registered, refresh);
     EXPECT_EQ(h.takeover.state(), TakeoverController::State::answering);
     EXPECT_EQ(h.entries("tabs.refresh").size(), 1u);
 }

@@ -528,3 +528,47 @@ TEST(WindowRegistryFront, FrontAppFrontWindowAndWindowlessApps) {
     EXPECT_EQ(h.registry->frontmostPID(), 99);
     EXPECT_EQ(h.registry->frontApp(), std::nullopt);
 }
+
+namespace {
+
+// A listing that holds its snapshot and hands the same one out while nothing changes.
+class SharingListing final : public WindowListing {
+public:
+    std::shared_ptr<const WindowServerSnapshot> current;
+    mutable int copies = 0;
+    WindowServerSnapshot snapshot() const override {
+        ++copies;
+        return *current;
+    }
+    std::shared_ptr<const WindowServerSnapshot> sharedSnapshot() const override { return current; }
+};
+
+} // namespace
+
+// Every window event may take a listing; handing it over costs no copy of its windows.
+TEST(WindowRegistryListing, HoldsTheSnapshotTheListingHandsOverWithoutACopy) {
+    SharingListing listing;
+    FakeWindowReading reading;
+    FakeWindowEventSource events;
+    TestDateProvider dates{Date{1000}};
+    ManualLater later;
+    ManualBackground background;
+    WindowRegistry registry(
+        listing, reading, events, dates, [] { return 0.0; }, background.runner(), later.runner());
+    events.apps.push_back(runningApp(A, "A"));
+    reading.windowsByPID[A] = std::vector{readWindow(10, "ten")};
+    listing.current =
+        std::make_shared<const WindowServerSnapshot>(twoDisplays({listedWindow(10, A)}));
+    registry.start();
+    EXPECT_EQ(&registry.snapshot(), listing.current.get());
+    ASSERT_NE(registry.window(10), nullptr);
+    EXPECT_EQ(registry.window(10)->spaceID, spaceD1);
+
+    // A changed listing is taken in, and placed.
+    listing.current = std::make_shared<const WindowServerSnapshot>(
+        twoDisplays({listedWindow(10, A, {otherSpaceD1})}));
+    events.send(WindowEvent{WindowMovedOrResized{10}});
+    EXPECT_EQ(&registry.snapshot(), listing.current.get());
+    EXPECT_EQ(registry.window(10)->spaceID, otherSpaceD1);
+    EXPECT_EQ(listing.copies, 0);
+}
