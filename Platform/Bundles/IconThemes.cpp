@@ -103,7 +103,7 @@ bool isFolder(const fsys::path& path) {
 }
 
 // A file the reader would take: stat alone, so that nothing else in its place is opened.
-bool isCandidate(const fsys::path& path) {
+bool isCandidate(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
            static_cast<std::size_t>(info.st_size) <= DesktopFileBundles::largestIconFile;
@@ -141,7 +141,7 @@ std::optional<std::filesystem::path> IconThemes::find(std::string_view name, std
     }
     for (const auto& folder : baseFolders_) {
         for (const char* extension : extensions) {
-            if (auto path = folder / (std::string(name) + extension); isCandidate(path))
+            if (auto path = folder / (std::string(name) + extension); isCandidate(path.string()))
                 return path;
         }
     }
@@ -153,28 +153,26 @@ std::optional<std::filesystem::path> IconThemes::search(const std::string& name,
                                                         std::vector<std::string>& visited) const {
     visited.push_back(name);
     const Theme& found = theme(name);
-    std::optional<fsys::path> best;
-    long bestDistance = 0;
-    for (const auto& directory : found.directories) {
-        const long away = distance(directory, side);
-        if (best && away >= bestDistance)
-            continue;
-        for (const auto& folder : directory.folders) {
+    // Nearest first, the theme's order on a tie: the first file met is the answer, so a hit
+    // stats few candidates.
+    std::vector<std::pair<long, const Directory*>> order;
+    order.reserve(found.directories.size());
+    for (const auto& directory : found.directories)
+        order.emplace_back(distance(directory, side), &directory);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string candidate;
+    for (const auto& [away, directory] : order) {
+        for (const auto& folder : directory->folders) {
             for (const char* extension : extensions) {
-                if (auto path = folder / (std::string(icon) + extension); isCandidate(path)) {
-                    if (away == 0)
-                        return path;
-                    best = std::move(path);
-                    bestDistance = away;
-                    break;
-                }
+                candidate.assign(folder).append(icon).append(extension);
+                if (isCandidate(candidate))
+                    return fsys::path(candidate);
             }
-            if (best && bestDistance == away)
-                break;
         }
     }
-    if (best || depth >= deepestInheritance)
-        return best;
+    if (depth >= deepestInheritance)
+        return std::nullopt;
     for (const auto& parent : found.parents) {
         if (std::find(visited.begin(), visited.end(), parent) != visited.end())
             continue;
@@ -253,7 +251,7 @@ const IconThemes::Theme& IconThemes::theme(const std::string& name) const {
             directory.kind = Kind::scalable;
         for (const auto& folder : themeFolders) {
             if (auto path = folder / directoryName; isFolder(path))
-                directory.folders.push_back(std::move(path));
+                directory.folders.push_back(path.string() + '/');
         }
         if (!directory.folders.empty())
             theme.directories.push_back(std::move(directory));

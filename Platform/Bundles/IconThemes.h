@@ -44,8 +44,8 @@ public:
 private:
     enum class Kind { fixed, scalable, threshold };
     struct Directory {
-        // Only the base folders in which this directory exists.
-        std::vector<std::filesystem::path> folders;
+        // The directory in each base folder that has it, with a trailing slash.
+        std::vector<std::string> folders;
         Kind kind = Kind::threshold;
         int size = 0;
         int minSize = 0;
