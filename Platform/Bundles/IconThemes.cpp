@@ -229,9 +229,9 @@ const IconThemes::Theme& IconThemes::theme(const std::string& name) const {
     auto names = listOf(main->second, "Directories");
     for (auto& scaled : listOf(main->second, "ScaledDirectories"))
         names.push_back(std::move(scaled));
+    if (names.size() > mostDirectories)
+        names.resize(mostDirectories);
     for (const auto& directoryName : names) {
-        if (theme.directories.size() >= mostDirectories)
-            break;
         const auto group = index->find(directoryName);
         if (group == index->end() || !staysInside(directoryName))
             continue;

@@ -36,7 +36,8 @@ public:
                                               int side) const;
 
     static constexpr std::string_view fallbackTheme = "hicolor";
-    // More is no theme but a mistake: each directory costs a stat per base folder.
+    // Directories past this many are ignored: each costs a stat per base folder, and no theme
+    // lists nearly so many.
     static constexpr std::size_t mostDirectories = 4096;
     // Inherits chains are a few themes long; a longer one is a mistake or a loop.
     static constexpr int deepestInheritance = 16;
