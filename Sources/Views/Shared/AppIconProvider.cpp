@@ -85,7 +85,7 @@ std::optional<QIcon> AppIconProvider::iconNamed(const QString& nameOrPath,
                                                 const IconThemes& themes) {
     if (QDir::isAbsolutePath(nameOrPath))
         return pictureFile(nameOrPath);
-    // Qt's own theme lookup would open whatever file it meets; only the theme's name is its.
+    // Qt's theme loader opens whatever file it meets, a pipe included: only its theme name counts.
     auto path =
         themes.find(nameOrPath.toStdString(), QIcon::themeName().toStdString(), windowIconSide);
     if (!path)
