@@ -314,8 +314,7 @@ DesktopFileBundles::DesktopFileBundles()
     : DesktopFileBundles(applicationFolders(processEnvironment()),
                          messagesLocale(processEnvironment())) {}
 
-std::vector<std::filesystem::path>
-DesktopFileBundles::applicationFolders(const Environment& environment) {
+std::vector<std::filesystem::path> DesktopFileBundles::dataFolders(const Environment& environment) {
     auto absolute = [&](const char* variable) -> std::optional<fsys::path> {
         auto value = environment(variable);
         if (value && value->starts_with('/'))
@@ -325,7 +324,7 @@ DesktopFileBundles::applicationFolders(const Environment& environment) {
     auto dataHome = absolute("XDG_DATA_HOME");
     if (!dataHome)
         dataHome = absolute("HOME").value_or(fs::homeDirectory()) / ".local" / "share";
-    std::vector<fsys::path> folders{*dataHome / "applications"};
+    std::vector<fsys::path> folders{*dataHome};
     auto dataDirs = environment("XDG_DATA_DIRS").value_or("");
     if (dataDirs.empty())
         dataDirs = "/usr/local/share:/usr/share";
@@ -335,8 +334,16 @@ DesktopFileBundles::applicationFolders(const Environment& environment) {
         auto folder = rest.substr(0, colon);
         rest.remove_prefix(std::min(colon + 1, rest.size()));
         if (folder.starts_with('/'))
-            folders.push_back(fsys::path(folder) / "applications");
+            folders.emplace_back(folder);
     }
+    return folders;
+}
+
+std::vector<std::filesystem::path>
+DesktopFileBundles::applicationFolders(const Environment& environment) {
+    auto folders = dataFolders(environment);
+    for (auto& folder : folders)
+        folder /= "applications";
     return folders;
 }
 

@@ -46,9 +46,10 @@ public:
     // The folders and locale of the process environment, read once here.
     DesktopFileBundles();
 
-    // $XDG_DATA_HOME/applications (else ~/.local/share/applications), then each of
-    // $XDG_DATA_DIRS (else /usr/local/share:/usr/share) with "applications"; relative paths
-    // are ignored.
+    // $XDG_DATA_HOME (else ~/.local/share), then each of $XDG_DATA_DIRS (else
+    // /usr/local/share:/usr/share); relative paths are ignored.
+    static std::vector<std::filesystem::path> dataFolders(const Environment& environment);
+    // Each of the data folders with "applications".
     static std::vector<std::filesystem::path> applicationFolders(const Environment& environment);
     // LC_ALL, else LC_MESSAGES, else LANG; the first that is set and not empty.
     static std::string messagesLocale(const Environment& environment);

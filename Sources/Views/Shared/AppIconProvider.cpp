@@ -16,16 +16,8 @@ namespace ferrow {
 namespace {
 
 using platform::bundles::DesktopFileBundles;
+using platform::bundles::IconThemes;
 
-// A theme name that no theme has still makes a non-null icon; only drawing tells.
-std::optional<QIcon> drawable(QIcon icon) {
-    if (icon.isNull() || icon.pixmap(QSize(32, 32)).isNull())
-        return std::nullopt;
-    return icon;
-}
-
-// Where freedesktop icon lookup falls back for names that no theme has.
-constexpr const char* pixmapsFolder = "/usr/share/pixmaps";
 // Scalable pictures are drawn once at this size.
 constexpr int scalableSide = 256;
 // Larger pixel pictures are no icons: decoding one would take tens of megabytes.
@@ -65,8 +57,12 @@ AppIconProvider::AppIconProvider(Lookup lookup, bool looksUpInstalledApps, Clock
 AppIconProvider& AppIconProvider::shared() {
     static AppIconProvider provider = [] {
         auto bundles = std::make_shared<const DesktopFileBundles>();
+        auto themes = std::make_shared<const IconThemes>(
+            IconThemes::baseFolders(DesktopFileBundles::processEnvironment()));
         return AppIconProvider(
-            [bundles](const std::string& bundleID) { return desktopIcon(*bundles, bundleID); },
+            [bundles, themes](const std::string& bundleID) {
+                return desktopIcon(*bundles, *themes, bundleID);
+            },
             looksUpInstalledApps(DesktopFileBundles::processEnvironment()));
     }();
     return provider;
@@ -77,27 +73,24 @@ bool AppIconProvider::looksUpInstalledApps(const DesktopFileBundles::Environment
 }
 
 std::optional<QIcon> AppIconProvider::desktopIcon(const DesktopFileBundles& bundles,
+                                                  const IconThemes& themes,
                                                   const std::string& bundleID) {
     auto name = bundles.iconOf(bundleID);
     if (!name)
         return std::nullopt;
-    return iconNamed(QString::fromStdString(*name));
+    return iconNamed(QString::fromStdString(*name), themes);
 }
 
-std::optional<QIcon> AppIconProvider::iconNamed(const QString& nameOrPath) {
+std::optional<QIcon> AppIconProvider::iconNamed(const QString& nameOrPath,
+                                                const IconThemes& themes) {
     if (QDir::isAbsolutePath(nameOrPath))
         return pictureFile(nameOrPath);
-    if (nameOrPath.contains(QLatin1Char('/')))
+    // Qt's theme loader opens whatever file it meets, a pipe included: only its theme name counts.
+    auto path =
+        themes.find(nameOrPath.toStdString(), QIcon::themeName().toStdString(), windowIconSide);
+    if (!path)
         return std::nullopt;
-    if (auto themed = drawable(QIcon::fromTheme(nameOrPath)))
-        return themed;
-    for (const char* extension : {".png", ".svg", ".xpm"}) {
-        const QString path =
-            QDir(QLatin1String(pixmapsFolder)).filePath(nameOrPath + QLatin1String(extension));
-        if (auto picture = pictureFile(path))
-            return picture;
-    }
-    return std::nullopt;
+    return pictureFile(QString::fromStdString(path->string()));
 }
 
 std::optional<QIcon> AppIconProvider::iconOf(const platform::cg::CGImage& picture) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Bundles/DesktopFileBundles.h"
+#include "Bundles/IconThemes.h"
 #include "ScreenCapture/Image.h"
 
 #include <QIcon>
@@ -39,10 +40,13 @@ public:
     static bool looksUpInstalledApps(const platform::bundles::DesktopFileBundles::Environment& env);
     // The icon named by the desktop entry of `bundleID`.
     static std::optional<QIcon> desktopIcon(const platform::bundles::DesktopFileBundles& bundles,
+                                            const platform::bundles::IconThemes& themes,
                                             const std::string& bundleID);
-    // A theme icon name or an absolute file path, as desktop entries give them; nothing unless
-    // it gives a picture. Files are read only when they are regular files of sane size.
-    static std::optional<QIcon> iconNamed(const QString& nameOrPath);
+    // A theme icon name (looked up in Qt's current theme, at `windowIconSide`) or an absolute
+    // file path, as desktop entries give them; nothing unless it gives a picture. Files are read
+    // only when they are regular files of sane size.
+    static std::optional<QIcon> iconNamed(const QString& nameOrPath,
+                                          const platform::bundles::IconThemes& themes);
     // Nothing when the pixels do not fill the picture's size.
     static std::optional<QIcon> iconOf(const platform::cg::CGImage& picture);
 

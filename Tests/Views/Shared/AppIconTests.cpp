@@ -10,24 +10,28 @@
 #include <QPixmap>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace ferrow {
 namespace {
 
 namespace fsys = std::filesystem;
 using platform::bundles::DesktopFileBundles;
+using platform::bundles::IconThemes;
 
 struct SeedCase {
     std::string seed;
@@ -347,7 +351,6 @@ struct DesktopIconCase {
 class AppIconDesktopTest : public ::testing::TestWithParam<DesktopIconCase> {
 protected:
     void SetUp() override {
-        themePaths_ = QIcon::themeSearchPaths();
         themeName_ = QIcon::themeName();
         // A theme of one icon, "ferrow-test-app", in blue.
         const fsys::path theme = directory / "icons" / "ferrowtest";
@@ -358,18 +361,13 @@ protected:
             .pixmap(32, 32)
             .save(QString::fromStdString(
                 (theme / "32x32" / "apps" / "ferrow-test-app.png").string()));
-        QIcon::setThemeSearchPaths({QString::fromStdString((directory / "icons").string())});
         QIcon::setThemeName(QStringLiteral("ferrowtest"));
     }
-    void TearDown() override {
-        QIcon::setThemeSearchPaths(themePaths_);
-        QIcon::setThemeName(themeName_);
-    }
+    void TearDown() override { QIcon::setThemeName(themeName_); }
 
     testing::TemporaryDirectory directory;
 
 private:
-    QStringList themePaths_;
     QString themeName_;
 };
 
@@ -422,7 +420,8 @@ TEST_P(AppIconDesktopTest, FindsTheEntrysPictureElseNothing) {
                                                 << line << "\n";
 
     const DesktopFileBundles bundles({applications}, "");
-    EXPECT_EQ(middleOf(AppIconProvider::desktopIcon(bundles, "app")), row.expected);
+    const IconThemes themes({directory / "icons"});
+    EXPECT_EQ(middleOf(AppIconProvider::desktopIcon(bundles, themes, "app")), row.expected);
     EXPECT_FALSE(guard.released()) << "the lookup waited on the pipe";
 }
 
@@ -449,8 +448,156 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AppIconDesktopTest, UnknownAppHasNoIcon) {
     testing::TemporaryDirectory directory;
     const DesktopFileBundles bundles({directory / "applications"}, "");
-    EXPECT_FALSE(AppIconProvider::desktopIcon(bundles, "com.example.nowhere"));
+    EXPECT_FALSE(AppIconProvider::desktopIcon(bundles, IconThemes({}), "com.example.nowhere"));
 }
+
+struct ThemeCase {
+    std::string label;
+    std::string theme; // Qt's current theme name
+    std::string icon;
+    std::optional<QRgb> expected;
+    friend void PrintTo(const ThemeCase& row, std::ostream* os) { *os << row.label; }
+};
+
+// Two base folders and a pixmaps folder. "ferrowtest" (16 and 48 pixels, a scalable directory
+// found in the second base folder) inherits from "ferrowparent"; hicolor holds "fallback"; the
+// damaged themes each have a 32x32/apps folder holding a black "wrong" that must not be taken.
+class AppIconThemeTest : public ::testing::TestWithParam<ThemeCase> {
+protected:
+    void SetUp() override {
+        themeName_ = QIcon::themeName();
+        const fsys::path home = directory / "home" / "icons";
+        const fsys::path system = directory / "system" / "icons";
+        const fsys::path pixmaps = directory / "pixmaps";
+        index(home / "ferrowtest",
+              "[Icon Theme]\nName=Test\nInherits=ferrowparent\n"
+              "Directories=16x16/apps,48x48/apps,scalable/apps\n\n"
+              "[16x16/apps]\nSize=16\nType=Fixed\n\n[48x48/apps]\nSize=48\n\n"
+              "[scalable/apps]\nSize=64\nMinSize=8\nMaxSize=512\nType=Scalable\n");
+        picture(home / "ferrowtest/16x16/apps/near.png", Qt::red);
+        picture(home / "ferrowtest/48x48/apps/near.png", Qt::green);
+        picture(home / "ferrowtest/48x48/apps/vector.png", Qt::green);
+        std::ofstream(made(system / "ferrowtest/scalable/apps/vector.svg"))
+            << "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>"
+               "<rect width='16' height='16' fill='#0000ff'/></svg>\n";
+        for (const char* name : {"piped", "folder", "huge"})
+            picture(home / "ferrowtest/16x16/apps" / (std::string(name) + ".png"), Qt::red);
+        pipe(home / "ferrowtest/48x48/apps/piped.png");
+        fsys::create_directories(home / "ferrowtest/48x48/apps/folder.png");
+        picture(home / "ferrowtest/48x48/apps/huge.png", Qt::green);
+        fsys::resize_file(home / "ferrowtest/48x48/apps/huge.png",
+                          DesktopFileBundles::largestIconFile + 1);
+
+        index(system / "ferrowparent",
+              "[Icon Theme]\nDirectories=32x32/apps\n[32x32/apps]\nSize=32\n");
+        picture(system / "ferrowparent/32x32/apps/parented.png", Qt::yellow);
+        index(system / "hicolor", "[Icon Theme]\nDirectories=32x32/apps\n[32x32/apps]\nSize=32\n");
+        picture(system / "hicolor/32x32/apps/fallback.png", Qt::cyan);
+        picture(pixmaps / "loose.png", Qt::magenta);
+        pipe(pixmaps / "pipedloose.png");
+
+        const std::string group = "[32x32/apps]\nSize=32\n";
+        constexpr char garbage[] = "\0\xff\xfe[Icon Theme\n=\n[]\n]\x01";
+        const std::map<std::string, std::string> damaged{
+            {"garbage", std::string(garbage, sizeof garbage - 1)},
+            {"empty", ""},
+            {"nomaingroup", "Directories=32x32/apps\n" + group},
+            {"wordsize", "[Icon Theme]\nDirectories=32x32/apps\n[32x32/apps]\nSize=big\n"},
+            {"hugesize",
+             "[Icon Theme]\nDirectories=32x32/apps\n[32x32/apps]\nSize=99999999999999999999\n"},
+            {"nosize", "[Icon Theme]\nDirectories=32x32/apps\n[32x32/apps]\nType=Fixed\n"},
+            {"nogroup", "[Icon Theme]\nDirectories=32x32/apps,,\n"},
+            {"escapes", "[Icon Theme]\nDirectories=../ferrowparent/32x32/apps\n"
+                        "[../ferrowparent/32x32/apps]\nSize=32\n"},
+            {"absolute",
+             "[Icon Theme]\nDirectories=" + (system / "ferrowparent/32x32/apps").string() + "\n[" +
+                 (system / "ferrowparent/32x32/apps").string() + "]\nSize=32\n"},
+            {"loop", "[Icon Theme]\nInherits=loopback,../ferrowparent,,loop\n"},
+            {"loopback", "[Icon Theme]\nInherits=loop\n"},
+        };
+        for (const auto& [name, text] : damaged) {
+            index(home / name, text);
+            picture(home / name / "32x32/apps/wrong.png", Qt::black);
+        }
+        pipe(home / "pipedindex/index.theme");
+        picture(home / "pipedindex/32x32/apps/wrong.png", Qt::black);
+        themes_.emplace(std::vector<fsys::path>{home, system, pixmaps});
+    }
+    void TearDown() override { QIcon::setThemeName(themeName_); }
+
+    std::optional<QIcon> lookUp(const ThemeCase& row) {
+        QIcon::setThemeName(QString::fromStdString(row.theme));
+        return AppIconProvider::iconNamed(QString::fromStdString(row.icon), *themes_);
+    }
+    bool pipesReleased() const {
+        return std::any_of(guards_.begin(), guards_.end(),
+                           [](const auto& guard) { return guard->released(); });
+    }
+
+private:
+    static fsys::path made(const fsys::path& file) {
+        fsys::create_directories(file.parent_path());
+        return file;
+    }
+    static void index(const fsys::path& theme, const std::string& text) {
+        std::ofstream(made(theme / "index.theme"), std::ios::binary) << text;
+    }
+    static void picture(const fsys::path& file, QColor color) {
+        solid(color, 16).pixmap(16, 16).save(QString::fromStdString(made(file).string()), "PNG");
+    }
+    void pipe(const fsys::path& file) {
+        ASSERT_EQ(::mkfifo(made(file).c_str(), 0600), 0);
+        guards_.push_back(std::make_unique<PipeGuard>(file));
+    }
+
+    testing::TemporaryDirectory directory;
+    QString themeName_;
+    std::optional<IconThemes> themes_;
+    std::vector<std::unique_ptr<PipeGuard>> guards_;
+};
+
+TEST_P(AppIconThemeTest, FindsTheNearestRegularFileAlongTheInheritance) {
+    const auto& row = GetParam();
+    EXPECT_EQ(middleOf(lookUp(row)), row.expected);
+    // Asked again, the parsed themes serve.
+    EXPECT_EQ(middleOf(lookUp(row)), row.expected);
+    EXPECT_FALSE(pipesReleased()) << "the lookup waited on a pipe";
+}
+
+const QRgb red = qRgb(255, 0, 0);
+const QRgb cyan = qRgb(0, 255, 255);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppIconThemeTest,
+    ::testing::Values(
+        // 48 is nearer the drawn 128 pixels than 16.
+        ThemeCase{"NearestSize", "ferrowtest", "near", qRgb(0, 255, 0)},
+        ThemeCase{"ScalableCoversTheSize", "ferrowtest", "vector", qRgb(0, 0, 255)},
+        ThemeCase{"Inherited", "ferrowtest", "parented", qRgb(255, 255, 0)},
+        ThemeCase{"HicolorAfterTheChain", "ferrowtest", "fallback", cyan},
+        ThemeCase{"NoThemeIsHicolor", "", "fallback", cyan},
+        ThemeCase{"UnknownThemeIsHicolor", "nosuchtheme", "fallback", cyan},
+        ThemeCase{"PixmapsFolder", "ferrowtest", "loose", qRgb(255, 0, 255)},
+        ThemeCase{"ThemeIsNoPath", "../system/icons/ferrowparent", "parented", std::nullopt},
+        ThemeCase{"IconIsNoPath", "ferrowtest", "../48x48/apps/near", std::nullopt},
+        ThemeCase{"Unknown", "ferrowtest", "ferrow-no-such-icon", std::nullopt},
+        // What stands in a picture's place is passed over for the next candidate.
+        ThemeCase{"PipeInTheThemeIsNeverOpened", "ferrowtest", "piped", red},
+        ThemeCase{"PipeInPixmapsIsNeverOpened", "ferrowtest", "pipedloose", std::nullopt},
+        ThemeCase{"FolderIsSkipped", "ferrowtest", "folder", red},
+        ThemeCase{"HugeFileIsSkipped", "ferrowtest", "huge", red},
+        ThemeCase{"PipeAsIndexIsNeverOpened", "pipedindex", "wrong", std::nullopt},
+        ThemeCase{"GarbageIndex", "garbage", "fallback", cyan},
+        ThemeCase{"EmptyIndex", "empty", "wrong", std::nullopt},
+        ThemeCase{"KeysOutsideTheMainGroup", "nomaingroup", "wrong", std::nullopt},
+        ThemeCase{"SizeIsAWord", "wordsize", "wrong", std::nullopt},
+        ThemeCase{"SizeOverflows", "hugesize", "wrong", std::nullopt},
+        ThemeCase{"DirectoryWithoutSize", "nosize", "wrong", std::nullopt},
+        ThemeCase{"DirectoryWithoutGroup", "nogroup", "fallback", cyan},
+        ThemeCase{"DirectoryOutsideTheTheme", "escapes", "parented", std::nullopt},
+        ThemeCase{"AbsoluteDirectory", "absolute", "parented", std::nullopt},
+        ThemeCase{"InheritanceLoop", "loop", "fallback", cyan}),
+    [](const auto& info) { return info.param.label; });
 
 struct ViewCase {
     std::string label;
