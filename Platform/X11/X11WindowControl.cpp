@@ -72,10 +72,9 @@ bool X11WindowControl::activate(xcb_window_t window) {
     if (desktop && *desktop != kAllDesktops && *desktop != clients_.currentDesktop())
         xcb_ewmh_request_change_current_desktop(connection_.ewmh(), connection_.screenNumber(),
                                                 *desktop, time);
-    return sent(xcb_ewmh_request_change_active_window(connection_.ewmh(),
-                                                      connection_.screenNumber(), window,
-                                                      XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, time,
-                                                      XCB_NONE));
+    return sent(xcb_ewmh_request_change_active_window(
+        connection_.ewmh(), connection_.screenNumber(), window, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
+        time, XCB_NONE));
 }
 
 bool X11WindowControl::raise(xcb_window_t window) {

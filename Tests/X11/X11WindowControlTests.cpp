@@ -247,11 +247,9 @@ TEST_P(X11OtherDesktopFocusTest, FocusingAWindowOnAnotherDesktopGoesToItsDesktop
     EXPECT_EQ(desktop_->clients().currentDesktop(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, X11OtherDesktopFocusTest, ::testing::Bool(),
-                         [](const auto& info) {
-                             return info.param ? std::string("OnlyThisWindow")
-                                               : std::string("WithAllWindows");
-                         });
+INSTANTIATE_TEST_SUITE_P(Ways, X11OtherDesktopFocusTest, ::testing::Bool(), [](const auto& info) {
+    return info.param ? std::string("OnlyThisWindow") : std::string("WithAllWindows");
+});
 
 } // namespace
 } // namespace ferrow
