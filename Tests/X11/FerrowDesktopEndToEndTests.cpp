@@ -1,0 +1,194 @@
+// The real application on a private X server with openbox and two desktops, driven with the
+// keys a user types: windows on the other desktop are reached, and Ferrow's own panel taking
+// the keys changes nothing in the list.
+#include "Foundation/UserDefaults.h"
+#include "Store/SettingsStore.h"
+#include "Tests/Support/ChildProcess.h"
+#include "Tests/Support/TemporaryDirectory.h"
+#include "Tests/Support/XServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace ferrow {
+namespace {
+
+using namespace std::chrono_literals;
+
+enum Window { alpha, beta, gamma };
+
+// Alpha and beta on the first desktop, gamma on the second; Ferrow running and answering.
+class FerrowOnTwoDesktops : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.isRunning()) << server.failure();
+        {
+            platform::FileUserDefaults defaults(home / "config" / "com.ferrow.app" /
+                                                "defaults.json");
+            SettingsStore settings(defaults);
+            settings.update([](FerrowSettings& value) { value.hasCompletedOnboarding = true; });
+            defaults.flush();
+        }
+        for (const char* name : {"alpha", "beta", "gamma"}) {
+            auto& client = clients.emplace_back(std::make_unique<testing::ChildProcess>(
+                FERROW_PROGRAM_XClient,
+                std::vector<std::string>{"--window", "--title", std::string(name) + " window",
+                                         "--class", std::string(name) + "." + name, "--geometry",
+                                         "500x360+" + std::to_string(80 + 150 * clients.size()) +
+                                             "+" + std::to_string(60 + 80 * clients.size())},
+                std::map<std::string, std::string>{{"DISPLAY", server.display()}}));
+            const auto line = client->readOutputLine();
+            ASSERT_FALSE(line.empty()) << client->readRemainingErrors();
+            windows.push_back(std::stoul(line));
+        }
+        ASSERT_EQ(run("wmctrl -i -r " + hex(windows[gamma]) + " -t 1"), 0);
+        ASSERT_TRUE(activate(windows[alpha]));
+        ferrow = std::make_unique<testing::ChildProcess>(
+            FERROW_EXECUTABLE, std::vector<std::string>{},
+            std::map<std::string, std::string>{{"DISPLAY", server.display()},
+                                               {"XDG_CONFIG_HOME", (home / "config").string()},
+                                               {"XDG_DATA_HOME", (home / "data").string()},
+                                               {"ASAN_OPTIONS", "detect_leaks=0"}});
+        ASSERT_TRUE(holdsLock());
+        ASSERT_TRUE(answers());
+    }
+    void TearDown() override {
+        if (!ferrow)
+            return;
+        run("xdotool keyup alt");
+        ferrow->kill(SIGTERM);
+        const int status = ferrow->wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+
+    bool holdsLock() const {
+        const auto lock = home / "data" / "com.ferrow.app" / "instance.lock";
+        return testing::waitUntil(
+            [&] {
+                const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+                if (fd < 0)
+                    return false;
+                const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+                ::close(fd);
+                return held;
+            },
+            10s);
+    }
+    // The shortcut is registered once the application has read its windows: Alt-Tab is held
+    // until the panel shows, and the session is cancelled.
+    bool answers() {
+        const bool shown = testing::waitUntil(
+            [&] {
+                run("xdotool keydown alt key Tab");
+                if (testing::waitUntil([&] { return panelVisible(); }, 1500ms))
+                    return true;
+                run("xdotool keyup alt");
+                return false;
+            },
+            20s);
+        run("xdotool key Escape keyup alt");
+        return shown && testing::waitUntil([&] { return !panelVisible(); });
+    }
+
+    int run(const std::string& command) const { return server.run(command + " >/dev/null 2>&1"); }
+    // Several xdotool commands, a moment apart, as a person types them.
+    void type(const std::vector<std::string>& steps) const {
+        for (const auto& step : steps) {
+            ASSERT_EQ(run("xdotool " + step), 0) << step;
+            std::this_thread::sleep_for(200ms);
+        }
+    }
+    static std::string hex(unsigned long window) {
+        std::ostringstream text;
+        text << "0x" << std::hex << window;
+        return text.str();
+    }
+    // The value of a root property holding one number or window, as xprop shows it last.
+    std::optional<unsigned long> rootNumber(const char* property) const {
+        auto text = server.output(std::string("xprop -root ") + property);
+        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+            text.pop_back();
+        const auto at = text.find_last_of(' ');
+        if (at == std::string::npos || at + 1 >= text.size() ||
+            !std::isdigit(static_cast<unsigned char>(text[at + 1])))
+            return std::nullopt;
+        return std::stoul(text.substr(at + 1), nullptr, 0);
+    }
+    std::optional<unsigned long> activeWindow() const { return rootNumber("_NET_ACTIVE_WINDOW"); }
+    std::optional<unsigned long> currentDesktop() const {
+        return rootNumber("_NET_CURRENT_DESKTOP");
+    }
+    // xdotool goes to the window's desktop first.
+    bool activate(unsigned long window) const {
+        return run("xdotool windowactivate --sync " + hex(window)) == 0 &&
+               testing::waitUntil([&] { return activeWindow() == window; }, 5s);
+    }
+    // The windows made active in turn, the last one ending in front; the application sees each.
+    void visit(const std::vector<Window>& order) const {
+        for (auto window : order) {
+            ASSERT_TRUE(activate(windows[window]));
+            std::this_thread::sleep_for(150ms);
+        }
+    }
+    bool panelVisible() const {
+        return !server.output("xdotool search --onlyvisible --name '^Ferrow Switcher$'").empty();
+    }
+
+    testing::XServer server;
+    testing::TemporaryDirectory home;
+    std::vector<std::unique_ptr<testing::ChildProcess>> clients;
+    std::vector<unsigned long> windows;
+    std::unique_ptr<testing::ChildProcess> ferrow;
+};
+
+// A way of choosing gamma on the other desktop: the visits that put it where the keys find it.
+struct Way {
+    const char* name;
+    std::vector<Window> visits;
+    std::vector<std::string> keys;
+};
+
+void PrintTo(const Way& way, std::ostream* out) {
+    *out << way.name;
+}
+
+class FerrowReachesTheOtherDesktop : public FerrowOnTwoDesktops,
+                                     public ::testing::WithParamInterface<Way> {};
+
+TEST_P(FerrowReachesTheOtherDesktop, ChoosingItsWindowGoesToItsDesktopAndFocusesIt) {
+    visit(GetParam().visits);
+    ASSERT_EQ(currentDesktop(), 0u);
+    type(GetParam().keys);
+    EXPECT_TRUE(testing::waitUntil([&] { return activeWindow() == windows[gamma]; }, 5s))
+        << "active " << hex(activeWindow().value_or(0)) << ", alpha " << hex(windows[alpha])
+        << ", beta " << hex(windows[beta]) << ", gamma " << hex(windows[gamma]);
+    EXPECT_EQ(currentDesktop(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, FerrowReachesTheOtherDesktop,
+    ::testing::Values(
+        // Gamma was the window before beta: a quick tap goes back to it.
+        Way{"QuickTap", {alpha, gamma, beta}, {"key alt+Tab"}},
+        // Gamma is second in the list after alpha (beta, in front, is not listed): Tab steps past
+        // alpha to it, or its number names it.
+        Way{"Tab", {gamma, alpha, beta}, {"keydown alt key Tab", "key Tab", "keyup alt"}},
+        Way{"NumberKey", {gamma, alpha, beta}, {"keydown alt key Tab", "key 2", "keyup alt"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace ferrow
