@@ -190,5 +190,19 @@ INSTANTIATE_TEST_SUITE_P(
         Way{"NumberKey", {gamma, alpha, beta}, {"keydown alt key Tab", "key 2", "keyup alt"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The sticky panel takes the keys (it becomes the active window) without becoming the front
+// window: gamma, in front, stays out of the list, so a search that every title matches finds
+// beta first, not gamma listed again as the previous window.
+TEST_F(FerrowOnTwoDesktops, TheStickyPanelTakingTheKeysLeavesTheListAsItWas) {
+    visit({alpha, beta, gamma});
+    type({"keydown alt key Tab", "key slash", "keyup alt"});
+    ASSERT_TRUE(testing::waitUntil([&] { return panelVisible(); }));
+    std::this_thread::sleep_for(500ms); // time for a changed front to reach the registry
+    type({"type --delay 40 window", "key Return"});
+    EXPECT_TRUE(testing::waitUntil([&] { return activeWindow() == windows[beta]; }, 5s))
+        << "active " << hex(activeWindow().value_or(0)) << ", beta " << hex(windows[beta]);
+    EXPECT_TRUE(testing::waitUntil([&] { return !panelVisible(); }));
+}
+
 } // namespace
 } // namespace ferrow
