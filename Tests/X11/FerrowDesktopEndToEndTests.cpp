@@ -60,6 +60,7 @@ protected:
         ferrow = std::make_unique<testing::ChildProcess>(
             FERROW_EXECUTABLE, std::vector<std::string>{},
             std::map<std::string, std::string>{{"DISPLAY", server.display()},
+                                               {"QT_QPA_PLATFORM", "xcb"},
                                                {"XDG_CONFIG_HOME", (home / "config").string()},
                                                {"XDG_DATA_HOME", (home / "data").string()},
                                                {"ASAN_OPTIONS", "detect_leaks=0"}});
