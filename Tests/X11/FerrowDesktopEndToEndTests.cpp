@@ -4,6 +4,7 @@
 #include "Foundation/UserDefaults.h"
 #include "Store/SettingsStore.h"
 #include "Tests/Support/ChildProcess.h"
+#include "Tests/Support/InstanceLockWait.h"
 #include "Tests/Support/TemporaryDirectory.h"
 #include "Tests/Support/XServer.h"
 
@@ -12,13 +13,11 @@
 #include <cctype>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -64,7 +63,7 @@ protected:
                                                {"XDG_CONFIG_HOME", (home / "config").string()},
                                                {"XDG_DATA_HOME", (home / "data").string()},
                                                {"ASAN_OPTIONS", "detect_leaks=0"}});
-        ASSERT_TRUE(holdsLock());
+        ASSERT_TRUE(testing::waitForInstanceLock(home / "data" / "com.ferrow.app"));
         ASSERT_TRUE(answers());
     }
     void TearDown() override {
@@ -76,19 +75,6 @@ protected:
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     }
 
-    bool holdsLock() const {
-        const auto lock = home / "data" / "com.ferrow.app" / "instance.lock";
-        return testing::waitUntil(
-            [&] {
-                const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
-                if (fd < 0)
-                    return false;
-                const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-                ::close(fd);
-                return held;
-            },
-            10s);
-    }
     // The shortcut is registered once the application has read its windows: Alt-Tab is held
     // until the panel shows, and the session is cancelled.
     bool answers() {
@@ -142,7 +128,7 @@ protected:
     void visit(const std::vector<Window>& order) const {
         for (auto window : order) {
             ASSERT_TRUE(activate(windows[window]));
-            std::this_thread::sleep_for(150ms);
+            std::this_thread::sleep_for(300ms); // the application hears of each, even when loaded
         }
     }
     bool panelVisible() const {

@@ -3,6 +3,7 @@
 #include "Foundation/UserDefaults.h"
 #include "Store/SettingsStore.h"
 #include "Tests/Support/ChildProcess.h"
+#include "Tests/Support/InstanceLockWait.h"
 #include "Tests/Support/TemporaryDirectory.h"
 #include "Tests/Support/ViewTesting.h"
 #include "Tests/Support/XServer.h"
@@ -16,13 +17,11 @@
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -81,21 +80,9 @@ protected:
     }
 
     bool holdsLock() const {
-        const auto lock = home / "data" / "com.ferrow.app" / "instance.lock";
-        return testing::waitUntil(
-            [&] {
-                const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
-                if (fd < 0)
-                    return false;
-                const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-                ::close(fd);
-                return held;
-            },
-            10s);
+        return testing::waitForInstanceLock(home / "data" / "com.ferrow.app");
     }
-    int run(const std::string& command) const {
-        return server_->run(command + " >/dev/null 2>&1");
-    }
+    int run(const std::string& command) const { return server_->run(command + " >/dev/null 2>&1"); }
     static std::string hex(unsigned long window) {
         std::ostringstream text;
         text << "0x" << std::hex << window;
