@@ -1,26 +1,19 @@
 // The real application on a private X server with openbox and two desktops, driven with the
 // keys a user types: windows on the other desktop are reached, and Ferrow's own panel taking
 // the keys changes nothing in the list.
-#include "Foundation/UserDefaults.h"
-#include "Store/SettingsStore.h"
-#include "Tests/Support/ChildProcess.h"
+#include "Tests/Support/FerrowScene.h"
 #include "Tests/Support/InstanceLockWait.h"
-#include "Tests/Support/TemporaryDirectory.h"
 #include "Tests/Support/XServer.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <chrono>
-#include <csignal>
-#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace ferrow {
@@ -35,34 +28,12 @@ class FerrowOnTwoDesktops : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server.isRunning()) << server.failure();
-        {
-            platform::FileUserDefaults defaults(home / "config" / "com.ferrow.app" /
-                                                "defaults.json");
-            SettingsStore settings(defaults);
-            settings.update([](FerrowSettings& value) { value.hasCompletedOnboarding = true; });
-            defaults.flush();
-        }
-        for (const char* name : {"alpha", "beta", "gamma"}) {
-            auto& client = clients.emplace_back(std::make_unique<testing::ChildProcess>(
-                FERROW_PROGRAM_XClient,
-                std::vector<std::string>{"--window", "--title", std::string(name) + " window",
-                                         "--class", std::string(name) + "." + name, "--geometry",
-                                         "500x360+" + std::to_string(80 + 150 * clients.size()) +
-                                             "+" + std::to_string(60 + 80 * clients.size())},
-                std::map<std::string, std::string>{{"DISPLAY", server.display()}}));
-            const auto line = client->readOutputLine();
-            ASSERT_FALSE(line.empty()) << client->readRemainingErrors();
-            windows.push_back(std::stoul(line));
-        }
+        testing::completeOnboarding(home);
+        windows = testing::openThreeApps(clients, server.display());
+        ASSERT_EQ(windows.size(), 3u);
         ASSERT_EQ(run("wmctrl -i -r " + hex(windows[gamma]) + " -t 1"), 0);
         ASSERT_TRUE(activate(windows[alpha]));
-        ferrow = std::make_unique<testing::ChildProcess>(
-            FERROW_EXECUTABLE, std::vector<std::string>{},
-            std::map<std::string, std::string>{{"DISPLAY", server.display()},
-                                               {"QT_QPA_PLATFORM", "xcb"},
-                                               {"XDG_CONFIG_HOME", (home / "config").string()},
-                                               {"XDG_DATA_HOME", (home / "data").string()},
-                                               {"ASAN_OPTIONS", "detect_leaks=0"}});
+        ferrow = testing::startFerrow(home, server.display());
         ASSERT_TRUE(testing::waitForInstanceLock(home / "data" / "com.ferrow.app"));
         ASSERT_TRUE(answers());
     }
@@ -70,9 +41,7 @@ protected:
         if (!ferrow)
             return;
         run("xdotool keyup alt");
-        ferrow->kill(SIGTERM);
-        const int status = ferrow->wait();
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        testing::expectCleanStop(*ferrow);
     }
 
     // The shortcut is registered once the application has read its windows: Alt-Tab is held
