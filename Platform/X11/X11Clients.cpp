@@ -33,12 +33,8 @@ struct X11Clients::Requests {
         transient, protocols;
 };
 
-ProcessID X11Clients::defaultOwnPID() {
-    return static_cast<ProcessID>(::getpid());
-}
-
-X11Clients::X11Clients(XConnection& connection, ProcessID ownPID)
-    : connection_(connection), ownPID_(ownPID) {
+X11Clients::X11Clients(XConnection& connection)
+    : connection_(connection), ownPID_(static_cast<ProcessID>(::getpid())) {
     connection_.internAtoms({"_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN",
                              "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG",
                              "_NET_WM_PING", "WM_PROTOCOLS"});

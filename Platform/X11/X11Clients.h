@@ -66,8 +66,7 @@ public:
 // destroyed on the main thread.
 class X11Clients {
 public:
-    // `ownPID` is this process.
-    explicit X11Clients(XConnection& connection, ProcessID ownPID = defaultOwnPID());
+    explicit X11Clients(XConnection& connection);
     X11Clients(const X11Clients&) = delete;
     X11Clients& operator=(const X11Clients&) = delete;
     ~X11Clients();
@@ -90,7 +89,6 @@ public:
     std::optional<ProcessID> pid(xcb_window_t window) const;
     // The client windows of the process, front first; none for this process.
     std::vector<WindowFacts> windowsOf(ProcessID pid) const;
-    ProcessID ownPID() const { return ownPID_; }
     bool isOwn(const WindowFacts& facts) const { return facts.pid == ownPID_; }
 
     WindowKind kind(const WindowFacts& facts) const;
@@ -107,7 +105,6 @@ public:
     void removeListener(ClientListener& listener);
 
 private:
-    static ProcessID defaultOwnPID();
     // A window of this process is known with pid 0: present, but told to no one.
     struct Known {
         ProcessID pid = 0;
