@@ -3,6 +3,7 @@
 #include <xcb/res.h>
 
 #include <algorithm>
+#include <unistd.h>
 
 namespace ferrow::platform::x11 {
 namespace {
@@ -32,7 +33,8 @@ struct X11Clients::Requests {
         transient, protocols;
 };
 
-X11Clients::X11Clients(XConnection& connection) : connection_(connection) {
+X11Clients::X11Clients(XConnection& connection)
+    : connection_(connection), ownPID_(static_cast<ProcessID>(::getpid())) {
     connection_.internAtoms({"_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN",
                              "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG",
                              "_NET_WM_PING", "WM_PROTOCOLS"});
@@ -51,7 +53,7 @@ X11Clients::X11Clients(XConnection& connection) : connection_(connection) {
     for (auto window : order_)
         connection_.selectEvents(window, clientMask);
     for (const auto& read : facts(order_))
-        known_[read.window] = {read.pid.value_or(0), isHidden(read), read.frame};
+        known_[read.window] = {toldPID(read), isHidden(read), read.frame};
     active_ = activeWindow();
 }
 
@@ -78,6 +80,11 @@ std::optional<xcb_window_t> X11Clients::activeWindow() const {
         connection_.windowProperty(connection_.root(), connection_.ewmh()->_NET_ACTIVE_WINDOW);
     if (!window || *window == XCB_NONE)
         return std::nullopt;
+    const bool own = pid(*window) == ownPID_;
+    std::lock_guard lock(cacheMutex_);
+    if (own)
+        return foreignActive_;
+    foreignActive_ = window;
     return window;
 }
 
@@ -252,6 +259,8 @@ std::optional<ProcessID> X11Clients::pid(xcb_window_t window) const {
 }
 
 std::vector<WindowFacts> X11Clients::windowsOf(ProcessID pid) const {
+    if (pid == ownPID_)
+        return {};
     auto all = facts(stackingFrontFirst());
     std::erase_if(all,
                   [pid](const WindowFacts& facts) { return !facts.exists || facts.pid != pid; });
@@ -281,6 +290,10 @@ WindowKind X11Clients::kind(const WindowFacts& facts) const {
 
 bool X11Clients::has(const WindowFacts& facts, const char* state) const {
     return contains(facts.states, connection_.atom(state));
+}
+
+ProcessID X11Clients::toldPID(const WindowFacts& facts) const {
+    return isOwn(facts) ? 0 : facts.pid.value_or(0);
 }
 
 bool X11Clients::isOnCurrentDesktop(const WindowFacts& facts, std::uint32_t current) const {
@@ -406,9 +419,9 @@ void X11Clients::clientListChanged() {
     order_ = list;
     std::vector<Client> clients;
     for (const auto& read : facts(added)) {
-        known_[read.window] = {read.pid.value_or(0), isHidden(read), read.frame};
-        if (read.pid)
-            clients.push_back({read.window, *read.pid});
+        const auto& known = known_[read.window] = {toldPID(read), isHidden(read), read.frame};
+        if (known.pid != 0)
+            clients.push_back({read.window, known.pid});
     }
     if (!clients.empty())
         tell([&](ClientListener& listener) { listener.clientsAdded(clients); });

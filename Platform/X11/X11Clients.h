@@ -61,7 +61,9 @@ public:
 
 // The managed windows of one X connection, as the window manager lists them: fresh reads that
 // any thread may make, a cache of each window's facts that events keep true, and the changes
-// that the services turn into notifications. Built and destroyed on the main thread.
+// that the services turn into notifications. The windows of this process (the switcher's own)
+// are never told as changes, never stand for the active window and own no app. Built and
+// destroyed on the main thread.
 class X11Clients {
 public:
     explicit X11Clients(XConnection& connection);
@@ -75,6 +77,8 @@ public:
     std::vector<xcb_window_t> clientList() const;
     // _NET_CLIENT_LIST_STACKING reversed: front first.
     std::vector<xcb_window_t> stackingFrontFirst() const;
+    // _NET_ACTIVE_WINDOW; while one of this process's windows holds it, the window that held it
+    // before, as on a platform whose panels take keys without becoming the front window.
     std::optional<xcb_window_t> activeWindow() const;
     std::uint32_t currentDesktop() const;
     std::uint32_t numberOfDesktops() const;
@@ -83,8 +87,9 @@ public:
     std::vector<WindowFacts> facts(const std::vector<xcb_window_t>& windows) const;
     // _NET_WM_PID, else the X resource extension's client pid.
     std::optional<ProcessID> pid(xcb_window_t window) const;
-    // The client windows of the process, front first.
+    // The client windows of the process, front first; none for this process.
     std::vector<WindowFacts> windowsOf(ProcessID pid) const;
+    bool isOwn(const WindowFacts& facts) const { return facts.pid == ownPID_; }
 
     WindowKind kind(const WindowFacts& facts) const;
     bool has(const WindowFacts& facts, const char* state) const;
@@ -100,6 +105,7 @@ public:
     void removeListener(ClientListener& listener);
 
 private:
+    // A window of this process is known with pid 0: present, but told to no one.
     struct Known {
         ProcessID pid = 0;
         bool hidden = false;
@@ -112,6 +118,7 @@ private:
     struct Requests;
 
     std::vector<WindowFacts> read(const std::vector<xcb_window_t>& windows) const;
+    ProcessID toldPID(const WindowFacts& facts) const;
     std::optional<ProcessID> resourcePID(xcb_window_t window) const;
     void invalidate(const xcb_generic_event_t& event);
     void handle(const xcb_generic_event_t& event);
@@ -126,6 +133,7 @@ private:
         XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
 
     XConnection& connection_;
+    const ProcessID ownPID_;
     xcb_atom_t hiddenAtom_ = XCB_NONE;
     bool hasResourceExtension_ = false;
     XConnection::HandlerID handlerID_ = 0;
@@ -135,6 +143,8 @@ private:
     mutable std::mutex cacheMutex_;
     mutable std::unordered_map<xcb_window_t, Cached> cache_;
     mutable std::unordered_map<xcb_window_t, ProcessID> pids_;
+    // The last active window that was not this process's.
+    mutable std::optional<xcb_window_t> foreignActive_;
 
     // Main thread.
     std::vector<xcb_window_t> order_;

@@ -65,9 +65,16 @@ bool X11WindowControl::owns(ProcessID pid, xcb_window_t window) {
 }
 
 bool X11WindowControl::activate(xcb_window_t window) {
+    const xcb_timestamp_t time = lastTime_.load();
+    // Managers differ in whether an activation crosses desktops; going there first works with
+    // each of them.
+    const auto desktop = clients_.facts(window).desktop;
+    if (desktop && *desktop != kAllDesktops && *desktop != clients_.currentDesktop())
+        xcb_ewmh_request_change_current_desktop(connection_.ewmh(), connection_.screenNumber(),
+                                                *desktop, time);
     return sent(xcb_ewmh_request_change_active_window(
         connection_.ewmh(), connection_.screenNumber(), window, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
-        lastTime_.load(), XCB_NONE));
+        time, XCB_NONE));
 }
 
 bool X11WindowControl::raise(xcb_window_t window) {

@@ -33,7 +33,8 @@ public:
     ~X11WindowControl();
 
     // _NET_ACTIVE_WINDOW as a pager with the latest server time: the manager raises and focuses
-    // that window alone, restoring it when minimised.
+    // that window alone, restoring it when minimised. A window on another desktop is reached by
+    // going to its desktop first.
     bool activate(xcb_window_t window);
     // _NET_RESTACK_WINDOW to the top of its layer.
     bool raise(xcb_window_t window);

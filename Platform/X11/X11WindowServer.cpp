@@ -10,7 +10,7 @@ std::optional<cf::Value> X11WindowServer::copyWindowInfo(std::uint32_t options,
     const std::uint32_t current = clients_.currentDesktop();
     cf::Array list;
     for (const auto& facts : clients_.facts(clients_.stackingFrontFirst())) {
-        if (!facts.exists || !facts.pid)
+        if (!facts.exists || !facts.pid || clients_.isOwn(facts))
             continue;
         const bool onScreen = facts.viewable && clients_.isOnCurrentDesktop(facts, current);
         if (onScreenOnly && !onScreen)

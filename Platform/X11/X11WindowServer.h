@@ -6,8 +6,8 @@
 
 namespace ferrow::platform::x11 {
 
-// The window list: the managed windows front to back, with their frames in root coordinates;
-// displays are the RandR monitors.
+// The window list: the managed windows front to back (this process's own never among them), with
+// their frames in root coordinates; displays are the RandR monitors.
 class X11WindowServer final : public cg::WindowServer {
 public:
     // Layers as the platform numbers them.

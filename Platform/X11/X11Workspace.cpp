@@ -102,7 +102,7 @@ X11Workspace::applications(const std::vector<WindowFacts>& windows) const {
     std::vector<ProcessID> pids;
     std::map<ProcessID, std::vector<const WindowFacts*>> byPID;
     for (const auto& facts : windows) {
-        if (!facts.exists || !facts.pid)
+        if (!facts.exists || !facts.pid || clients_.isOwn(facts))
             continue;
         auto& owned = byPID[*facts.pid];
         if (owned.empty())
@@ -150,8 +150,10 @@ void X11Workspace::post(const char* name, const ws::RunningApplication& app) {
 
 void X11Workspace::clientsAdded(const std::vector<Client>& clients) {
     for (const auto& client : clients) {
-        if (running_.contains(client.pid))
+        if (running_.contains(client.pid)) {
+            noteHidden(client.pid);
             continue;
+        }
         auto app = application(client.pid);
         if (!app)
             continue;
@@ -178,8 +180,10 @@ void X11Workspace::clientsRemoved(const std::vector<Client>& clients) {
         // Gone with its last managed window.
         bool remains =
             std::ranges::any_of(known, [&](const Client& client) { return client.pid == pid; });
-        if (remains)
+        if (remains) {
+            noteHidden(pid);
             continue;
+        }
         auto app = found->second;
         app.isTerminated = true;
         running_.erase(found);
@@ -199,6 +203,22 @@ void X11Workspace::activeWindowChanged(const std::optional<Client>& client) {
     front_ = client->pid;
     if (auto app = application(client->pid))
         post(ws::didActivateApplication, *app);
+}
+
+void X11Workspace::hiddenChanged(const Client& client, bool) {
+    noteHidden(client.pid);
+}
+
+// Hidden while every window is minimised: the app's state turns with the window that turns it.
+void X11Workspace::noteHidden(ProcessID pid) {
+    auto found = running_.find(pid);
+    if (found == running_.end())
+        return;
+    auto app = application(pid);
+    if (!app || app->isHidden == found->second.isHidden)
+        return;
+    found->second = *app;
+    post(app->isHidden ? ws::didHideApplication : ws::didUnhideApplication, *app);
 }
 
 void X11Workspace::currentDesktopChanged() {

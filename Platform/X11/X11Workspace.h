@@ -46,8 +46,9 @@ private:
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
-// The running applications: the owners of the managed windows, grouped by pid. An app appears
-// with its first window and is gone with its last.
+// The running applications: the owners of the managed windows other than this process, grouped
+// by pid. An app appears with its first window and is gone with its last; it is hidden, and
+// told so, while every window of it is minimised.
 class X11Workspace : public workspace::Workspace, private ClientListener {
 public:
     X11Workspace(X11Clients& clients, MainQueue& queue);
@@ -76,6 +77,8 @@ private:
     void clientsRemoved(const std::vector<Client>& clients) override;
     void activeWindowChanged(const std::optional<Client>& client) override;
     void currentDesktopChanged() override;
+    void hiddenChanged(const Client& client, bool hidden) override;
+    void noteHidden(ProcessID pid);
     void post(const char* name, const workspace::RunningApplication& app);
 
     X11Clients& clients_;

@@ -29,21 +29,24 @@ xcb_screen_t* screenOf(xcb_connection_t* connection, int number) {
 XConnection::Opened XConnection::open(MainQueue& queue, const char* displayName) {
     int screenNumber = 0;
     xcb_connection_t* connection = xcb_connect(displayName, &screenNumber);
+    const char* name = displayName ? displayName : std::getenv("DISPLAY");
     if (int error = xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
-        const char* name = displayName ? displayName : std::getenv("DISPLAY");
         return {nullptr, "cannot open the X display \"" + std::string(name ? name : "") +
                              "\" (xcb error " + std::to_string(error) + ")"};
     }
-    std::unique_ptr<XConnection> opened(new XConnection(queue, connection, screenNumber));
+    std::unique_ptr<XConnection> opened(
+        new XConnection(queue, connection, screenNumber, name ? name : ""));
     std::string reason;
     if (!opened->start(reason))
         return {nullptr, reason};
     return {std::move(opened), {}};
 }
 
-XConnection::XConnection(MainQueue& queue, xcb_connection_t* connection, int screenNumber)
-    : queue_(queue), connection_(connection), screenNumber_(screenNumber) {}
+XConnection::XConnection(MainQueue& queue, xcb_connection_t* connection, int screenNumber,
+                         std::string displayName)
+    : queue_(queue), connection_(connection), screenNumber_(screenNumber),
+      decoder_(std::move(displayName)) {}
 
 bool XConnection::start(std::string& reason) {
     screen_ = screenOf(connection_, screenNumber_);
@@ -57,6 +60,7 @@ bool XConnection::start(std::string& reason) {
         return false;
     }
     ewmhReady_ = true;
+    compoundText_ = atom("COMPOUND_TEXT");
     if (pipe2(stopPipe_, O_CLOEXEC) != 0) {
         reason = std::string("cannot create a pipe: ") + std::strerror(errno);
         return false;
@@ -178,6 +182,8 @@ std::optional<std::string> XConnection::textOf(const std::optional<XProperty>& p
         return utf8::repaired(property->truncated ? withoutCutSequence(bytes) : bytes);
     if (property->type == XCB_ATOM_STRING)
         return latin1ToUTF8(bytes);
+    if (property->type == compoundText_ && compoundText_ != XCB_NONE)
+        return decoder_.compoundText(bytes);
     return std::nullopt;
 }
 

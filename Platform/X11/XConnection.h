@@ -1,5 +1,7 @@
 #pragma once
 
+#include "X11/XTextDecoder.h"
+
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 
@@ -137,7 +139,7 @@ public:
     std::optional<std::vector<xcb_window_t>> windows(xcb_window_t window, xcb_atom_t property);
     std::optional<xcb_window_t> windowProperty(xcb_window_t window, xcb_atom_t property);
     std::optional<std::vector<xcb_atom_t>> atoms(xcb_window_t window, xcb_atom_t property);
-    // UTF8_STRING, or STRING read as Latin-1; always valid UTF-8.
+    // UTF8_STRING, STRING read as Latin-1, or COMPOUND_TEXT through Xlib; always valid UTF-8.
     std::optional<std::string> text(xcb_window_t window, xcb_atom_t property);
     // _NET_WM_NAME, else WM_NAME.
     std::optional<std::string> title(xcb_window_t window);
@@ -190,7 +192,8 @@ public:
     void dispatchEvents();
 
 private:
-    XConnection(MainQueue& queue, xcb_connection_t* connection, int screenNumber);
+    XConnection(MainQueue& queue, xcb_connection_t* connection, int screenNumber,
+                std::string displayName);
     bool start(std::string& reason);
     std::optional<XError> takeError(xcb_generic_error_t* error) const;
     // Moves events xcb has already read (for instance while waiting for a reply on another
@@ -205,6 +208,8 @@ private:
     xcb_screen_t* screen_ = nullptr;
     xcb_ewmh_connection_t ewmh_{};
     bool ewmhReady_ = false;
+    xcb_atom_t compoundText_ = XCB_NONE;
+    mutable XTextDecoder decoder_;
 
     std::mutex atomMutex_;
     std::unordered_map<std::string, xcb_atom_t> atoms_;

@@ -7,11 +7,16 @@
 //   XClient [--ignore-ping] --window [options] [--window [options] ...]
 //   window options: --title TEXT (UTF-8, as _NET_WM_NAME and WM_NAME)
 //                   --latin1-title TEXT (given in UTF-8, set as a Latin-1 STRING WM_NAME only)
+//                   --compound-title TEXT (given in UTF-8, set as a COMPOUND_TEXT WM_NAME only,
+//                                          as Xlib encodes it)
 //                   --class INSTANCE.CLASS   --type normal|dialog   --no-pid
 //                   --geometry WxH+X+Y   --fill RRGGBB   --transient-for INDEX
 //                   --icon WxH:AARRGGBB[/N][,WxH:AARRGGBB[/N] ...] (_NET_WM_ICON, one plain
 //                     picture each; /N writes only N of its pixels, as a client that lies does)
 #include <xcb/xcb.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <csignal>
 #include <cstdint>
@@ -29,6 +34,7 @@ namespace {
 struct WindowOptions {
     std::string title = "XClient";
     bool latin1 = false;
+    bool compound = false;
     std::string instance = "xclient";
     std::string className = "XClient";
     bool dialog = false;
@@ -97,6 +103,9 @@ Options parse(int argc, char** argv) {
         } else if (argument == "--latin1-title") {
             window.title = value();
             window.latin1 = true;
+        } else if (argument == "--compound-title") {
+            window.title = value();
+            window.compound = true;
         } else if (argument == "--class") {
             std::string both = value();
             auto dot = both.find('.');
@@ -145,6 +154,21 @@ std::string toLatin1(const std::string& text) {
     return bytes;
 }
 
+// The encoding that xterm and other Xlib clients write.
+std::string toCompoundText(const std::string& text) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        usage("no display for Xlib");
+    char* items[] = {const_cast<char*>(text.c_str())};
+    XTextProperty property{};
+    if (Xutf8TextListToTextProperty(display, items, 1, XCompoundTextStyle, &property) != Success)
+        usage("Xlib cannot encode the title as COMPOUND_TEXT");
+    std::string bytes(reinterpret_cast<const char*>(property.value), property.nitems);
+    XFree(property.value);
+    XCloseDisplay(display);
+    return bytes;
+}
+
 class Client {
 public:
     explicit Client(xcb_connection_t* connection)
@@ -177,7 +201,10 @@ public:
                           static_cast<std::uint16_t>(wanted.height), 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
                           XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
-        if (wanted.latin1) {
+        if (wanted.compound) {
+            std::string bytes = toCompoundText(wanted.title);
+            set(window, XCB_ATOM_WM_NAME, atom("COMPOUND_TEXT"), 8, bytes.data(), bytes.size());
+        } else if (wanted.latin1) {
             std::string bytes = toLatin1(wanted.title);
             set(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, bytes.data(), bytes.size());
         } else {

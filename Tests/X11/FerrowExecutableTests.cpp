@@ -3,6 +3,7 @@
 #include "Foundation/UserDefaults.h"
 #include "Store/SettingsStore.h"
 #include "Tests/Support/ChildProcess.h"
+#include "Tests/Support/InstanceLockWait.h"
 #include "Tests/Support/TemporaryDirectory.h"
 #include "Tests/Support/XServer.h"
 
@@ -49,16 +50,7 @@ TEST(FerrowExecutable, WithoutADisplaySaysSoInOneLineAndEndsWithStatusOne) {
 
 // Up once the instance lock is held.
 bool waitForLock(const std::filesystem::path& data) {
-    return testing::waitUntil(
-        [&] {
-            const int fd = ::open((data / "instance.lock").c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0)
-                return false;
-            const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-            ::close(fd);
-            return held;
-        },
-        10s);
+    return testing::waitForInstanceLock(data);
 }
 
 // How the running app is ended: a termination signal, or its display going away.

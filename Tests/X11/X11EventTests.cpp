@@ -139,4 +139,30 @@ TEST(X11Events, EachChangeReachesTheRegistryAsItsEvent) {
     }
 }
 
+// An app whose every window is minimised is hidden, and shown again with the first restored;
+// full reads agree with what the events left.
+TEST(X11Events, AnAppIsHiddenWhileItsOnlyWindowIsMinimisedAndShownWhenRestored) {
+    ferrow::testing::X11Fixture x;
+    ASSERT_TRUE(x.server.isRunning()) << x.server.failure();
+    ASSERT_TRUE(x.isReady()) << x.reason;
+    auto app = x.launch({"--window", "--title", "Delta", "--class", "delta.Delta", "--geometry",
+                         "400x300+100+100"});
+    ferrow::testing::X11Chain chain(x);
+    chain.start();
+    auto hidden = [&](bool minimised) {
+        auto* window = chain.registry.window(app.windows[0]);
+        return window && window->isMinimized == minimised && window->isAppHidden == minimised;
+    };
+    ASSERT_TRUE(hidden(false));
+
+    ASSERT_TRUE(x.run("xdotool windowminimize " + hex(app.windows[0])));
+    EXPECT_TRUE(x.eventually([&] { return hidden(true); }));
+    chain.registry.readEverything();
+    EXPECT_TRUE(hidden(true));
+    ASSERT_TRUE(x.run("wmctrl -i -a " + hex(app.windows[0])));
+    EXPECT_TRUE(x.eventually([&] { return hidden(false); }));
+    chain.registry.readEverything();
+    EXPECT_TRUE(hidden(false));
+}
+
 } // namespace

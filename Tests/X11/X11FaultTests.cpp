@@ -89,6 +89,12 @@ INSTANTIATE_TEST_SUITE_P(
                        [](const auto&) { return cf::Value("Sane"); }},
         BrokenProperty{"InvalidUtf8Title", "_NET_WM_NAME", "UTF8_STRING", 8, "Bad\xC0\xAF",
                        "AXTitle", [](const auto&) { return cf::Value("Bad\uFFFD\uFFFD"); }},
+        BrokenProperty{"HugeCompoundTextTitleCut", "_NET_WM_NAME", "COMPOUND_TEXT", 8,
+                       std::string(1 << 20, 'a'), "AXTitle",
+                       [](const auto&) {
+                           return cf::Value(
+                               std::string(platform::x11::XConnection::kMaxTextBytes, 'a'));
+                       }},
         BrokenProperty{"PidOfWrongTypeFoundThroughTheServer", "_NET_WM_PID", "STRING", 8, "12345",
                        "AXTitle", [](const auto&) { return cf::Value("Sane"); }},
         BrokenProperty{"PidZeroFoundThroughTheServer", "_NET_WM_PID", "CARDINAL", 32, longs({0}),

@@ -84,7 +84,8 @@ protected:
         alpha = x.launch({"--window", "--title", "Résumé 🎉", "--class", "alpha.Alpha", "--geometry",
                           "400x300+100+120", "--window", "--type", "dialog", "--latin1-title",
                           "Café crème", "--class", "alpha.Alpha", "--geometry", "240x160+600+200"});
-        beta = x.launch({"--window", "--title", "Beta elsewhere", "--class", "beta.Beta",
+        // As xterm keeps a title: only in WM_NAME, as COMPOUND_TEXT.
+        beta = x.launch({"--window", "--compound-title", "Бета 日本語", "--class", "beta.Beta",
                          "--geometry", "500x350+200+300"});
         ASSERT_EQ(alpha.windows.size(), 2u);
         ASSERT_EQ(beta.windows.size(), 1u);
@@ -122,7 +123,7 @@ const std::vector<Expected>& rows() {
     static const std::vector<Expected> table{
         {"minimised", ax::names::standardWindow, "Résumé 🎉", true, 0, false},
         {"dialog", ax::names::dialog, "Café crème", false, 0, true},
-        {"elsewhere", ax::names::standardWindow, "Beta elsewhere", false, 1, false},
+        {"elsewhere", ax::names::standardWindow, "Бета 日本語", false, 1, false},
     };
     return table;
 }
@@ -193,7 +194,7 @@ TEST_F(X11ReadingScene, WindowListAndAccessibilityMatchTheTools) {
         EXPECT_EQ(attribute(ax::names::position), cf::Value(frame.origin));
         EXPECT_EQ(attribute(ax::names::size), cf::Value(frame.size));
         // wmctrl shows only UTF-8 titles.
-        if (row != 1) {
+        if (row == 0) {
             EXPECT_EQ(tool.title, expected.title);
         }
     }

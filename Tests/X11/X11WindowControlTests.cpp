@@ -233,5 +233,23 @@ INSTANTIATE_TEST_SUITE_P(
                                  platform::ax::AXError::attributeUnsupported}),
     [](const auto& info) { return info.param.name; });
 
+// a1 is moved to the second desktop; focusing it goes there, whichever way it is brought forward.
+class X11OtherDesktopFocusTest : public X11WindowControlTest,
+                                 public ::testing::WithParamInterface<bool> {};
+
+TEST_P(X11OtherDesktopFocusTest, FocusingAWindowOnAnotherDesktopGoesToItsDesktop) {
+    ASSERT_EQ(server_.run("wmctrl -i -r " + std::to_string(a1_) + " -t 1"), 0);
+    ASSERT_TRUE(runUntil([&] { return desktop_->clients().facts(a1_).desktop == 1u; }));
+    ASSERT_EQ(desktop_->clients().currentDesktop(), 0u);
+
+    focusing_->focus(a1_, pidA(), GetParam());
+    EXPECT_TRUE(runUntil([&] { return active() == a1_; }));
+    EXPECT_EQ(desktop_->clients().currentDesktop(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, X11OtherDesktopFocusTest, ::testing::Bool(), [](const auto& info) {
+    return info.param ? std::string("OnlyThisWindow") : std::string("WithAllWindows");
+});
+
 } // namespace
 } // namespace ferrow

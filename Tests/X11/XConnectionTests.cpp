@@ -3,6 +3,7 @@
 
 #include "Foundation/Clock.h"
 #include "Foundation/MainQueue.h"
+#include "Foundation/UTF8.h"
 #include "Tests/Support/QueueDriver.h"
 #include "Tests/Support/XServer.h"
 #include "X11/XConnection.h"
@@ -109,6 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
                                   textOf("_NET_WM_NAME"), "Résumé 🎉"},
                       PropertyRow{"Latin1", "WM_NAME", "STRING", 8, "Caf\xE9 cr\xE8me",
                                   textOf("WM_NAME"), "Café crème"},
+                      // As Xlib writes "Русский 日本語 ü": ISO 8859-5, JIS X 0208, Latin-1.
+                      PropertyRow{"CompoundText", "WM_NAME", "COMPOUND_TEXT", 8,
+                                  "\x1b-L\xc0\xe3\xe1\xe1\xda\xd8\xd9 \x1b$(BF|K\\8l\x1b(B "
+                                  "\x1b-A\xfc",
+                                  textOf("WM_NAME"), "Русский 日本語 ü"},
                       PropertyRow{"InvalidUtf8ReplacedPerByte", "_NET_WM_NAME", "UTF8_STRING", 8,
                                   "a\xFF\xC3(b", textOf("_NET_WM_NAME"), "a\uFFFD\uFFFD(b"},
                       PropertyRow{"CountedNulDropped", "_NET_WM_NAME", "UTF8_STRING", 8,
@@ -159,6 +165,22 @@ TEST_F(XConnectionTest, AbsurdLengthsAreCutAtTheCap) {
     auto atoms = x->atoms(window, x->atom("_NET_WM_STATE"));
     ASSERT_TRUE(atoms);
     EXPECT_EQ(atoms->size(), XConnection::kMaxListItems);
+}
+
+TEST_F(XConnectionTest, BrokenCompoundTextReadsAsValidTextOrNothing) {
+    const std::vector<std::string> broken{
+        "\x1b$(B\xff\xfe",                 // bytes outside the two-byte set
+        "\x1b%/1\x80\x80",                 // an extended segment cut short
+        "abc\x1b",                         // an escape at the end
+        "\x1b$(BF",                        // half a character, as a capped read leaves it
+        std::string("a\0\x1b-L\xc0\0", 7), // items around a NUL
+    };
+    for (const auto& bytes : broken) {
+        SCOPED_TRACE(bytes);
+        set("WM_NAME", "COMPOUND_TEXT", 8, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        auto title = x->title(window);
+        EXPECT_TRUE(!title || platform::utf8::isValid(*title));
+    }
 }
 
 TEST_F(XConnectionTest, CheckedRequestOnAGoneWindowGivesBadWindow) {
@@ -265,6 +287,21 @@ TEST_F(XConnectionTest, LostServerIsToldOnceAndRequestsFailAtOnce) {
     EXPECT_TRUE(error->connectionLost);
     EXPECT_FALSE(x->sendAndWait([] {}, [](const xcb_generic_event_t&) { return true; },
                                 std::chrono::seconds(5)));
+}
+
+// Xlib's own connection, opened for COMPOUND_TEXT, must not end the process when it breaks.
+TEST_F(XConnectionTest, ALostServerAfterACompoundTitleLeavesTheProcessRunning) {
+    const std::string bytes = "\x1b-L\xc0";
+    set("WM_NAME", "COMPOUND_TEXT", 8, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    ASSERT_EQ(x->title(window), "Р");
+    server.stopServer();
+    ASSERT_TRUE(ferrow::testing::waitUntil([&] {
+        x->dispatchEvents();
+        return x->isLost();
+    }));
+    EXPECT_FALSE(x->title(window));
+    x.reset();
+    SUCCEED() << "still here";
 }
 
 TEST(XConnectionOpening, NoServerGivesAReason) {

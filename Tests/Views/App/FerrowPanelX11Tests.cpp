@@ -1,9 +1,7 @@
 // The panel as a user meets it: the real executable on a private X server with openbox, three
 // real windows, and the keys typed through the server.
-#include "Foundation/UserDefaults.h"
-#include "Store/SettingsStore.h"
-#include "Tests/Support/ChildProcess.h"
-#include "Tests/Support/TemporaryDirectory.h"
+#include "Tests/Support/FerrowScene.h"
+#include "Tests/Support/InstanceLockWait.h"
 #include "Tests/Support/ViewTesting.h"
 #include "Tests/Support/XServer.h"
 
@@ -15,17 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
-#include <fcntl.h>
-#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <sys/file.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 FERROW_VIEW_TESTS_NEED_X_SERVER();
@@ -41,32 +33,11 @@ protected:
         server_ = testing::viewTestXServer();
         if (!server_ || !server_->isRunning())
             GTEST_SKIP() << "no X server for the panel tests";
-        {
-            platform::FileUserDefaults defaults(home / "config" / "com.ferrow.app" /
-                                                "defaults.json");
-            SettingsStore settings(defaults);
-            settings.update([](FerrowSettings& value) { value.hasCompletedOnboarding = true; });
-            defaults.flush();
-        }
-        for (const char* name : {"alpha", "beta", "gamma"}) {
-            auto& client = clients.emplace_back(std::make_unique<testing::ChildProcess>(
-                FERROW_PROGRAM_XClient,
-                std::vector<std::string>{"--window", "--title", std::string(name) + " window",
-                                         "--class", std::string(name) + "." + name, "--geometry",
-                                         "500x360+" + std::to_string(80 + 150 * clients.size()) +
-                                             "+" + std::to_string(60 + 80 * clients.size())},
-                std::map<std::string, std::string>{{"DISPLAY", server_->display()}}));
-            const auto line = client->readOutputLine();
-            ASSERT_FALSE(line.empty()) << client->readRemainingErrors();
-            windows.push_back(std::stoul(line));
-        }
+        testing::completeOnboarding(home);
+        windows = testing::openThreeApps(clients, server_->display());
+        ASSERT_EQ(windows.size(), 3u);
         ASSERT_TRUE(activate(windows[0]));
-        ferrow = std::make_unique<testing::ChildProcess>(
-            FERROW_EXECUTABLE, std::vector<std::string>{},
-            std::map<std::string, std::string>{{"DISPLAY", server_->display()},
-                                               {"XDG_CONFIG_HOME", (home / "config").string()},
-                                               {"XDG_DATA_HOME", (home / "data").string()},
-                                               {"ASAN_OPTIONS", "detect_leaks=0"}});
+        ferrow = testing::startFerrow(home, server_->display());
         ASSERT_TRUE(holdsLock());
         ASSERT_TRUE(activate(windows[1]));
         ASSERT_TRUE(activate(windows[2]));
@@ -75,27 +46,13 @@ protected:
         if (!ferrow)
             return;
         run("xdotool keyup alt");
-        ferrow->kill(SIGTERM);
-        const int status = ferrow->wait();
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        testing::expectCleanStop(*ferrow);
     }
 
     bool holdsLock() const {
-        const auto lock = home / "data" / "com.ferrow.app" / "instance.lock";
-        return testing::waitUntil(
-            [&] {
-                const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
-                if (fd < 0)
-                    return false;
-                const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-                ::close(fd);
-                return held;
-            },
-            10s);
+        return testing::waitForInstanceLock(home / "data" / "com.ferrow.app");
     }
-    int run(const std::string& command) const {
-        return server_->run(command + " >/dev/null 2>&1");
-    }
+    int run(const std::string& command) const { return server_->run(command + " >/dev/null 2>&1"); }
     static std::string hex(unsigned long window) {
         std::ostringstream text;
         text << "0x" << std::hex << window;
