@@ -16,6 +16,10 @@ SystemWindowActing::SystemWindowActing(const AXElementStore& store,
                                        platform::SerialDispatchQueue& queue)
     : store_(store), workspace_(workspace), accessibility_(accessibility), queue_(queue) {}
 
+SystemWindowActing::~SystemWindowActing() {
+    queue_.sync([] {});
+}
+
 void SystemWindowActing::perform(WindowAction action, WindowNumber window, ProcessID pid) {
     queue_.async([this, action, window, pid] { performNow(action, window, pid); });
 }

@@ -22,6 +22,10 @@ public:
     SystemWindowActing(const AXElementStore& store, platform::workspace::Workspace& workspace,
                        const platform::ax::Accessibility& accessibility,
                        platform::SerialDispatchQueue& queue = sharedQueue());
+    // Waits for the jobs queued so far: they reach what was given, which goes with the owner.
+    ~SystemWindowActing() override;
+    SystemWindowActing(const SystemWindowActing&) = delete;
+    SystemWindowActing& operator=(const SystemWindowActing&) = delete;
 
     void perform(WindowAction action, WindowNumber window, ProcessID pid) override;
 

@@ -20,6 +20,10 @@ SystemWindowFocusing::SystemWindowFocusing(const AXElementStore& store, Workspac
     : store_(store), workspace_(workspace), accessibility_(accessibility), api_(api),
       queue_(queue) {}
 
+SystemWindowFocusing::~SystemWindowFocusing() {
+    queue_.sync([] {});
+}
+
 void SystemWindowFocusing::focus(WindowNumber window, ProcessID pid, bool onlyThisWindow) {
     queue_.async([this, window, pid, onlyThisWindow] { focusNow(window, pid, onlyThisWindow); });
 }

@@ -27,6 +27,10 @@ public:
     SystemWindowFocusing(const AXElementStore& store, platform::workspace::Workspace& workspace,
                          const platform::ax::Accessibility& accessibility, const PrivateAPI& api,
                          platform::SerialDispatchQueue& queue = sharedQueue());
+    // Waits for the jobs queued so far: they reach what was given, which goes with the owner.
+    ~SystemWindowFocusing() override;
+    SystemWindowFocusing(const SystemWindowFocusing&) = delete;
+    SystemWindowFocusing& operator=(const SystemWindowFocusing&) = delete;
 
     void focus(WindowNumber window, ProcessID pid, bool onlyThisWindow) override;
     void activate(ProcessID pid) override;

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace ferrow;
@@ -196,6 +199,26 @@ TEST(SystemWindowFocusingTests, ActivatingAnAppUnhidesItAndBringsOnlyItsFocusedW
     EXPECT_FALSE(scene.desktop().app(notes)->isHidden);
     EXPECT_EQ(scene.desktop().scene().frontmost, notes);
     EXPECT_EQ(scene.desktop().log().count("NSRunningApplication.activate"), 1u);
+}
+
+// Jobs still waiting when the focusing goes must not run after the desktop it was given is gone
+// (at exit the process-wide queue would run them over freed services): going waits for them.
+TEST(SystemWindowFocusingTests, GoingWaitsForTheJobsItQueued) {
+    Focusing scene;
+    scene.focusing();
+    std::atomic<bool> released = false;
+    scene.queue.async([&released] {
+        while (!released)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    scene.focusing().focus(302, notes, true);
+    std::thread releaser([&released] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        released = true;
+    });
+    scene.system.reset();
+    EXPECT_FALSE(scene.desktop().raisedWindows().empty());
+    releaser.join();
 }
 
 struct Acting : Desktop {
