@@ -344,16 +344,16 @@ CaptureResult X11ScreenCapture::readScaled(xcb_window_t window, xcb_pixmap_t pix
     };
     BandScaler scaler(w, h, width, height);
     std::vector<std::uint32_t> band;
-    std::optional<xcb_get_image_cookie_t> next = ask(0);
-    for (int top = 0; next; top += bandRows) {
+    xcb_get_image_cookie_t cookie = ask(0);
+    for (int top = 0; top < h; top += bandRows) {
         const int rows = std::min(bandRows, h - top);
-        const auto image = connection_.reply(xcb_get_image_reply, *next);
-        next.reset();
-        if (image && top + rows < h)
-            next = ask(top + rows);
+        const auto image = connection_.reply(xcb_get_image_reply, cookie);
+        const bool more = image && top + rows < h;
+        if (more)
+            cookie = ask(top + rows);
         const auto stop = [&](const std::string& why) {
-            if (next)
-                xcb_discard_reply(c, next->sequence);
+            if (more)
+                xcb_discard_reply(c, cookie.sequence);
             return failure(window, why);
         };
         if (!image)
