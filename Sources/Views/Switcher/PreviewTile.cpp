@@ -323,6 +323,19 @@ void PreviewTile::updateThumbnail(const Thumbnail& thumbnail) {
     if (scaled.format() != QImage::Format_ARGB32_Premultiplied)
         scaled.convertTo(QImage::Format_ARGB32_Premultiplied);
     scaled.setDevicePixelRatio(ratio);
+    // The picture's rounded corners are cut here too, so that a paint needs no clip path.
+    const QRectF fitted = fittedRect(thumbnailSize_);
+    QPainterPath outside;
+    outside.addRect(QRectF(QPointF(0, 0), fitted.size()));
+    QPainterPath shape;
+    shape.addRoundedRect(pictureRect().translated(-fitted.topLeft()), pictureRadius, pictureRadius);
+    outside -= shape;
+    if (!outside.isEmpty()) {
+        QPainter cutter(&scaled);
+        cutter.setRenderHint(QPainter::Antialiasing);
+        cutter.setCompositionMode(QPainter::CompositionMode_Clear);
+        cutter.fillPath(outside, Qt::transparent);
+    }
     image_ = std::move(scaled);
 }
 
@@ -408,15 +421,10 @@ void PreviewTile::paintEvent(QPaintEvent*) {
     // The picture block: tertiary surface over a shadow, the picture fitted, a hairline border.
     painter.drawPixmap(QPointF(0, 0), frame.under);
     if (!image_.isNull()) {
-        QPainterPath shape;
-        shape.addRoundedRect(picture, pictureRadius, pictureRadius);
-        painter.save();
-        painter.setClipPath(shape);
-        // Scaled already; only a screen of another pixel ratio scales it again.
+        // Scaled and cut already; only a screen of another pixel ratio scales it again.
         painter.setRenderHint(QPainter::SmoothPixmapTransform,
                               image_.devicePixelRatio() != devicePixelRatioF());
         painter.drawImage(thumbnailRect(), image_);
-        painter.restore();
     } else if (std::holds_alternative<TabTarget>(item_.target)) {
         const std::string& text = item_.host && !item_.host->empty() ? *item_.host : item_.title;
         const double size = metrics_.previewHeight * 0.45;

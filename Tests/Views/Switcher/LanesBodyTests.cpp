@@ -342,7 +342,8 @@ TEST_F(LanesBodyTest, APictureArrivingRepaintsOnlyItsOwnTileWithThePicture) {
     for (const std::uint32_t colour : {0xff3366ccu, 0xffcc6633u}) {
         arrive(colour);
         ASSERT_TRUE(tiles[14]->showsThumbnail());
-        EXPECT_EQ(tiles[14]->thumbnailImage().pixel(0, 0), colour);
+        const QImage& drawn = tiles[14]->thumbnailImage();
+        EXPECT_EQ(drawn.pixel(drawn.width() / 2, drawn.height() / 2), colour);
         for (const auto& [window, tile] : tiles)
             EXPECT_EQ(counter.paints[tile] > 0, window == 14) << window;
     }
