@@ -13,6 +13,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -281,6 +282,7 @@ void BM_X11PanelSettled(benchmark::State& state) {
             return;
         }
     double events = 0, panels = 0, unsettled = 0;
+    std::vector<double> settled;
     for (auto _ : state) {
         const auto show = showOnce(observer);
         if (!show) {
@@ -288,10 +290,15 @@ void BM_X11PanelSettled(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(show->settled / 1000);
+        settled.push_back(show->settled);
         events += show->repaints.events;
         panels += show->repaints.panels;
         unsettled += show->repaints.settled ? 0 : 1;
     }
+    // The machine is shared: the median says more than the mean that the time column gives.
+    std::sort(settled.begin(), settled.end());
+    if (!settled.empty())
+        state.counters["median_ms"] = settled[settled.size() / 2];
     state.counters["firstShowSettled_ms"] = first->settled;
     state.counters["firstShowPanelsDrawn"] = first->repaints.panels;
     state.counters["damageEvents"] = benchmark::Counter(events, benchmark::Counter::kAvgIterations);
