@@ -27,6 +27,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -521,17 +522,32 @@ void BM_ThumbnailArrival(benchmark::State& state) {
     double painted = 0;
     std::uint32_t colour = 0xff000000u;
     for (auto _ : state) {
-        // The next capture of a window in view; the load starts again after the last one.
-        if (rig.provider.requests.empty() || !inView(rig.provider.requests.front().window)) {
-            rig.provider.requests.clear();
-            rig.model->loadThumbnails();
+        // The next capture of a window in view. Loads ask for several windows at once, those
+        // without a picture first: captures of windows out of view are answered untimed, and
+        // the load starts again after the last one.
+        const auto pendingInView = [&] {
+            return std::find_if(rig.provider.requests.begin(), rig.provider.requests.end(),
+                                [&](const auto& request) { return inView(request.window); });
+        };
+        auto found = pendingInView();
+        for (int answered = 0; found == rig.provider.requests.end(); ++answered) {
+            if (answered > 1000) {
+                state.SkipWithError("no capture of a window in view was asked for");
+                return;
+            }
+            if (rig.provider.requests.empty()) {
+                rig.model->loadThumbnails();
+            } else {
+                auto request = std::move(rig.provider.requests.front());
+                rig.provider.requests.erase(rig.provider.requests.begin());
+                request.completion(picture(width, height, ++colour));
+                rig.queue.runPending();
+            }
+            found = pendingInView();
         }
-        if (rig.provider.requests.empty()) {
-            state.SkipWithError("no capture was asked for");
-            return;
-        }
-        auto request = std::move(rig.provider.requests.front());
-        rig.provider.requests.erase(rig.provider.requests.begin());
+        settle();
+        auto request = std::move(*found);
+        rig.provider.requests.erase(found);
         auto image = picture(width, height, ++colour);
         rig.paints.reset();
         const auto begin = Clock::now();

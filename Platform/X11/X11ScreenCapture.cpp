@@ -1,5 +1,6 @@
 #include "X11/X11ScreenCapture.h"
 
+#include "Foundation/DispatchQueue.h"
 #include "X11/X11Pixels.h"
 #include "X11/XConnection.h"
 
@@ -25,6 +26,9 @@ namespace {
 // Larger pictures than any display shows are a caller's mistake, not a reason to run out of
 // memory.
 constexpr int kMaxSide = 16384;
+// A picture is read in bands of about this many bytes, whatever the window's size. The next band
+// is asked for while this one is decoded, so a capture holds about three of them.
+constexpr std::size_t kBandBytes = std::size_t{2} << 20;
 constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
 
 std::string hex(std::uint32_t id) {
@@ -102,33 +106,43 @@ std::variant<Visual, std::string> findVisual(xcb_connection_t* c, const xcb_scre
 
 } // namespace
 
-X11ScreenCapture::X11ScreenCapture(XConnection& connection)
-    : connection_(connection), queue_("x11.screencapture", QualityOfService::userInitiated) {}
+X11ScreenCapture::X11ScreenCapture(XConnection& connection) : connection_(connection) {}
 
 X11ScreenCapture::~X11ScreenCapture() {
-    queue_.async([this] {
-        if (connection_.isLost())
-            return;
-        for (const xcb_window_t window : redirected_)
-            xcb_composite_unredirect_window(connection_.connection(), window,
-                                            XCB_COMPOSITE_REDIRECT_AUTOMATIC);
-        connection_.flush();
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [this] { return running_ == 0; });
+    if (connection_.isLost())
+        return;
+    for (const xcb_window_t window : redirected_)
+        xcb_composite_unredirect_window(connection_.connection(), window,
+                                        XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+    connection_.flush();
+}
+
+void X11ScreenCapture::run(std::function<void()> job) {
+    {
+        std::lock_guard lock(mutex_);
+        ++running_;
+    }
+    DispatchQueue::global(QualityOfService::userInitiated).async([this, job = std::move(job)] {
+        job();
+        std::lock_guard lock(mutex_);
+        --running_;
+        finished_.notify_all();
     });
 }
 
 void X11ScreenCapture::getShareableContent(bool excludingDesktopWindows, bool onScreenWindowsOnly,
                                            std::function<void(ShareableContentResult)> completion) {
-    queue_.async(
-        [this, excludingDesktopWindows, onScreenWindowsOnly, completion = std::move(completion)] {
-            completion(list(excludingDesktopWindows, onScreenWindowsOnly));
-        });
+    run([this, excludingDesktopWindows, onScreenWindowsOnly, completion = std::move(completion)] {
+        completion(list(excludingDesktopWindows, onScreenWindowsOnly));
+    });
 }
 
 void X11ScreenCapture::captureImage(const screencapture::SCContentFilter& filter,
                                     const screencapture::SCStreamConfiguration& configuration,
                                     std::function<void(CaptureResult)> completion) {
-    queue_.async(
-        [this, window = filter.desktopIndependentWindow.windowID, width = configuration.width,
+    run([this, window = filter.desktopIndependentWindow.windowID, width = configuration.width,
          height = configuration.height,
          completion = std::move(completion)] { completion(capture(window, width, height)); });
 }
@@ -207,6 +221,7 @@ ShareableContentResult X11ScreenCapture::list(bool excludingDesktopWindows,
 }
 
 std::optional<SCError> X11ScreenCapture::checkComposite() {
+    std::lock_guard lock(mutex_);
     if (!composite_) {
         xcb_connection_t* c = connection_.connection();
         const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_composite_id);
@@ -234,6 +249,27 @@ bool X11ScreenCapture::redirect(xcb_window_t window) {
         return false;
     redirected_.insert(window);
     return true;
+}
+
+std::optional<std::string> X11ScreenCapture::namePixmap(xcb_window_t window, xcb_pixmap_t pixmap) {
+    // Redirecting twice is an error: two captures of one window take turns here.
+    std::lock_guard lock(mutex_);
+    xcb_connection_t* c = connection_.connection();
+    const bool wasRedirected = redirected_.contains(window);
+    if (!wasRedirected && !redirect(window))
+        return "it cannot be redirected";
+    auto named = connection_.check(xcb_composite_name_window_pixmap_checked(c, window, pixmap));
+    if (named && named->code == XCB_MATCH && wasRedirected) {
+        // Most likely the window this service redirected went and its number came back with
+        // another window, which nobody redirected yet.
+        redirected_.erase(window);
+        if (!redirect(window))
+            return "it cannot be redirected";
+        named = connection_.check(xcb_composite_name_window_pixmap_checked(c, window, pixmap));
+    }
+    if (named)
+        return "no pixmap (" + describe(*named) + ")";
+    return std::nullopt;
 }
 
 CaptureResult X11ScreenCapture::capture(xcb_window_t window, int width, int height) {
@@ -265,22 +301,9 @@ CaptureResult X11ScreenCapture::capture(xcb_window_t window, int width, int heig
         return failure(window, *why);
     const Visual& format = std::get<Visual>(visual);
 
-    const bool wasRedirected = redirected_.contains(window);
-    if (!wasRedirected && !redirect(window))
-        return failure(window, "it cannot be redirected");
-    xcb_pixmap_t pixmap = xcb_generate_id(c);
-    auto named = connection_.check(xcb_composite_name_window_pixmap_checked(c, window, pixmap));
-    if (named && named->code == XCB_MATCH && wasRedirected) {
-        // Most likely the window this service redirected went and its number came back with
-        // another window, which nobody redirected yet.
-        redirected_.erase(window);
-        if (!redirect(window))
-            return failure(window, "it cannot be redirected");
-        pixmap = xcb_generate_id(c);
-        named = connection_.check(xcb_composite_name_window_pixmap_checked(c, window, pixmap));
-    }
-    if (named)
-        return failure(window, "no pixmap (" + describe(*named) + ")");
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    if (auto why = namePixmap(window, pixmap))
+        return failure(window, *why);
 
     // The pixmap holds the border too; its size is the window's as it is now, which may differ
     // from the geometry read above if the window was resized since.
@@ -298,29 +321,7 @@ CaptureResult X11ScreenCapture::capture(xcb_window_t window, int width, int heig
             w = pixmapGeometry->width;
             h = pixmapGeometry->height;
         }
-        const auto image = connection_.reply(
-            xcb_get_image_reply,
-            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, static_cast<std::int16_t>(x),
-                          static_cast<std::int16_t>(y), static_cast<std::uint16_t>(w),
-                          static_cast<std::uint16_t>(h), ~0u));
-        if (!image) {
-            result =
-                failure(window, "no picture (" + describe(image.error.value_or(XError{})) + ")");
-        } else if (image->depth != format.depth) {
-            result = failure(window, "the picture's depth is not the window's");
-        } else {
-            const auto* data = xcb_get_image_data(image.value.get());
-            const auto length =
-                static_cast<std::size_t>(xcb_get_image_data_length(image.value.get()));
-            if (auto decoded = decodeZPixmap(data, length, w, h, format.layout)) {
-                auto scaled = decoded->width == width && decoded->height == height
-                                  ? std::move(*decoded)
-                                  : scaleImage(*decoded, width, height);
-                result = std::make_shared<const cg::CGImage>(std::move(scaled));
-            } else {
-                result = failure(window, "the picture is shorter than its size");
-            }
-        }
+        result = readScaled(window, pixmap, x, y, w, h, width, height, format.depth, format.layout);
     } else {
         result = failure(window, "no pixmap size (" +
                                      describe(pixmapGeometry.error.value_or(XError{})) + ")");
@@ -328,6 +329,44 @@ CaptureResult X11ScreenCapture::capture(xcb_window_t window, int width, int heig
     xcb_free_pixmap(c, pixmap);
     connection_.flush();
     return result;
+}
+
+CaptureResult X11ScreenCapture::readScaled(xcb_window_t window, xcb_pixmap_t pixmap, int x, int y,
+                                           int w, int h, int width, int height, std::uint8_t depth,
+                                           const PixelLayout& layout) {
+    xcb_connection_t* c = connection_.connection();
+    const int bandRows = static_cast<int>(std::clamp<std::size_t>(
+        kBandBytes / (static_cast<std::size_t>(w) * 4), 1, static_cast<std::size_t>(h)));
+    const auto ask = [&](int top) {
+        return xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, static_cast<std::int16_t>(x),
+                             static_cast<std::int16_t>(y + top), static_cast<std::uint16_t>(w),
+                             static_cast<std::uint16_t>(std::min(bandRows, h - top)), ~0u);
+    };
+    BandScaler scaler(w, h, width, height);
+    std::vector<std::uint32_t> band;
+    xcb_get_image_cookie_t cookie = ask(0);
+    for (int top = 0; top < h; top += bandRows) {
+        const int rows = std::min(bandRows, h - top);
+        const auto image = connection_.reply(xcb_get_image_reply, cookie);
+        const bool more = image && top + rows < h;
+        if (more)
+            cookie = ask(top + rows);
+        const auto stop = [&](const std::string& why) {
+            if (more)
+                xcb_discard_reply(c, cookie.sequence);
+            return failure(window, why);
+        };
+        if (!image)
+            return stop("no picture (" + describe(image.error.value_or(XError{})) + ")");
+        if (image->depth != depth)
+            return stop("the picture's depth is not the window's");
+        const auto* data = xcb_get_image_data(image.value.get());
+        const auto length = static_cast<std::size_t>(xcb_get_image_data_length(image.value.get()));
+        if (!decodeZPixmapInto(data, length, w, rows, layout, band))
+            return stop("the picture is shorter than its size");
+        scaler.add(band.data(), rows);
+    }
+    return std::make_shared<const cg::CGImage>(scaler.take());
 }
 
 } // namespace ferrow::platform::x11

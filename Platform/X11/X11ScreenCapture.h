@@ -1,16 +1,20 @@
 #pragma once
 
-#include "Foundation/DispatchQueue.h"
 #include "ScreenCapture/ScreenCapture.h"
 
 #include <xcb/xcb.h>
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 
 namespace ferrow::platform::x11 {
 
 class XConnection;
+struct PixelLayout;
 
 // Window pictures through the Composite extension. The listing is the window manager's client
 // windows, each framed by its own area in root coordinates (the manager's decoration is not part
@@ -18,8 +22,9 @@ class XConnection;
 // the server keeps its whole content even where other windows cover it; the server drops the
 // redirection when the window goes.
 //
-// The X work and every completion run on one thread of the service's own, one request at a time;
-// only that thread touches the state below.
+// The X work and every completion run off the caller's thread, several requests at once on the
+// shared pool, so that a panel of previews is captured in parallel. A window larger than its
+// picture is read a band of rows at a time: a capture holds a few MiB whatever the window's size.
 class X11ScreenCapture final : public screencapture::ScreenCapture {
 public:
     explicit X11ScreenCapture(XConnection& connection);
@@ -41,14 +46,25 @@ private:
     screencapture::CaptureResult capture(xcb_window_t window, int width, int height);
     // Nothing when Composite can name window pixmaps, else why not.
     std::optional<screencapture::SCError> checkComposite();
+    // The window's pixmap named as `pixmap`, redirecting it first where this service has not;
+    // why not otherwise.
+    std::optional<std::string> namePixmap(xcb_window_t window, xcb_pixmap_t pixmap);
     // Redirects a window not yet redirected by this service; the X error otherwise.
     bool redirect(xcb_window_t window);
+    // The window's inside, read from its pixmap band by band and scaled as it comes.
+    screencapture::CaptureResult readScaled(xcb_window_t window, xcb_pixmap_t pixmap, int x, int y,
+                                            int w, int h, int width, int height, std::uint8_t depth,
+                                            const PixelLayout& layout);
+    // Runs the job on the pool, counted until it has finished.
+    void run(std::function<void()> job);
 
     XConnection& connection_;
+    // Guards the state below: a window is redirected once, whichever capture comes first.
+    std::mutex mutex_;
+    std::condition_variable finished_;
+    int running_ = 0;
     std::optional<std::optional<screencapture::SCError>> composite_;
     std::set<xcb_window_t> redirected_;
-    // Last, so that it finishes its jobs while the state above still exists.
-    SerialDispatchQueue queue_;
 };
 
 } // namespace ferrow::platform::x11

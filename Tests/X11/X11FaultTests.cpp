@@ -2,12 +2,15 @@
 // answers with what it can, never crashes and never holds the main thread.
 
 #include "Foundation/Log.h"
+#include "Helpers/System/ScreenCaptureThumbnails.h"
 #include "Tests/X11/X11Chain.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <future>
 #include <mutex>
 
 using namespace ferrow;
@@ -134,6 +137,30 @@ TEST_F(X11FaultTest, WindowGoneBetweenListingAndReadingIsInvalid) {
         EXPECT_NE(cf::integerValue(*cf::lookup(entry, cg::kCGWindowNumber)), app.windows[1]);
     EXPECT_EQ(attribute(ax::AXUIElement(app.pid(), app.windows[0]), ax::names::title),
               cf::Value("Stays"));
+}
+
+// A client far larger than any screen costs its preview no more than a few bands of rows: the
+// picture comes, at the previews' size, in the window's colour.
+TEST_F(X11FaultTest, AHugeClientWindowStillGivesItsPreview) {
+    auto app = x.launch(
+        {"--window", "--title", "Huge", "--geometry", "12000x12000+0+0", "--fill", "336699"});
+    ASSERT_EQ(app.windows.size(), 1u);
+    platform::ContinuousClock clock;
+    auto services = x.desktop->services();
+    ScreenCaptureThumbnails previews(services.permissions, services.screenCapture, clock);
+    std::promise<Thumbnail> answered;
+    auto picture = answered.get_future();
+    previews.thumbnail(app.windows[0], {440, 276},
+                       [&answered](Thumbnail image) { answered.set_value(std::move(image)); });
+    // 144 million pixels take a while with the sanitizers.
+    ASSERT_EQ(picture.wait_for(std::chrono::minutes(2)), std::future_status::ready);
+    const Thumbnail image = picture.get();
+    ASSERT_TRUE(image);
+    EXPECT_LE(image->width, 440);
+    EXPECT_LE(image->height, 276);
+    EXPECT_TRUE(image->width == 440 || image->height == 276);
+    EXPECT_EQ(image->pixels.front(), 0xFF336699u);
+    EXPECT_EQ(image->pixels.back(), 0xFF336699u);
 }
 
 TEST_F(X11FaultTest, ClientThatIgnoresPingDoesNotAnswerInTime) {

@@ -174,5 +174,64 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ScaleSolidTest,
                                            SolidCase{100, 50, 400, 200}, SolidCase{1, 1, 5, 3},
                                            SolidCase{3, 997, 1, 13}));
 
+struct BandCase {
+    std::string name;
+    int sourceWidth;
+    int sourceHeight;
+    int width;
+    int height;
+    int bandRows;
+};
+
+class BandScalerTest : public ::testing::TestWithParam<BandCase> {};
+
+// A source of distinct pixels fed in bands of any height gives exactly the whole-picture scale.
+TEST_P(BandScalerTest, GivesTheWholePicturesScale) {
+    const BandCase& row = GetParam();
+    cg::CGImage source{row.sourceWidth, row.sourceHeight, {}};
+    for (int i = 0; i < row.sourceWidth * row.sourceHeight; ++i)
+        source.pixels.push_back(0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8));
+    BandScaler scaler(row.sourceWidth, row.sourceHeight, row.width, row.height);
+    for (int top = 0; top < row.sourceHeight; top += row.bandRows) {
+        EXPECT_FALSE(scaler.isComplete());
+        const int rows = std::min(row.bandRows, row.sourceHeight - top);
+        // Only the band is handed over: the rest of the source is out of reach.
+        const Pixels band(source.pixels.begin() + top * row.sourceWidth,
+                          source.pixels.begin() + (top + rows) * row.sourceWidth);
+        scaler.add(band.data(), rows);
+    }
+    ASSERT_TRUE(scaler.isComplete());
+    const auto banded = scaler.take();
+    const auto whole = scaleImage(source, row.width, row.height);
+    EXPECT_EQ(banded.width, row.width);
+    EXPECT_EQ(banded.height, row.height);
+    EXPECT_EQ(banded.pixels, whole.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bands, BandScalerTest,
+                         ::testing::Values(BandCase{"RowByRow", 64, 48, 10, 7, 1},
+                                           BandCase{"UnevenBands", 64, 48, 10, 7, 5},
+                                           BandCase{"OneBand", 64, 48, 10, 7, 48},
+                                           BandCase{"Enlarged", 5, 4, 13, 11, 3},
+                                           BandCase{"OneTargetRowOverManyBands", 40, 90, 4, 1, 7},
+                                           BandCase{"TallAndNarrow", 3, 997, 1, 13, 64}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(BandScalerTest, GivesNothingUntilEveryRowCame) {
+    const Pixels rows(20 * 3, 0xFF102030);
+    BandScaler scaler(20, 10, 4, 2);
+    scaler.add(rows.data(), 3);
+    EXPECT_FALSE(scaler.isComplete());
+    EXPECT_TRUE(scaler.take().pixels.empty());
+    // Rows past the source's height are left out.
+    BandScaler over(20, 2, 4, 2);
+    over.add(rows.data(), 3);
+    ASSERT_TRUE(over.isComplete());
+    EXPECT_EQ(over.take().pixels, Pixels(8, 0xFF102030));
+    BandScaler empty(20, 2, 0, 2);
+    empty.add(rows.data(), 2);
+    EXPECT_TRUE(empty.take().pixels.empty());
+}
+
 } // namespace
 } // namespace ferrow::platform::x11

@@ -54,9 +54,9 @@ public:
             state->changed.notify_all();
         };
     }
-    std::optional<Result> wait() const {
+    std::optional<Result> wait(std::chrono::seconds limit = kAnswerTimeLimit) const {
         std::unique_lock lock(state_->mutex);
-        state_->changed.wait_for(lock, kAnswerTimeLimit, [&] { return state_->calls > 0; });
+        state_->changed.wait_for(lock, limit, [&] { return state_->calls > 0; });
         return state_->result;
     }
     int calls() const {
@@ -223,20 +223,22 @@ protected:
                                                          services.screenCapture, continuous);
     }
 
-    sc::CaptureResult captured(xcb_window_t window, int width, int height) {
+    sc::CaptureResult captured(xcb_window_t window, int width, int height,
+                               std::chrono::seconds limit = kAnswerTimeLimit) {
         Answer<sc::CaptureResult> answer;
         completionCalls.push_back([answer] { return answer.calls(); });
         capture->captureImage({{window, {}}}, {.width = width, .height = height},
                               answer.completion());
-        auto result = answer.wait();
+        auto result = answer.wait(limit);
         EXPECT_TRUE(result) << "no answer";
         EXPECT_NE(answer.thread(), std::this_thread::get_id());
         return result ? *result : sc::SCError{"no answer"};
     }
 
     // The picture, or an empty one after reporting the error.
-    platform::cg::CGImage picture(xcb_window_t window, int width, int height) {
-        auto result = captured(window, width, height);
+    platform::cg::CGImage picture(xcb_window_t window, int width, int height,
+                                  std::chrono::seconds limit = kAnswerTimeLimit) {
+        auto result = captured(window, width, height, limit);
         if (auto error = std::get_if<sc::SCError>(&result)) {
             ADD_FAILURE() << error->description;
             return {};
@@ -472,6 +474,43 @@ TEST_F(X11ScreenCaptureTest, AWindowCoveredByAnotherKeepsItsOwnPictureOnceCaptur
     ownWindow({.background = 0xCC6633});
 
     EXPECT_TRUE(isSolid(picture(below, 200, 100), 0xFF3366CC));
+}
+
+// A window far larger than any screen (read in bands, never whole) still gives its picture the
+// right way round: red, with a blue child over its top right quarter and a green one across the
+// bottom rows, which only the last band holds.
+TEST_F(X11ScreenCaptureTest, AHugeWindowGivesItsWholePictureScaled) {
+    const auto window = ownWindow(
+        {.x = 0, .y = 0, .width = 12000, .height = 12000, .background = 0xC02020, .mapped = false});
+    ownWindow({.x = 6000,
+               .y = 0,
+               .width = 6000,
+               .height = 6000,
+               .background = 0x2020C0,
+               .mapped = false,
+               .parent = window});
+    ownWindow({.x = 0,
+               .y = 11880,
+               .width = 12000,
+               .height = 120,
+               .background = 0x20C020,
+               .mapped = false,
+               .parent = window});
+    xcb_map_subwindows(x->connection(), window);
+    xcb_map_window(x->connection(), window);
+    ASSERT_TRUE(ferrow::testing::waitUntil([&] { return isViewable(window); }));
+
+    // 144 million pixels take a while with the sanitizers.
+    const auto scaled = picture(window, 300, 300, std::chrono::seconds(120));
+    ASSERT_EQ(scaled.pixels.size(), 300u * 300u);
+    EXPECT_EQ(pixelAt(scaled, 0, 0), 0xFFC02020u);
+    EXPECT_EQ(pixelAt(scaled, 149, 149), 0xFFC02020u);
+    EXPECT_EQ(pixelAt(scaled, 150, 0), 0xFF2020C0u);
+    EXPECT_EQ(pixelAt(scaled, 299, 149), 0xFF2020C0u);
+    EXPECT_EQ(pixelAt(scaled, 299, 150), 0xFFC02020u);
+    EXPECT_EQ(pixelAt(scaled, 0, 296), 0xFFC02020u);
+    EXPECT_EQ(pixelAt(scaled, 0, 297), 0xFF20C020u);
+    EXPECT_EQ(pixelAt(scaled, 299, 299), 0xFF20C020u);
 }
 
 TEST_F(X11ScreenCaptureTest, AWindowNumberUsedAgainIsCapturedAgain) {

@@ -2,6 +2,7 @@
 
 #include "Foundation/MainQueue.h"
 
+#include <algorithm>
 #include <cassert>
 #include <utility>
 
@@ -9,12 +10,24 @@ namespace ferrow {
 
 // Touched on the main thread only; the provider's answer is moved there before it is read.
 struct ThumbnailStore::Load {
+    // In the order of capture.
     std::vector<WindowNumber> windows;
     PixelSize pixelSize;
     std::size_t next = 0;
+    std::size_t waiting = 0;
     bool cancelled = false;
     bool finished = false;
 };
+
+namespace {
+
+bool samePicture(const Thumbnail& held, const Thumbnail& arrived) {
+    return held &&
+           (held == arrived || (held->width == arrived->width && held->height == arrived->height &&
+                                held->pixels == arrived->pixels));
+}
+
+} // namespace
 
 ThumbnailStore::ThumbnailStore(ThumbnailProviding& provider, platform::MainQueue& mainQueue)
     : provider_(provider), mainQueue_(mainQueue) {}
@@ -30,8 +43,11 @@ void ThumbnailStore::checkThread() const {
 void ThumbnailStore::load(std::vector<WindowNumber> windows, PixelSize pixelSize) {
     checkThread();
     cancel();
+    // The pictures shown already wait until every window without one has its own.
+    std::stable_partition(windows.begin(), windows.end(),
+                          [this](WindowNumber window) { return !images_.contains(window); });
     load_ = std::make_shared<Load>(Load{std::move(windows), pixelSize});
-    captureNext(load_);
+    captureMore(load_);
 }
 
 void ThumbnailStore::cancel() {
@@ -56,35 +72,39 @@ bool ThumbnailStore::isLoading() const {
     return load_ && !load_->cancelled && !load_->finished;
 }
 
-void ThumbnailStore::captureNext(const std::shared_ptr<Load>& load) {
-    if (load->cancelled)
-        return;
-    if (load->next == load->windows.size()) {
-        load->finished = true;
-        return;
-    }
-    const WindowNumber window = load->windows[load->next++];
-    // The answer comes on another thread; the store may be gone by the time it is handled.
-    auto& queue = mainQueue_;
-    provider_.thumbnail(
-        window, load->pixelSize,
-        [&queue, alive = std::weak_ptr<int>(alive_), this, load, window](Thumbnail image) {
-            queue.post([alive, this, load, window, image = std::move(image)] {
-                if (alive.lock())
-                    answered(load, window, image);
+void ThumbnailStore::captureMore(const std::shared_ptr<Load>& load) {
+    while (!load->cancelled && load->waiting < concurrentCaptures &&
+           load->next < load->windows.size()) {
+        const WindowNumber window = load->windows[load->next++];
+        ++load->waiting;
+        // The answer comes on another thread; the store may be gone by the time it is handled.
+        auto& queue = mainQueue_;
+        provider_.thumbnail(
+            window, load->pixelSize,
+            [&queue, alive = std::weak_ptr<int>(alive_), this, load, window](Thumbnail image) {
+                queue.post([alive, this, load, window, image = std::move(image)] {
+                    if (alive.lock())
+                        answered(load, window, image);
+                });
             });
-        });
+    }
+    if (load->next == load->windows.size() && load->waiting == 0)
+        load->finished = true;
 }
 
 void ThumbnailStore::answered(const std::shared_ptr<Load>& load, WindowNumber window,
                               Thumbnail image) {
     if (load->cancelled)
         return;
+    --load->waiting;
     if (image) {
-        objectWillChange.send();
-        images_[window] = std::move(image);
+        auto held = images_.find(window);
+        if (held == images_.end() || !samePicture(held->second, image)) {
+            objectWillChange.send();
+            images_[window] = std::move(image);
+        }
     }
-    captureNext(load);
+    captureMore(load);
 }
 
 } // namespace ferrow

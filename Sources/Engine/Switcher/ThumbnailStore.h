@@ -15,12 +15,17 @@ class MainQueue;
 
 namespace ferrow {
 
-// The previews the switcher draws, by window. A load asks the provider for one window at a time,
-// in the order given, so the first items get their pictures first; each picture replaces the
-// window's older one as it arrives. Main thread only.
+// The previews the switcher draws, by window. A panel shows the pictures held from earlier shows
+// at once; a load then asks the provider for the windows without one first, in the order given,
+// then refreshes the others, a few captures at a time. A picture that arrives replaces the
+// window's older one, unless it is the same picture: then nothing changes and nothing repaints.
+// Main thread only.
 class ThumbnailStore {
 public:
     using Images = std::unordered_map<WindowNumber, Thumbnail>;
+
+    // Captures under way at once: the provider works on them in parallel.
+    static constexpr std::size_t concurrentCaptures = 4;
 
     // Answers arrive on `mainQueue`; the provider and the queue must outlive the store, and the
     // queue also any capture still under way when the store goes.
@@ -36,7 +41,8 @@ public:
     const Images& images() const { return images_; }
 
     // Replaces any load under way, which stores nothing more. Windows that have a picture are
-    // captured again all the same; a capture that answers none keeps the older picture.
+    // captured again all the same, after those that have none; a capture that answers none
+    // keeps the older picture.
     void load(std::vector<WindowNumber> windows, PixelSize pixelSize);
     // Stops the load under way; a picture it is waiting for is dropped.
     void cancel();
@@ -48,7 +54,7 @@ public:
 
 private:
     struct Load;
-    void captureNext(const std::shared_ptr<Load>& load);
+    void captureMore(const std::shared_ptr<Load>& load);
     void answered(const std::shared_ptr<Load>& load, WindowNumber window, Thumbnail image);
     void checkThread() const;
 

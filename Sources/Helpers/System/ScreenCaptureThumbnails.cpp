@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace ferrow {
 
@@ -85,27 +86,33 @@ private:
         if (listedAt_ && now - *listedAt_ < listingLifetime)
             if (auto cached = windows_.find(number); cached != windows_.end())
                 return found(cached->second);
-        auto listed = [self = shared_from_this(), number, now,
-                       found](sc::ShareableContentResult result) {
-            self->queue.async([self, number, now, found, result = std::move(result)] {
-                self->listed(number, now, result, found);
-            });
+        // The requests of one panel come together: one listing serves all that wait for it.
+        awaiting_.emplace_back(number, std::move(found));
+        if (listing_)
+            return;
+        listing_ = true;
+        auto listed = [self = shared_from_this(), now](sc::ShareableContentResult result) {
+            self->queue.async(
+                [self, now, result = std::move(result)] { self->listed(now, result); });
         };
         screenCapture_.getShareableContent(/*excludingDesktopWindows=*/true,
                                            /*onScreenWindowsOnly=*/false, std::move(listed));
     }
 
-    void listed(WindowNumber number, platform::Instant askedAt,
-                const sc::ShareableContentResult& result, const Found& found) {
+    void listed(platform::Instant askedAt, const sc::ShareableContentResult& result) {
+        listing_ = false;
+        const auto awaiting = std::exchange(awaiting_, {});
         auto content = std::get_if<sc::SCShareableContent>(&result);
-        if (!content)
-            return found(std::nullopt);
-        windows_.clear();
-        for (const auto& window : content->windows)
-            windows_.emplace(window.windowID, window); // the first of a repeated id stays
-        listedAt_ = askedAt;
-        auto window = windows_.find(number);
-        found(window == windows_.end() ? std::nullopt : std::optional(window->second));
+        if (content) {
+            windows_.clear();
+            for (const auto& window : content->windows)
+                windows_.emplace(window.windowID, window); // the first of a repeated id stays
+            listedAt_ = askedAt;
+        }
+        for (const auto& [number, found] : awaiting) {
+            auto window = content ? windows_.find(number) : windows_.end();
+            found(window == windows_.end() ? std::nullopt : std::optional(window->second));
+        }
     }
 
     void capture(const sc::SCWindow& window, PixelSize wanted, const Completion& completion) {
@@ -132,6 +139,9 @@ private:
     const platform::Clock& clock_;
     std::unordered_map<WindowNumber, sc::SCWindow> windows_;
     std::optional<platform::Instant> listedAt_;
+    // A listing has been asked for and has not answered; these requests wait for it.
+    bool listing_ = false;
+    std::vector<std::pair<WindowNumber, Found>> awaiting_;
 
 public:
     // Last, so that its thread has stopped before the cache goes.

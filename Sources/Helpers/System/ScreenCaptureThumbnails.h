@@ -17,8 +17,9 @@ namespace ferrow {
 
 // Pictures of windows taken with the screen-capture service, at the size they are shown. It never
 // asks for the screen-recording permission: without it every picture is none. One list of the
-// shareable windows serves the requests of the next two seconds, so that a panel full of
-// previews costs one listing.
+// shareable windows serves the requests of the next two seconds, and the requests that came
+// while it was asked for, so that a panel full of previews costs one listing. Captures run in
+// parallel, as many as the service takes at once.
 class ScreenCaptureThumbnails final : public ThumbnailProviding {
 public:
     static constexpr platform::Duration listingLifetime = std::chrono::seconds(2);

@@ -204,10 +204,12 @@ std::optional<ItemBadge> PreviewTile::badge() const {
 }
 
 QRectF PreviewTile::thumbnailRect() const {
-    if (!thumbnail_)
-        return {};
+    return image_.isNull() ? QRectF() : fittedRect(thumbnailSize_);
+}
+
+QRectF PreviewTile::fittedRect(QSize size) const {
     const QRectF frame = pictureRect();
-    QSizeF fitted(thumbnail_->width, thumbnail_->height);
+    QSizeF fitted(size);
     fitted.scale(frame.size(), Qt::KeepAspectRatio);
     return {frame.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted};
 }
@@ -243,7 +245,7 @@ void PreviewTile::refresh() {
 bool PreviewTile::isCurrent(const SwitcherItem& item, const SwitcherMetrics& metrics,
                             bool selected) const {
     // The picture first: an arrival changes nothing else, and the pointer says it at once.
-    return thumbnailOf(model_, item) == thumbnail_ && selected == selected_ &&
+    return showsPicture(thumbnailOf(model_, item)) && selected == selected_ &&
            metrics == metrics_ && item == item_ && model_.number(item) == number_;
 }
 
@@ -260,6 +262,9 @@ void PreviewTile::apply(const SwitcherMetrics& metrics, bool selected) {
     bool changed = false;
     if (metrics != metrics_) {
         metrics_ = metrics;
+        // The picture's frame has another size: it is scaled again.
+        image_ = QImage();
+        thumbnail_.reset();
         updateFallback();
         elideTexts();
         setFixedSize(sizeHint());
@@ -275,8 +280,8 @@ void PreviewTile::apply(const SwitcherMetrics& metrics, bool selected) {
         number_ = number;
         changed = true;
     }
-    if (auto thumbnail = thumbnailOf(model_, item_); thumbnail != thumbnail_) {
-        updateThumbnail(std::move(thumbnail));
+    if (auto thumbnail = thumbnailOf(model_, item_); !showsPicture(thumbnail)) {
+        updateThumbnail(thumbnail);
         updateFallback();
         changed = true;
     }
@@ -284,32 +289,59 @@ void PreviewTile::apply(const SwitcherMetrics& metrics, bool selected) {
         update();
 }
 
-void PreviewTile::updateThumbnail(Thumbnail thumbnail) {
-    thumbnail_ = std::move(thumbnail);
-    if (!thumbnail_) {
-        image_ = QImage();
+bool PreviewTile::showsPicture(const Thumbnail& thumbnail) const {
+    return thumbnail ? thumbnail == thumbnail_.lock() : image_.isNull();
+}
+
+void PreviewTile::updateThumbnail(const Thumbnail& thumbnail) {
+    thumbnail_ = thumbnail;
+    image_ = QImage();
+    if (!thumbnail)
         return;
-    }
-    // The words are 0xAARRGGBB, which is what ARGB32 holds in native order. Painting wants
-    // premultiplied pixels; opaque ones already are, so a captured window (opaque as a rule)
-    // is drawn from the store's own pixels, and only a translucent one is converted, once.
-    const auto* pixels = thumbnail_->pixels.data();
+    thumbnailSize_ = QSize(thumbnail->width, thumbnail->height);
+    // The words are 0xAARRGGBB, which is what ARGB32 holds in native order. Opaque pixels are
+    // already premultiplied, so a captured window (opaque as a rule) is read as it is.
+    const auto* pixels = thumbnail->pixels.data();
     const auto count =
-        static_cast<std::size_t>(thumbnail_->width) * static_cast<std::size_t>(thumbnail_->height);
-    // A plain AND over every word, which the compiler vectorises: cheap next to the draws.
+        static_cast<std::size_t>(thumbnail->width) * static_cast<std::size_t>(thumbnail->height);
+    // A plain AND over every word, which the compiler vectorises.
     std::uint32_t alphas = 0xff000000u;
     for (std::size_t i = 0; i < count; ++i)
         alphas &= pixels[i];
     const bool opaque = alphas == 0xff000000u;
-    const QImage shared(reinterpret_cast<const uchar*>(pixels), thumbnail_->width,
-                        thumbnail_->height, static_cast<qsizetype>(thumbnail_->width) * 4,
+    const QImage shared(reinterpret_cast<const uchar*>(pixels), thumbnail->width, thumbnail->height,
+                        static_cast<qsizetype>(thumbnail->width) * 4,
                         opaque ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32);
-    image_ = opaque ? shared : shared.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Scaled here, once, to the pixels it covers: every paint of the tile then only copies it.
+    const qreal ratio = devicePixelRatioF();
+    const QSizeF drawn = fittedRect(thumbnailSize_).size() * ratio;
+    const QSize target(std::max(1, static_cast<int>(std::lround(drawn.width()))),
+                       std::max(1, static_cast<int>(std::lround(drawn.height()))));
+    QImage scaled = target == shared.size()
+                        ? shared.copy()
+                        : shared.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (scaled.format() != QImage::Format_ARGB32_Premultiplied)
+        scaled.convertTo(QImage::Format_ARGB32_Premultiplied);
+    scaled.setDevicePixelRatio(ratio);
+    // The picture's rounded corners are cut here too, so that a paint needs no clip path.
+    const QRectF fitted = fittedRect(thumbnailSize_);
+    QPainterPath outside;
+    outside.addRect(QRectF(QPointF(0, 0), fitted.size()));
+    QPainterPath shape;
+    shape.addRoundedRect(pictureRect().translated(-fitted.topLeft()), pictureRadius, pictureRadius);
+    outside -= shape;
+    if (!outside.isEmpty()) {
+        QPainter cutter(&scaled);
+        cutter.setRenderHint(QPainter::Antialiasing);
+        cutter.setCompositionMode(QPainter::CompositionMode_Clear);
+        cutter.fillPath(outside, Qt::transparent);
+    }
+    image_ = std::move(scaled);
 }
 
 void PreviewTile::updateFallback() {
     // A tab's letter tile is painted; only the app icon needs a child.
-    const bool wantsIcon = !thumbnail_ && !std::holds_alternative<TabTarget>(item_.target);
+    const bool wantsIcon = image_.isNull() && !std::holds_alternative<TabTarget>(item_.target);
     const double size = metrics_.previewHeight * 0.55;
     const int side = static_cast<int>(std::ceil(size));
     if (!wantsIcon ||
@@ -388,14 +420,11 @@ void PreviewTile::paintEvent(QPaintEvent*) {
 
     // The picture block: tertiary surface over a shadow, the picture fitted, a hairline border.
     painter.drawPixmap(QPointF(0, 0), frame.under);
-    if (thumbnail_) {
-        QPainterPath shape;
-        shape.addRoundedRect(picture, pictureRadius, pictureRadius);
-        painter.save();
-        painter.setClipPath(shape);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!image_.isNull()) {
+        // Scaled and cut already; only a screen of another pixel ratio scales it again.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform,
+                              image_.devicePixelRatio() != devicePixelRatioF());
         painter.drawImage(thumbnailRect(), image_);
-        painter.restore();
     } else if (std::holds_alternative<TabTarget>(item_.target)) {
         const std::string& text = item_.host && !item_.host->empty() ? *item_.host : item_.title;
         const double size = metrics_.previewHeight * 0.45;

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 namespace ferrow {
@@ -40,8 +41,9 @@ public:
     QRectF pictureRect() const;
     // Where the thumbnail is drawn: fitted inside the picture, aspect kept; empty without one.
     QRectF thumbnailRect() const;
-    bool showsThumbnail() const { return thumbnail_ != nullptr; }
-    // The picture as drawn; shares the thumbnail's pixels unless they had to be premultiplied.
+    bool showsThumbnail() const { return !image_.isNull(); }
+    // The picture as drawn: the thumbnail scaled once to the device pixels of thumbnailRect(),
+    // premultiplied, so that a paint only copies it.
     const QImage& thumbnailImage() const { return image_; }
     bool isSelected() const { return selected_; }
     std::optional<int> number() const { return number_; }
@@ -60,10 +62,14 @@ protected:
 
 private:
     void placeChildren();
+    // A picture of this size fitted inside the picture's frame, aspect kept.
+    QRectF fittedRect(QSize size) const;
     void takeItem(SwitcherItem item);
     void elideTexts();
     void updateFallback();
-    void updateThumbnail(Thumbnail thumbnail);
+    void updateThumbnail(const Thumbnail& thumbnail);
+    // The thumbnail this tile shows, while the store still holds it.
+    bool showsPicture(const Thumbnail& thumbnail) const;
     void paintBadges(QPainter& painter) const;
 
     SwitcherViewModel& model_;
@@ -71,9 +77,9 @@ private:
     SwitcherMetrics metrics_;
     bool selected_ = false;
     std::optional<int> number_;
-    Thumbnail thumbnail_;
-    // Premultiplied, as painting wants it: the thumbnail's own pixels when all are opaque
-    // (valid while thumbnail_ holds them), else a copy converted once.
+    // Only watched: a tile kept for a later session must not keep the store's picture alive.
+    std::weak_ptr<const platform::cg::CGImage> thumbnail_;
+    QSize thumbnailSize_;
     QImage image_;
     AppIconView* titleIcon_ = nullptr;
     // The app's icon as the picture of a window without a thumbnail or of a windowless app.

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -56,7 +57,9 @@ QSize tileSize(SwitcherStyle style, const SwitcherMetrics& metrics, const Switch
                                          : PreviewTile::sizeFor(metrics, item.reason.has_value());
 }
 
-// The tiles of one container, kept by key across refreshes and updated in place.
+// The tiles of one container, kept by key across refreshes and updated in place. A tile no
+// longer shown (scrolled away, or its session ended) is kept hidden for a while, so that the
+// next showing of its item finds it made, with its texts and picture ready.
 class TileSet {
 public:
     TileSet(SwitcherViewModel& model, QWidget& parent) : model_(model), parent_(parent) {}
@@ -74,6 +77,8 @@ public:
         TileKey key{item.target, occurrences_[item.target]++};
         seen_.push_back(key);
         auto found = tiles_.find(key);
+        if (found == tiles_.end())
+            found = bringBack(key);
         if (found != tiles_.end() && !fits(*found->second, style)) {
             discard(found->second);
             tiles_.erase(found);
@@ -118,7 +123,7 @@ public:
             }
         }
         for (auto& [key, tile] : tiles_)
-            discard(tile);
+            retire(key, tile);
         tiles_ = std::move(kept);
     }
 
@@ -133,6 +138,30 @@ public:
     }
 
 private:
+    // Two grids of windows in view, one for each of two sessions.
+    static constexpr std::size_t retiredBound = 256;
+
+    void retire(const TileKey& key, SwitcherItemInteraction* tile) {
+        tile->hide();
+        retired_.emplace_back(key, tile);
+        if (retired_.size() > retiredBound) {
+            discard(retired_.front().second);
+            retired_.pop_front();
+        }
+    }
+
+    std::unordered_map<TileKey, SwitcherItemInteraction*, TileKeyHash>::iterator
+    bringBack(const TileKey& key) {
+        const auto kept = std::find_if(retired_.begin(), retired_.end(),
+                                       [&](const auto& retired) { return retired.first == key; });
+        if (kept == retired_.end())
+            return tiles_.end();
+        SwitcherItemInteraction* tile = kept->second;
+        retired_.erase(kept);
+        tile->show();
+        return tiles_.emplace(key, tile).first;
+    }
+
     static bool fits(const SwitcherItemInteraction& tile, SwitcherStyle style) {
         const bool isIcon = dynamic_cast<IconTile*>(tile.content()) != nullptr;
         return isIcon == (style == SwitcherStyle::icons);
@@ -148,6 +177,8 @@ private:
     std::unordered_map<TileKey, SwitcherItemInteraction*, TileKeyHash> tiles_;
     std::unordered_map<SwitcherTarget, int> occurrences_;
     std::vector<TileKey> seen_;
+    // Oldest first.
+    std::deque<std::pair<TileKey, SwitcherItemInteraction*>> retired_;
     const SwitcherMetrics* metrics_ = nullptr;
     std::optional<SwitcherTarget> selected_;
 };

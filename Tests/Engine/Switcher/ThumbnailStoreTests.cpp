@@ -1,5 +1,5 @@
-// Previews loaded one window at a time, replaced as they arrive, and dropped when a load is
-// replaced or stopped.
+// Previews loaded a few windows at a time, those without a picture first, replaced as they arrive
+// unless nothing changed, and dropped when a load is replaced or stopped.
 
 #include "Engine/Switcher/ThumbnailStore.h"
 
@@ -68,21 +68,54 @@ struct ThumbnailStoreTest : ::testing::Test {
     platform::AnyCancellable subscription = store->objectWillChange.sink([this] { ++changes; });
 };
 
-TEST_F(ThumbnailStoreTest, CapturesOneWindowAtATimeInOrder) {
-    store->load({3, 1, 2}, previewSize);
-    ASSERT_EQ(provider.windows(), (std::vector<WindowNumber>{3}));
+TEST_F(ThumbnailStoreTest, CapturesAFewWindowsAtOnceInOrder) {
+    store->load({3, 1, 2, 4, 5, 6}, previewSize);
+    ASSERT_EQ(provider.windows(), (std::vector<WindowNumber>{3, 1, 2, 4}));
     EXPECT_EQ(provider.requests[0].size, previewSize);
     EXPECT_TRUE(store->isLoading());
 
-    const auto three = picture(3), one = picture(1), two = picture(2);
-    answer(0, three);
-    EXPECT_EQ(store->images(), imagesOf({{3, three}}));
-    ASSERT_EQ(provider.windows(), (std::vector<WindowNumber>{3, 1}));
+    // Answers come in any order; each one that lands makes room for the next window.
+    const auto one = picture(1), three = picture(3);
     answer(1, one);
-    answer(2, two);
-    EXPECT_EQ(store->images(), imagesOf({{3, three}, {1, one}, {2, two}}));
-    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(store->images(), imagesOf({{1, one}}));
+    ASSERT_EQ(provider.windows(), (std::vector<WindowNumber>{3, 1, 2, 4, 5}));
+    answer(0, three);
+    ASSERT_EQ(provider.windows(), (std::vector<WindowNumber>{3, 1, 2, 4, 5, 6}));
+    for (std::size_t index = 2; index < 6; ++index)
+        answer(index, picture(provider.requests[index].window));
+    EXPECT_EQ(store->images().size(), 6u);
+    EXPECT_EQ(store->images().at(3), three);
+    EXPECT_EQ(changes, 6);
     EXPECT_FALSE(store->isLoading());
+}
+
+TEST_F(ThumbnailStoreTest, WindowsWithoutAPictureAreCapturedFirst) {
+    store->load({1, 2}, previewSize);
+    answer(0, picture(1));
+    answer(1, picture(2));
+
+    store->load({1, 7, 2, 8, 9, 10}, previewSize);
+    EXPECT_EQ(provider.windows(), (std::vector<WindowNumber>{1, 2, 7, 8, 9, 10}));
+    for (std::size_t index = 2; index < 6; ++index)
+        answer(index, picture(provider.requests[index].window));
+    EXPECT_EQ(provider.windows(), (std::vector<WindowNumber>{1, 2, 7, 8, 9, 10, 1, 2}));
+}
+
+TEST_F(ThumbnailStoreTest, TheSamePictureAgainChangesNothing) {
+    const auto first = picture(1);
+    store->load({1}, previewSize);
+    answer(0, first);
+    ASSERT_EQ(changes, 1);
+
+    // A refresh of a window whose content stayed as it was: no change, so no tile repaints.
+    store->load({1}, previewSize);
+    answer(1, picture(1));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(store->images().at(1), first);
+    store->load({1}, previewSize);
+    answer(2, picture(2));
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(store->images().at(1)->pixels, std::vector<std::uint32_t>{2});
 }
 
 TEST_F(ThumbnailStoreTest, ANewLoadRecapturesAndAMissingAnswerKeepsTheOlderPicture) {
@@ -101,18 +134,18 @@ TEST_F(ThumbnailStoreTest, ANewLoadRecapturesAndAMissingAnswerKeepsTheOlderPictu
 }
 
 TEST_F(ThumbnailStoreTest, ASecondLoadStopsTheFirstAndDropsWhatItAwaited) {
-    store->load({1, 2}, previewSize);
+    store->load({1, 2, 3, 4, 6}, previewSize);
     store->load({5}, previewSize);
-    ASSERT_EQ(provider.windows(), (std::vector<WindowNumber>{1, 5}));
+    ASSERT_EQ(provider.windows(), (std::vector<WindowNumber>{1, 2, 3, 4, 5}));
 
     answer(0, picture(1));
     EXPECT_TRUE(store->images().empty());
     EXPECT_EQ(changes, 0);
     // The first load asks for nothing more.
-    EXPECT_EQ(provider.windows(), (std::vector<WindowNumber>{1, 5}));
+    EXPECT_EQ(provider.windows(), (std::vector<WindowNumber>{1, 2, 3, 4, 5}));
 
     const auto five = picture(5);
-    answer(1, five);
+    answer(4, five);
     EXPECT_EQ(store->images(), imagesOf({{5, five}}));
 }
 
@@ -137,7 +170,7 @@ TEST_F(ThumbnailStoreTest, HidingDropsThePendingPictureAndClosedWindowsOnly) {
     EXPECT_FALSE(store->isLoading());
     answer(2, picture(10));
     EXPECT_EQ(store->images(), imagesOf({{1, one}}));
-    EXPECT_EQ(provider.windows().size(), 3u);
+    EXPECT_EQ(provider.windows().size(), 4u);
     // Two stored pictures, then the one change of keep.
     EXPECT_EQ(changes, 3);
 }
@@ -147,7 +180,7 @@ TEST_F(ThumbnailStoreTest, AnAnswerAfterTheStoreIsGoneIsDropped) {
     subscription.cancel();
     store.reset();
     answer(0, picture(1));
-    EXPECT_EQ(provider.requests.size(), 1u);
+    EXPECT_EQ(provider.requests.size(), 2u);
 }
 
 } // namespace

@@ -190,16 +190,17 @@ TEST_F(ThumbnailsTest, ThePictureShowsTheWindowAtTheCapturedSize) {
               (platform::cg::CGImage{40, 30, std::vector<std::uint32_t>(1200, mailColour)}));
 }
 
-TEST_F(ThumbnailsTest, AnotherRequestRunsWhileOneWaitsForItsList) {
+TEST_F(ThumbnailsTest, RequestsThatComeWhileAListIsAskedForShareIt) {
     capture().holdAnswers();
     auto first = request(101);
     ASSERT_TRUE(capture().waitForHeldAnswers(1, answerTimeout));
     auto second = request(201);
-    ASSERT_TRUE(capture().waitForHeldAnswers(2, answerTimeout));
+    auto third = request(101);
     capture().releaseAnswers();
     EXPECT_TRUE(received(first));
     EXPECT_TRUE(received(second));
-    EXPECT_EQ(listings(), 2u);
+    EXPECT_TRUE(received(third));
+    EXPECT_EQ(listings(), 1u);
 }
 
 TEST_F(ThumbnailsTest, GoingWhileAListIsPendingCompletesWithNoneAndCapturesNothing) {

@@ -169,10 +169,10 @@ INSTANTIATE_TEST_SUITE_P(, LanesOrGrid,
                                                   SwitcherStyle::icons, 300, false, 64}),
                          [](const auto& info) { return info.param.name; });
 
-SwitcherLayout manyItems(int count) {
+SwitcherLayout manyItems(int count, int first = 1) {
     SwitcherLayout layout;
     LaneSection recent{Lane::recent, "Recent", {}};
-    for (int n = 1; n <= count; ++n)
+    for (int n = first; n < first + count; ++n)
         recent.items.push_back(tileItem(WindowTarget{static_cast<WindowNumber>(n)}, Lane::recent,
                                         {"com.example.app" + std::to_string(n % 7), "App"},
                                         "Window " + std::to_string(n)));
@@ -203,6 +203,28 @@ TEST_F(LanesBodyTest, ThousandItemGridScrollsBuildsOnlyWhatIsInViewAndFollowsThe
     vm.h.session->hover(target(0));
     settle();
     EXPECT_EQ(scroll->verticalScrollBar()->value(), 10);
+}
+
+// A later showing of the same windows finds their tiles made, even after a session of other
+// windows: nothing is built again for them.
+TEST_F(LanesBodyTest, TilesAreKeptForLaterSessions) {
+    open(manyItems(1000), 800, 600);
+    std::vector<QPointer<SwitcherItemInteraction>> shown;
+    for (int i = 0; i < 20; ++i)
+        shown.emplace_back(body->tile(target(i)));
+    const SwitcherLayout first = vm.h.normal;
+    for (const SwitcherLayout& next : {manyItems(1000, 5000), first}) {
+        vm.h.session->cancel();
+        settle();
+        vm.h.normal = next;
+        vm.show();
+        settle();
+    }
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_FALSE(shown[i].isNull()) << i;
+        EXPECT_EQ(body->tile(target(i)), shown[i].data()) << i;
+        EXPECT_TRUE(shown[i]->isVisibleTo(body.get())) << i;
+    }
 }
 
 TEST_F(LanesBodyTest, GridOpensWithoutScrollingToTheSelectionItOpensWith) {
@@ -320,7 +342,8 @@ TEST_F(LanesBodyTest, APictureArrivingRepaintsOnlyItsOwnTileWithThePicture) {
     for (const std::uint32_t colour : {0xff3366ccu, 0xffcc6633u}) {
         arrive(colour);
         ASSERT_TRUE(tiles[14]->showsThumbnail());
-        EXPECT_EQ(tiles[14]->thumbnailImage().pixel(0, 0), colour);
+        const QImage& drawn = tiles[14]->thumbnailImage();
+        EXPECT_EQ(drawn.pixel(drawn.width() / 2, drawn.height() / 2), colour);
         for (const auto& [window, tile] : tiles)
             EXPECT_EQ(counter.paints[tile] > 0, window == 14) << window;
     }

@@ -401,26 +401,32 @@ TEST_F(TileTest, ThumbnailReplacesTheIconWhenItArrives) {
     EXPECT_DOUBLE_EQ(drawn.width(), 140);
 }
 
-TEST_F(TileTest, ThumbnailIsDrawnPremultipliedAndCopiedOnlyWhenTranslucent) {
+// Scaled once to the pixels it covers and cut to the picture's rounded corners, so a paint only
+// copies it, and held by the tile as its own copy: a tile kept for a later session never keeps
+// the store's picture alive.
+TEST_F(TileTest, ThumbnailIsDrawnPrescaledPremultipliedAndOfItsOwn) {
     open();
     PreviewTile tile(*vm.model, itemTitled("main.cpp"));
-    struct Row {
-        std::uint32_t pixel;
-        bool shared;
-    };
-    for (const Row row : {Row{0xff3366ccu, true}, Row{0x80ff0000u, false}}) {
-        answer(14, filledImage(4, 2, row.pixel));
+    for (const std::uint32_t pixel : {0xff3366ccu, 0x80ff0000u}) {
+        // The picture's shape: it fills the 140 x 80 frame.
+        answer(14, filledImage(7, 4, pixel));
         tile.refresh();
         const QImage& image = tile.thumbnailImage();
         EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
-        // Opaque pixels are the store's own; translucent ones become a premultiplied copy.
-        const auto& held = *vm.model->thumbnails().images().at(14);
-        EXPECT_EQ(image.constBits() == reinterpret_cast<const uchar*>(held.pixels.data()),
-                  row.shared);
-        // Every pixel, the last one included, as painting wants it.
-        EXPECT_EQ(image.pixel(0, 0), qPremultiply(row.pixel));
-        EXPECT_EQ(image.pixel(3, 1), qPremultiply(row.pixel));
+        EXPECT_EQ(QSizeF(image.size()) / image.devicePixelRatio(), tile.thumbnailRect().size());
+        // As painting wants it, up to the edges; the corners are the picture frame's.
+        const int right = image.width() - 1, bottom = image.height() - 1;
+        EXPECT_EQ(image.pixel(right / 2, bottom / 2), qPremultiply(pixel));
+        EXPECT_EQ(image.pixel(right, bottom / 2), qPremultiply(pixel));
+        EXPECT_EQ(image.pixel(right / 2, bottom), qPremultiply(pixel));
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+        EXPECT_EQ(qAlpha(image.pixel(right, bottom)), 0);
     }
+    std::weak_ptr<const platform::cg::CGImage> held = vm.model->thumbnails().images().at(14);
+    vm.model->thumbnails().keep({});
+    EXPECT_TRUE(held.expired());
+    tile.refresh();
+    EXPECT_FALSE(tile.showsThumbnail());
 }
 
 TEST_F(TileTest, TallThinThumbnailIsLetterboxedNotStretched) {
