@@ -11,10 +11,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -111,27 +113,38 @@ TEST(SerialDispatchQueue, DestructorRunsJobsQueuedByJobsThenJoins) {
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));
 }
 
-std::size_t threadCount() {
+// Threads of the process named `name` (a queue names its thread after its label). Counting all
+// threads would also count the sanitizers' own, which start with the first thread.
+std::size_t threadCount(const std::string& name) {
     std::size_t count = 0;
-    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-        ++count;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name)
+            ++count;
+    }
     return count;
 }
 
 // An idle process keeps no queue thread: the thread ends when it has had nothing to do for its
 // lifetime, and the next job starts another.
 TEST(SerialDispatchQueue, ThreadEndsWhenIdleAndComesBackForTheNextJob) {
-    const auto before = threadCount();
-    SerialDispatchQueue queue("idle", QualityOfService::utility, std::chrono::milliseconds(10));
-    EXPECT_EQ(threadCount(), before) << "no thread before the first job";
+    SerialDispatchQueue queue("test.idle", QualityOfService::utility,
+                              std::chrono::milliseconds(10));
+    EXPECT_EQ(threadCount("test.idle"), 0u) << "no thread before the first job";
     for (int round = 0; round < 2; ++round) {
         bool ranOnQueue = false;
-        queue.sync([&] { ranOnQueue = queue.isCurrent(); });
+        std::size_t running = 0;
+        queue.sync([&] {
+            ranOnQueue = queue.isCurrent();
+            running = threadCount("test.idle");
+        });
         EXPECT_TRUE(ranOnQueue);
+        EXPECT_EQ(running, 1u) << "round " << round;
         const auto deadline = std::chrono::steady_clock::now() + patience;
-        while (threadCount() != before && std::chrono::steady_clock::now() < deadline)
+        while (threadCount("test.idle") != 0 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_EQ(threadCount(), before) << "round " << round;
+        EXPECT_EQ(threadCount("test.idle"), 0u) << "round " << round;
         EXPECT_FALSE(queue.isCurrent());
     }
 }
