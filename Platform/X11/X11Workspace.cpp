@@ -6,6 +6,19 @@ namespace ferrow::platform::x11 {
 
 namespace ws = workspace;
 
+namespace {
+
+// The processes of the clients, each once, in the order they first appear.
+std::vector<ProcessID> distinctProcesses(const std::vector<Client>& clients) {
+    std::vector<ProcessID> pids;
+    for (const auto& client : clients)
+        if (std::ranges::find(pids, client.pid) == pids.end())
+            pids.push_back(client.pid);
+    return pids;
+}
+
+} // namespace
+
 workspace::ObserverToken
 X11NotificationCenter::addObserver(const std::string& name,
                                    std::function<void(const ws::Notification&)> handler) {
@@ -149,31 +162,29 @@ void X11Workspace::post(const char* name, const ws::RunningApplication& app) {
 }
 
 void X11Workspace::clientsAdded(const std::vector<Client>& clients) {
-    for (const auto& client : clients) {
-        if (running_.contains(client.pid)) {
-            noteHidden(client.pid);
+    // Once per process: each look reads every window of the process, and a batch can hold
+    // thousands of one process's windows.
+    for (const ProcessID pid : distinctProcesses(clients)) {
+        if (running_.contains(pid)) {
+            noteHidden(pid);
             continue;
         }
-        auto app = application(client.pid);
+        auto app = application(pid);
         if (!app)
             continue;
         {
             std::lock_guard lock(mutex_);
-            if (std::ranges::find(launchOrder_, client.pid) == launchOrder_.end())
-                launchOrder_.push_back(client.pid);
+            if (std::ranges::find(launchOrder_, pid) == launchOrder_.end())
+                launchOrder_.push_back(pid);
         }
-        running_[client.pid] = *app;
+        running_[pid] = *app;
         post(ws::didLaunchApplication, *app);
     }
 }
 
 void X11Workspace::clientsRemoved(const std::vector<Client>& clients) {
-    std::vector<ProcessID> pids;
-    for (const auto& client : clients)
-        if (std::ranges::find(pids, client.pid) == pids.end())
-            pids.push_back(client.pid);
     const auto known = clients_.known();
-    for (auto pid : pids) {
+    for (auto pid : distinctProcesses(clients)) {
         auto found = running_.find(pid);
         if (found == running_.end())
             continue;
