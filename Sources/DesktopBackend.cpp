@@ -25,6 +25,8 @@ struct DesktopBackend::Parts {
     std::mutex mutex;
     std::optional<platform::bundles::DesktopFileBundles::WindowClassIndex> classIndex;
     std::map<std::string, std::optional<platform::x11::AppIdentity>> identities;
+    // Kept from one lookup to the next: what it learnt spares the server round trips. Main thread.
+    std::optional<platform::x11::X11WindowIcons> windowIcons;
 
     // Under the mutex.
     std::optional<platform::x11::AppIdentity> identityOf(const std::string& windowClass) {
@@ -90,10 +92,11 @@ CompositionRoot::Environment DesktopBackend::environment(WindowOutlining* outlin
 
 std::optional<platform::cg::CGImage> DesktopBackend::windowIcon(const std::string& bundleID,
                                                                 int wantedSide) const {
-    return platform::x11::X11WindowIcons(desktop_->connection(), desktop_->clients(),
-                                         desktop_->workspace(),
-                                         static_cast<platform::x11::ProcessID>(::getpid()))
-        .appIcon(bundleID, wantedSide);
+    if (!parts_->windowIcons)
+        parts_->windowIcons.emplace(desktop_->connection(), desktop_->clients(),
+                                    desktop_->workspace(),
+                                    static_cast<platform::x11::ProcessID>(::getpid()));
+    return parts_->windowIcons->appIcon(bundleID, wantedSide);
 }
 
 void DesktopBackend::flush() {

@@ -36,7 +36,7 @@ public:
     CompositionRoot::Environment environment(WindowOutlining* outliner = nullptr);
     platform::x11::X11Desktop& desktop() { return *desktop_; }
     // The picture that the windows of the running app carry (_NET_WM_ICON), nearest
-    // `wantedSide` pixels; any thread.
+    // `wantedSide` pixels, never the window manager's default; main thread only.
     std::optional<platform::cg::CGImage> windowIcon(const std::string& bundleID,
                                                     int wantedSide) const;
     // Writes the user's defaults that are still on their way to the disk.

@@ -1,19 +1,14 @@
 #include "X11/X11WindowIcons.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <vector>
 
 namespace ferrow::platform::x11 {
 namespace {
 
-// Where one picture of the list starts, in 32-bit items, and its size.
-struct Entry {
-    std::uint32_t offset = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-};
+using Entry = X11WindowIcons::Entry;
 
 struct Slice {
     std::vector<std::uint32_t> items;
@@ -59,9 +54,15 @@ X11WindowIcons::X11WindowIcons(XConnection& connection, const X11Clients& client
       iconAtom_(connection.atom("_NET_WM_ICON")) {}
 
 std::optional<cg::CGImage> X11WindowIcons::icon(xcb_window_t window, int wantedSide) const {
+    auto choice = choose(window, wantedSide);
+    return choice ? fetch(window, choice->entry) : std::nullopt;
+}
+
+std::optional<X11WindowIcons::Choice> X11WindowIcons::choose(xcb_window_t window,
+                                                             int wantedSide) const {
     if (iconAtom_ == XCB_NONE)
         return std::nullopt;
-    std::optional<Entry> best;
+    std::optional<Choice> best;
     std::uint64_t offset = 0;
     for (int i = 0; i < mostPictures; ++i) {
         auto header = slice(connection_, window, iconAtom_, static_cast<std::uint32_t>(offset), 2);
@@ -73,58 +74,93 @@ std::optional<cg::CGImage> X11WindowIcons::icon(xcb_window_t window, int wantedS
         if (pixels == 0 || offset + 2 + pixels > header->totalItems)
             break;
         if (entry.width <= largestSide && entry.height <= largestSide &&
-            (!best || isNearer(entry, *best, wantedSide)))
-            best = entry;
+            (!best || isNearer(entry, best->entry, wantedSide)))
+            best = Choice{entry, header->totalItems};
         offset += 2 + pixels;
         if (offset >= header->totalItems)
             break;
     }
-    if (!best)
-        return std::nullopt;
-    const std::uint32_t count = best->width * best->height;
-    auto pixels = slice(connection_, window, iconAtom_, best->offset + 2, count);
+    return best;
+}
+
+std::optional<cg::CGImage> X11WindowIcons::fetch(xcb_window_t window, const Entry& entry) const {
+    const std::uint32_t count = entry.width * entry.height;
+    auto pixels = slice(connection_, window, iconAtom_, entry.offset + 2, count);
     // The client may have rewritten the list since its header was read.
     if (!pixels || pixels->items.size() != count)
         return std::nullopt;
-    return cg::CGImage{static_cast<int>(best->width), static_cast<int>(best->height),
+    return cg::CGImage{static_cast<int>(entry.width), static_cast<int>(entry.height),
                        std::move(pixels->items)};
 }
 
-std::optional<cg::CGImage> X11WindowIcons::appIcon(std::string_view bundleIdentifier,
-                                                   int wantedSide) const {
-    std::set<ProcessID> owners;
-    for (const auto& app : workspace_.runningApplications()) {
-        if (app.bundleIdentifier == bundleIdentifier && app.processIdentifier != ownPID_)
-            owners.insert(app.processIdentifier);
+const std::unordered_map<xcb_window_t, std::optional<std::string>>&
+X11WindowIcons::bundlesOf(const std::vector<Client>& known) {
+    const bool complete = std::ranges::all_of(
+        known, [&](const Client& client) { return bundles_.contains(client.window); });
+    if (complete)
+        return bundles_;
+    std::unordered_map<ProcessID, std::optional<std::string>> byPID;
+    for (auto& app : workspace_.runningApplications())
+        byPID.emplace(app.processIdentifier, std::move(app.bundleIdentifier));
+    // Windows gone since are dropped, so that a reused id is asked about afresh.
+    bundles_.clear();
+    for (const auto& client : known) {
+        auto found = byPID.find(client.pid);
+        bundles_.emplace(client.window,
+                         found != byPID.end() ? found->second : std::optional<std::string>{});
     }
-    if (owners.empty())
-        return std::nullopt;
-    // One read of the stacking order serves every owner, many as there are (one xterm each).
-    const auto windows = clients_.facts(clients_.stackingFrontFirst());
-    std::optional<std::optional<cg::CGImage>> managersDefault;
-    for (const auto& facts : windows) {
-        if (!facts.exists || !facts.pid || !owners.contains(*facts.pid))
+    return bundles_;
+}
+
+std::optional<cg::CGImage> X11WindowIcons::appIcon(std::string_view bundleIdentifier,
+                                                   int wantedSide) {
+    const auto known = clients_.known();
+    const auto& bundles = bundlesOf(known);
+    std::optional<std::optional<Default>> managers;
+    int without = 0;
+    for (const auto& client : known) {
+        auto bundle = bundles.find(client.window);
+        if (client.pid == ownPID_ || bundle == bundles.end() || bundle->second != bundleIdentifier)
             continue;
-        auto picture = icon(facts.window, wantedSide);
-        if (!picture)
-            continue;
-        // Read at the same size, so that the same default reads the same.
-        if (!managersDefault)
-            managersDefault = ownIcon(windows, wantedSide);
-        if (picture != *managersDefault)
-            return picture;
+        if (auto choice = choose(client.window, wantedSide)) {
+            if (!managers)
+                managers = managersDefault(wantedSide);
+            // Any picture may be the default that cannot be told yet; the caller asks again.
+            if (!*managers)
+                return std::nullopt;
+            const auto& reference = *managers;
+            // Only a list shaped like the default's may be it: the pixels are compared then.
+            const bool likeDefault = reference && reference->choice.entry == choice->entry &&
+                                     reference->choice.totalItems == choice->totalItems;
+            auto picture = fetch(client.window, choice->entry);
+            if (picture && !(likeDefault && *picture == reference->picture))
+                return picture;
+        }
+        if (++without == mostWindows)
+            break;
     }
     return std::nullopt;
 }
 
-std::optional<cg::CGImage> X11WindowIcons::ownIcon(const std::vector<WindowFacts>& windows,
-                                                   int wantedSide) const {
-    for (const auto& facts : windows) {
-        if (!facts.exists || facts.pid != ownPID_)
+std::optional<std::optional<X11WindowIcons::Default>>
+X11WindowIcons::managersDefault(int wantedSide) {
+    if (auto found = defaults_.find(wantedSide); found != defaults_.end())
+        return found->second;
+    // This process's windows are never among the known clients: the manager's list names them.
+    bool managed = false;
+    for (const auto& facts : clients_.facts(clients_.clientList())) {
+        if (!facts.exists || facts.pid != ownPID_ || !facts.viewable)
             continue;
-        if (auto picture = icon(facts.window, wantedSide))
-            return picture;
+        managed = true;
+        // Read at the same size, so that the same default reads the same.
+        auto choice = choose(facts.window, wantedSide);
+        auto picture = choice ? fetch(facts.window, choice->entry) : std::nullopt;
+        if (picture)
+            return defaults_.emplace(wantedSide, Default{*choice, std::move(*picture)})
+                .first->second;
     }
+    if (managed)
+        return std::optional<Default>{};
     return std::nullopt;
 }
 

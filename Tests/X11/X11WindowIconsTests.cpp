@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace ferrow;
@@ -35,6 +37,7 @@ protected:
             x->launch({"--window", "--title", "Bare", "--class", "bare.Bare"}));
         self = std::make_unique<ferrow::testing::XApp>(
             x->launch({"--window", "--title", "Self", "--class", "self.Self"}));
+        knowsAll({app.get(), scratch.get(), bare.get(), self.get()});
     }
     static void TearDownTestSuite() {
         self.reset();
@@ -50,6 +53,40 @@ protected:
         ASSERT_EQ(scratch->windows.size(), 1u);
         ASSERT_EQ(bare->windows.size(), 1u);
         ASSERT_EQ(self->windows.size(), 1u);
+    }
+
+    // The app lookups go by the clients that events told; the manager lists them earlier.
+    static void knowsAll(const std::vector<const ferrow::testing::XApp*>& apps) {
+        EXPECT_TRUE(x->eventually([&] {
+            const auto known = x->desktop->clients().known();
+            return std::ranges::all_of(apps, [&](const ferrow::testing::XApp* one) {
+                return std::ranges::all_of(one->windows, [&](xcb_window_t window) {
+                    return std::ranges::any_of(
+                        known, [&](const auto& client) { return client.window == window; });
+                });
+            });
+        })) << "the clients were not told";
+    }
+    // Waits until openbox has written its picture onto each window, as it does onto those
+    // without one.
+    static void carryTheDefault(const std::vector<xcb_window_t>& windows) {
+        const X11WindowIcons reader(x->desktop->connection(), x->desktop->clients(),
+                                    x->desktop->workspace(), self->pid());
+        EXPECT_TRUE(ferrow::testing::waitUntil([&] {
+            return std::ranges::all_of(
+                windows, [&](xcb_window_t window) { return reader.icon(window, 48).has_value(); });
+        })) << "openbox writes its picture onto windows without one";
+    }
+    // The requests `call` sends on the desktop's connection, told by the sequence numbers of
+    // two requests around it.
+    static unsigned requestsOf(const std::function<void()>& call) {
+        auto* connection = x->desktop->connection().connection();
+        const auto before = xcb_get_input_focus(connection);
+        call();
+        const auto after = xcb_get_input_focus(connection);
+        xcb_discard_reply(connection, before.sequence);
+        xcb_discard_reply(connection, after.sequence);
+        return after.sequence - before.sequence - 1;
     }
 
     // "Self" stands for Ferrow's own process.
@@ -209,6 +246,61 @@ TEST_F(X11WindowIconsTest, TheManagersDefaultPictureIsNoAppIcon) {
     EXPECT_EQ(icons().icon(bare->windows[0], 48), icons().icon(self->windows[0], 48));
     EXPECT_FALSE(icons().appIcon("Bare", 48));
     EXPECT_TRUE(icons().appIcon("Pictures", 48));
+}
+
+// Before any window of Ferrow's is managed, nothing tells the default from an app's picture:
+// taking one then would keep the default as the app's icon for good.
+TEST_F(X11WindowIconsTest, WithoutAnOwnWindowNoPictureIsTaken) {
+    carryTheDefault(bare->windows);
+    // The test process stands for a Ferrow whose panel has not mapped yet.
+    X11WindowIcons early(x->desktop->connection(), x->desktop->clients(), x->desktop->workspace(),
+                         static_cast<platform::x11::ProcessID>(::getpid()));
+    EXPECT_FALSE(early.appIcon("Bare", 48));
+    EXPECT_FALSE(early.appIcon("Pictures", 48)) << "any picture may be the default";
+}
+
+// Once seen, the default is known for good, with Ferrow's windows gone again.
+TEST_F(X11WindowIconsTest, TheDefaultIsKnownAfterTheOwnWindowsGo) {
+    carryTheDefault(bare->windows);
+    auto own = std::make_unique<ferrow::testing::XApp>(
+        x->launch({"--window", "--title", "Own", "--class", "own.Own"}));
+    ASSERT_EQ(own->windows.size(), 1u);
+    carryTheDefault(own->windows);
+    X11WindowIcons icons(x->desktop->connection(), x->desktop->clients(), x->desktop->workspace(),
+                         own->pid());
+    EXPECT_FALSE(icons.appIcon("Bare", 48));
+    const auto ownWindow = own->windows[0];
+    own.reset();
+    ASSERT_TRUE(ferrow::testing::waitUntil(
+        [&] { return std::ranges::count(x->desktop->clients().clientList(), ownWindow) == 0; }));
+    EXPECT_FALSE(icons.appIcon("Bare", 48));
+    const auto picture = icons.appIcon("Pictures", 48);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->pixels.front(), 0xFF0000FFu);
+}
+
+// A lookup runs while the panel paints: with many windows of one app that carry the default (an
+// xterm each, or one app's many windows) it reads a few of them, not every window on the desktop.
+TEST_F(X11WindowIconsTest, ALookupReadsFewerWindowsThanTheAppHas) {
+    std::vector<std::string> arguments;
+    constexpr int windows = 12;
+    for (int i = 0; i < windows; ++i)
+        arguments.insert(arguments.end(), {"--window", "--title", "Many " + std::to_string(i),
+                                           "--class", "many.Many"});
+    auto many = std::make_unique<ferrow::testing::XApp>(x->launch(arguments));
+    ASSERT_EQ(many->windows.size(), std::size_t{windows});
+    knowsAll({many.get()});
+    carryTheDefault(many->windows);
+    auto icons = this->icons();
+    // The first lookup learns the apps and the default.
+    EXPECT_FALSE(icons.appIcon("Many", 48));
+    std::optional<cg::CGImage> found;
+    const auto requests = requestsOf([&] { found = icons.appIcon("Many", 48); });
+    EXPECT_FALSE(found);
+    EXPECT_LT(requests, unsigned{windows});
+    // The first window with a picture of its own ends the lookup: its header and its pixels.
+    EXPECT_LE(requestsOf([&] { found = icons.appIcon("Pictures", 48); }), 5u);
+    EXPECT_TRUE(found);
 }
 
 } // namespace
