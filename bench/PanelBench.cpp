@@ -423,7 +423,7 @@ void BM_PanelPreviewsGrid(benchmark::State& state) {
         benchmark::Counter(tilePaints, benchmark::Counter::kAvgIterations);
     state.counters["rootPaints"] =
         benchmark::Counter(rootPaints, benchmark::Counter::kAvgIterations);
-    state.SetLabel("at most 24 ms");
+    state.SetLabel("at most 16 ms");
 }
 BENCHMARK(BM_PanelPreviewsGrid)
     ->ArgNames({"items", "freshWindows", "pictures"})
