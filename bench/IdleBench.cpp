@@ -3,7 +3,7 @@
 // /proc/<pid>/task); threads that end while measured take their count with them, so the
 // threads are counted at both ends. Skipped without Xvfb.
 
-#include "bench/FerrowOnXvfb.h"
+#include "bench/FerrowRun.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,7 +61,8 @@ Activity activity(pid_t pid) {
 } // namespace
 
 static void BM_IdleWakeups(benchmark::State& state) {
-    bench::BenchDesktop desktop(25, 2);
+    bench::BenchDesktop desktop(
+        {.apps = 25, .windowsPerApp = 2, .clients = bench::Clients::bare, .keylessManager = true});
     if (!desktop.failure().empty()) {
         state.SkipWithError(desktop.failure().c_str());
         return;

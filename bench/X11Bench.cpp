@@ -21,9 +21,8 @@ using namespace ferrow;
 
 namespace {
 
-bench::Desktop& sharedDesktop() {
-    static bench::Desktop desktop(
-        {.apps = 20, .windowsPerApp = 10, .painted = false, .managerConfig = {}});
+bench::BenchDesktop& sharedDesktop() {
+    static bench::BenchDesktop desktop({.apps = 20, .windowsPerApp = 10});
     return desktop;
 }
 
@@ -37,8 +36,8 @@ struct Opened {
     explicit Opened(std::int64_t windows) {
         auto& shared = sharedDesktop();
         failure = shared.failure();
-        if (failure.empty() && shared.windowCount() != windows)
-            failure = "the desktop holds " + std::to_string(shared.windowCount()) + " windows";
+        if (failure.empty() && shared.clientCount() != windows)
+            failure = "the desktop holds " + std::to_string(shared.clientCount()) + " windows";
         if (!failure.empty())
             return;
         auto opened = platform::x11::X11Desktop::open(queue, shared.display().c_str());

@@ -5,7 +5,7 @@
 // loses the focus to the grab (FocusOut in grab mode), which is the moment measured.
 // Skipped without Xvfb.
 
-#include "bench/FerrowOnXvfb.h"
+#include "bench/FerrowRun.h"
 
 #include <benchmark/benchmark.h>
 #include <xcb/xtest.h>
@@ -115,7 +115,10 @@ private:
 
 static void BM_X11LaunchToLive(benchmark::State& state) {
     const int windows = static_cast<int>(state.range(0));
-    bench::BenchDesktop desktop(windows, 1);
+    bench::BenchDesktop desktop({.apps = windows,
+                                 .windowsPerApp = 1,
+                                 .clients = bench::Clients::bare,
+                                 .keylessManager = true});
     if (!desktop.failure().empty()) {
         state.SkipWithError(desktop.failure().c_str());
         return;

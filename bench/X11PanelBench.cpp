@@ -3,10 +3,7 @@
 // panel's last repaint, seen through XDamage on this second connection. The repaints end when
 // the panel has stayed quiet for a while. Skipped without Xvfb or openbox.
 
-#include "Foundation/UserDefaults.h"
-#include "Store/SettingsStore.h"
-
-#include "bench/BenchDesktop.h"
+#include "bench/FerrowRun.h"
 
 #include <benchmark/benchmark.h>
 #include <xcb/damage.h>
@@ -15,20 +12,17 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <poll.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 using namespace ferrow;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 namespace {
 
@@ -190,42 +184,6 @@ private:
     bool ready_ = false;
 };
 
-// Ferrow as onboarding leaves it, in a home of its own.
-class Ferrow {
-public:
-    explicit Ferrow(const std::string& display) {
-        char pattern[] = "/tmp/ferrow-panel-bench-XXXXXX";
-        if (!mkdtemp(pattern))
-            return;
-        home_ = pattern;
-        {
-            platform::FileUserDefaults defaults(home_ / "config" / "com.ferrow.app" /
-                                                "defaults.json");
-            SettingsStore settings(defaults);
-            settings.update([](FerrowSettings& value) {
-                value.hasCompletedOnboarding = true;
-                value.style = SwitcherStyle::previews;
-                value.showDelay = ShowDelay::immediately;
-            });
-            defaults.flush();
-        }
-        setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
-        setenv("DISPLAY", display.c_str(), 1);
-        pid_ = bench::spawn({FERROW_EXECUTABLE});
-    }
-    ~Ferrow() {
-        bench::Desktop::stop(pid_);
-        if (!home_.empty())
-            std::filesystem::remove_all(home_);
-    }
-    pid_t pid() const { return pid_; }
-
-private:
-    std::filesystem::path home_;
-    pid_t pid_ = -1;
-};
-
 struct Show {
     double settled = 0;
     Observer::Repaints repaints;
@@ -242,7 +200,7 @@ std::optional<Show> showOnce(Observer& observer) {
     auto repaints = observer.collect(pressed);
     observer.press(false, false);
     observer.press(true, false);
-    const bool hidden = bench::Desktop::waitFor([&] { return !observer.mapped(); });
+    const bool hidden = bench::waitFor([&] { return !observer.mapped(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     observer.drain();
     if (repaints.events == 0 || !hidden)
@@ -252,10 +210,10 @@ std::optional<Show> showOnce(Observer& observer) {
 
 void BM_X11PanelSettled(benchmark::State& state) {
     const int windows = static_cast<int>(state.range(0));
-    bench::Desktop desktop({.apps = windows,
-                            .windowsPerApp = 1,
-                            .painted = true,
-                            .managerConfig = FERROW_SOURCE_DIR "/Tests/X11/openbox-nokeys.xml"});
+    bench::BenchDesktop desktop({.apps = windows,
+                                 .windowsPerApp = 1,
+                                 .clients = bench::Clients::painted,
+                                 .keylessManager = true});
     if (!desktop.failure().empty()) {
         state.SkipWithError(desktop.failure().c_str());
         return;
@@ -265,9 +223,12 @@ void BM_X11PanelSettled(benchmark::State& state) {
         state.SkipWithError("the server has no XDamage or XTEST, or no Alt and Tab keys");
         return;
     }
-    Ferrow ferrow(desktop.display());
+    bench::FerrowRun ferrow(desktop, "panel", [](FerrowSettings& settings) {
+        settings.style = SwitcherStyle::previews;
+        settings.showDelay = ShowDelay::immediately;
+    });
     std::optional<xcb_window_t> panel;
-    if (!bench::Desktop::waitFor([&] { return (panel = observer.findPanel(ferrow.pid())); })) {
+    if (!bench::waitFor([&] { return (panel = observer.findPanel(ferrow.pid())); })) {
         state.SkipWithError("Ferrow made no panel");
         return;
     }
