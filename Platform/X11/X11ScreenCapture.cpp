@@ -7,7 +7,9 @@
 #include <xcb/composite.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <utility>
 #include <variant>
@@ -335,6 +337,11 @@ CaptureResult X11ScreenCapture::readScaled(xcb_window_t window, xcb_pixmap_t pix
                                            int w, int h, int width, int height, std::uint8_t depth,
                                            const PixelLayout& layout) {
     xcb_connection_t* c = connection_.connection();
+    // GetImage's y is an INT16: no band can start past row 32,767, and a cast would wrap it to
+    // a negative row. X.Org's framebuffer makes no pixmap that tall (such a window is not
+    // redirected at all); any other server's gets an error here, never rows read elsewhere.
+    if (y + h - 1 > std::numeric_limits<std::int16_t>::max())
+        return failure(window, "taller than the server can read (" + std::to_string(h) + " rows)");
     const int bandRows = static_cast<int>(std::clamp<std::size_t>(
         kBandBytes / (static_cast<std::size_t>(w) * 4), 1, static_cast<std::size_t>(h)));
     const auto ask = [&](int top) {

@@ -513,6 +513,40 @@ TEST_F(X11ScreenCaptureTest, AHugeWindowGivesItsWholePictureScaled) {
     EXPECT_EQ(pixelAt(scaled, 299, 299), 0xFF20C020u);
 }
 
+// GetImage's y stops at 32,767. A window as tall as the server's pixmaps go is read to its last
+// row, the right way round (a blue child over its top half, red below); a taller one gives an
+// error, never a picture of other rows.
+TEST_F(X11ScreenCaptureTest, AWindowTallerThanTheServerCanReadGivesAnErrorNotAWrongPicture) {
+    const auto tallest = [&](std::uint16_t height) {
+        const auto window = ownWindow({.x = 0,
+                                       .y = 0,
+                                       .width = 200,
+                                       .height = height,
+                                       .background = 0xC02020,
+                                       .mapped = false});
+        ownWindow({.x = 0,
+                   .y = 0,
+                   .width = 200,
+                   .height = static_cast<std::uint16_t>(height / 2),
+                   .background = 0x2020C0,
+                   .mapped = false,
+                   .parent = window});
+        xcb_map_subwindows(x->connection(), window);
+        xcb_map_window(x->connection(), window);
+        EXPECT_TRUE(ferrow::testing::waitUntil([&] { return isViewable(window); }));
+        return window;
+    };
+    const auto scaled = picture(tallest(32766), 20, 2000, std::chrono::seconds(60));
+    ASSERT_EQ(scaled.pixels.size(), 20u * 2000u);
+    EXPECT_EQ(pixelAt(scaled, 0, 0), 0xFF2020C0u);
+    EXPECT_EQ(pixelAt(scaled, 19, 999), 0xFF2020C0u);
+    EXPECT_EQ(pixelAt(scaled, 0, 1000), 0xFFC02020u);
+    EXPECT_EQ(pixelAt(scaled, 19, 1999), 0xFFC02020u);
+
+    const auto result = captured(tallest(40000), 20, 2000);
+    EXPECT_TRUE(std::holds_alternative<sc::SCError>(result));
+}
+
 TEST_F(X11ScreenCaptureTest, AWindowNumberUsedAgainIsCapturedAgain) {
     const xcb_window_t number = xcb_generate_id(x->connection());
     const auto first = ownWindow({.background = 0x102030, .id = number});

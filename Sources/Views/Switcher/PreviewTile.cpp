@@ -289,13 +289,22 @@ void PreviewTile::apply(const SwitcherMetrics& metrics, bool selected) {
         update();
 }
 
+void PreviewTile::releasePicture() {
+    image_ = QImage();
+    thumbnail_.reset();
+    released_ = true;
+}
+
 bool PreviewTile::showsPicture(const Thumbnail& thumbnail) const {
+    if (released_)
+        return false;
     return thumbnail ? thumbnail == thumbnail_.lock() : image_.isNull();
 }
 
 void PreviewTile::updateThumbnail(const Thumbnail& thumbnail) {
     thumbnail_ = thumbnail;
     image_ = QImage();
+    released_ = false;
     if (!thumbnail)
         return;
     thumbnailSize_ = QSize(thumbnail->width, thumbnail->height);

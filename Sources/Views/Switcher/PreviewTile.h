@@ -36,6 +36,9 @@ public:
     void apply(const SwitcherItem& item, const SwitcherMetrics& metrics, bool selected);
     // True when apply() with these would change nothing: the body then leaves the tile alone.
     bool isCurrent(const SwitcherItem& item, const SwitcherMetrics& metrics, bool selected) const;
+    // Lets the scaled copy of the picture go, for a tile kept hidden for a later session: the
+    // store holds the pictures, and the next apply() scales the one it then has.
+    void releasePicture();
 
     // The picture's frame inside the tile.
     QRectF pictureRect() const;
@@ -81,6 +84,8 @@ private:
     std::weak_ptr<const platform::cg::CGImage> thumbnail_;
     QSize thumbnailSize_;
     QImage image_;
+    // Set by releasePicture(): what the tile shows is no longer current, whatever the store has.
+    bool released_ = false;
     AppIconView* titleIcon_ = nullptr;
     // The app's icon as the picture of a window without a thumbnail or of a windowless app.
     AppIconView* fallback_ = nullptr;

@@ -59,7 +59,7 @@ QSize tileSize(SwitcherStyle style, const SwitcherMetrics& metrics, const Switch
 
 // The tiles of one container, kept by key across refreshes and updated in place. A tile no
 // longer shown (scrolled away, or its session ended) is kept hidden for a while, so that the
-// next showing of its item finds it made, with its texts and picture ready.
+// next showing of its item finds it made, with its texts (and, within bounds, picture) ready.
 class TileSet {
 public:
     TileSet(SwitcherViewModel& model, QWidget& parent) : model_(model), parent_(parent) {}
@@ -122,9 +122,12 @@ public:
                 tiles_.erase(found);
             }
         }
+        const bool retiring = !tiles_.empty();
         for (auto& [key, tile] : tiles_)
             retire(key, tile);
         tiles_ = std::move(kept);
+        if (retiring)
+            boundKeptPictures();
     }
 
     void clear() {
@@ -147,6 +150,34 @@ private:
         if (retired_.size() > retiredBound) {
             discard(retired_.front().second);
             retired_.pop_front();
+        }
+    }
+
+    static qsizetype pictureBytes(const SwitcherItemInteraction& tile) {
+        const auto* preview = dynamic_cast<const PreviewTile*>(tile.content());
+        return preview ? preview->thumbnailImage().sizeInBytes() : 0;
+    }
+
+    // Kept tiles keep their scaled pictures, the latest first, only while those weigh no more
+    // than a full picture frame for each tile in view: a show that goes back to the last
+    // session's windows finds them ready, and hundreds of kept tiles never hold as much as the
+    // store itself. The others keep their widget and texts, and scale the store's picture again
+    // when shown.
+    void boundKeptPictures() {
+        const qreal ratio = parent_.devicePixelRatioF();
+        const auto frameBytes = static_cast<qsizetype>(std::ceil(metrics_->previewWidth * ratio) *
+                                                       std::ceil(metrics_->previewHeight * ratio)) *
+                                4;
+        auto allowed = static_cast<qsizetype>(tiles_.size()) * frameBytes;
+        for (auto kept = retired_.rbegin(); kept != retired_.rend(); ++kept) {
+            auto* preview = dynamic_cast<PreviewTile*>(kept->second->content());
+            if (!preview || !preview->showsThumbnail())
+                continue;
+            const qsizetype bytes = preview->thumbnailImage().sizeInBytes();
+            if (bytes <= allowed)
+                allowed -= bytes;
+            else
+                preview->releasePicture();
         }
     }
 

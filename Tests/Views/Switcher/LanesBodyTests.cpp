@@ -227,6 +227,53 @@ TEST_F(LanesBodyTest, TilesAreKeptForLaterSessions) {
     }
 }
 
+// Kept tiles keep their scaled pictures only while those weigh no more than the pictures of the
+// tiles in view (hundreds of kept copies would hold as much as the store): after a session of as
+// many windows the first session's tiles still have theirs, after one with none in the grid they
+// have none, and shown again they scale the store's picture once more.
+TEST_F(LanesBodyTest, KeptTilesKeepTheirPicturesOnlyForAScreenful) {
+    open(manyItems(1000), 800, 600);
+    answerCaptures(vm, {});
+    settle();
+    std::vector<QPointer<SwitcherItemInteraction>> shown;
+    const auto preview = [&](int i) { return static_cast<PreviewTile*>(shown[i]->content()); };
+    for (int i = 0; i < 20; ++i) {
+        shown.emplace_back(body->tile(target(i)));
+        ASSERT_TRUE(preview(i)->showsThumbnail()) << i;
+    }
+    const SwitcherLayout first = vm.h.normal;
+    const auto showAgain = [&](const SwitcherLayout& layout) {
+        vm.h.session->cancel();
+        settle();
+        vm.h.normal = layout;
+        vm.show();
+        answerCaptures(vm, {});
+        settle();
+    };
+    const auto expectKept = [&](bool withPicture) {
+        for (int i = 0; i < 20; ++i) {
+            ASSERT_FALSE(shown[i].isNull()) << i;
+            EXPECT_FALSE(shown[i]->isVisibleTo(body.get())) << i;
+            EXPECT_EQ(preview(i)->showsThumbnail(), withPicture) << i;
+            EXPECT_EQ(preview(i)->thumbnailImage().isNull(), !withPicture) << i;
+        }
+    };
+
+    showAgain(manyItems(1000, 5000));
+    expectKept(true);
+    // Three windows fit in lanes: the grid shows no tile at all.
+    showAgain(manyItems(3, 9000));
+    ASSERT_TRUE(body->showsLanes());
+    expectKept(false);
+
+    showAgain(first);
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_FALSE(shown[i].isNull()) << i;
+        EXPECT_EQ(body->tile(target(i)), shown[i].data()) << i;
+        EXPECT_TRUE(preview(i)->showsThumbnail()) << i;
+    }
+}
+
 TEST_F(LanesBodyTest, GridOpensWithoutScrollingToTheSelectionItOpensWith) {
     vm.h.normal = manyItems(1000);
     vm.model->setMaxSize(800, 600);
