@@ -53,6 +53,10 @@ public:
         alt_ = keycode(kAltL);
         tab_ = keycode(kTab);
         ready_ = alt_ != 0 && tab_ != 0;
+        // Tab stays down until the panel has settled: the server's key repeat, from 660 ms on,
+        // would step the selection 25 times a second and the panel would never be quiet.
+        const std::uint32_t repeat = XCB_AUTO_REPEAT_MODE_OFF;
+        xcb_change_keyboard_control(c_, XCB_KB_AUTO_REPEAT_MODE, &repeat);
     }
     ~Observer() { xcb_disconnect(c_); }
 

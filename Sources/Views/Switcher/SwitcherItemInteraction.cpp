@@ -54,8 +54,9 @@ SwitcherItemInteraction::SwitcherItemInteraction(SwitcherViewModel& model, Switc
                                                  QWidget* content, QWidget* parent)
     : QWidget(parent), model_(model), item_(std::move(item)), content_(content) {
     installAccessibleFactory();
+    // Moves alone select. No hover attribute: nothing of a tile shows the pointer, so entering
+    // or leaving one draws nothing.
     setMouseTracking(true);
-    setAttribute(Qt::WA_Hover);
     setContextMenuPolicy(Qt::DefaultContextMenu);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (content_) {

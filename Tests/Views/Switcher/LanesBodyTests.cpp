@@ -19,6 +19,16 @@
 namespace ferrow::testing {
 namespace {
 
+// The paint events each watched widget receives.
+struct PaintCounter : QObject {
+    std::map<QObject*, int> paints;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints[watched];
+        return false;
+    }
+};
+
 class LanesBodyTest : public ::testing::Test {
 protected:
     ViewModelHarness vm;
@@ -340,14 +350,7 @@ TEST_F(LanesBodyTest, TilesSurviveSelectionChangesAndReordering) {
 
 TEST_F(LanesBodyTest, KeystrokeRepaintsOnlyTheTilesWhoseSelectionChanged) {
     open();
-    struct PaintCounter : QObject {
-        std::map<QObject*, int> paints;
-        bool eventFilter(QObject* watched, QEvent* event) override {
-            if (event->type() == QEvent::Paint)
-                ++paints[watched];
-            return false;
-        }
-    } counter;
+    PaintCounter counter;
     std::vector<PreviewTile*> contents;
     for (int i = 0; i < 7; ++i) {
         contents.push_back(static_cast<PreviewTile*>(body->tile(target(i))->content()));
@@ -364,16 +367,28 @@ TEST_F(LanesBodyTest, KeystrokeRepaintsOnlyTheTilesWhoseSelectionChanged) {
     }
 }
 
+// The panel often opens under a resting pointer: the tile it enters looks the same, so nothing
+// is drawn again.
+TEST_F(LanesBodyTest, APointerEnteringATileRepaintsNothing) {
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(body.get()));
+    SwitcherItemInteraction* tile = body->tile(target(2));
+    ASSERT_NE(tile, nullptr);
+    const QPoint centre = tile->mapTo(body.get(), tile->rect().center());
+    QTest::mouseMove(body.get(), QPoint(1, 1));
+    QTest::qWait(20);
+    PaintCounter counter;
+    tile->installEventFilter(&counter);
+    tile->content()->installEventFilter(&counter);
+    QTest::mouseMove(body.get(), centre);
+    QTest::qWait(20);
+    EXPECT_TRUE(tile->underMouse());
+    EXPECT_EQ(counter.paints[tile] + counter.paints[tile->content()], 0);
+}
+
 TEST_F(LanesBodyTest, APictureArrivingRepaintsOnlyItsOwnTileWithThePicture) {
     open();
-    struct PaintCounter : QObject {
-        std::map<QObject*, int> paints;
-        bool eventFilter(QObject* watched, QEvent* event) override {
-            if (event->type() == QEvent::Paint)
-                ++paints[watched];
-            return false;
-        }
-    } counter;
+    PaintCounter counter;
     std::map<WindowNumber, PreviewTile*> tiles;
     for (WindowNumber window : {11, 12, 13, 14, 15}) {
         tiles[window] = static_cast<PreviewTile*>(body->tile(WindowTarget{window})->content());
