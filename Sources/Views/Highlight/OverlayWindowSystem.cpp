@@ -2,12 +2,15 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -45,8 +48,31 @@ void setDesktopAndStates(xcb_connection_t* x, QWidget& window) {
     xcb_flush(x);
 }
 
+// The same asked of the window manager for a mapped window. It removes a window's desktop and
+// states when it is withdrawn, and may do so only after the next showing has set them again.
+void requestDesktopAndStates(xcb_connection_t* x, QWidget& window) {
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const auto send = [&](const char* type, std::array<std::uint32_t, 4> data) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = id;
+        message.type = atom(x, type);
+        std::copy(data.begin(), data.end(), message.data.data32);
+        xcb_send_event(x, 0, xcb_setup_roots_iterator(xcb_get_setup(x)).data->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+    };
+    constexpr std::uint32_t add = 1, pager = 2;
+    send("_NET_WM_DESKTOP", {0xFFFFFFFF, pager, 0, 0});
+    send("_NET_WM_STATE",
+         {add, atom(x, "_NET_WM_STATE_SKIP_TASKBAR"), atom(x, "_NET_WM_STATE_SKIP_PAGER"), pager});
+    send("_NET_WM_STATE", {add, atom(x, "_NET_WM_STATE_STICKY"), 0, pager});
+    xcb_flush(x);
+}
+
 // A widget's show event comes before its window is mapped: the properties are in place when
-// the window manager reads them.
+// the window manager reads them, and the requests follow the map on the next turn.
 class EveryShowing final : public QObject {
 public:
     explicit EveryShowing(QWidget& window) : QObject(&window) { window.installEventFilter(this); }
@@ -54,9 +80,20 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         // A spontaneous one comes from the server for a window that is mapped already.
-        if (event->type() == QEvent::Show && !event->spontaneous() && watched == parent())
-            if (xcb_connection_t* x = connection())
-                setDesktopAndStates(x, *static_cast<QWidget*>(watched));
+        if (event->type() != QEvent::Show || event->spontaneous() || watched != parent())
+            return false;
+        xcb_connection_t* x = connection();
+        if (!x)
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        setDesktopAndStates(x, *window);
+        QMetaObject::invokeMethod(
+            this,
+            [x, window = QPointer<QWidget>(window)] {
+                if (window && window->isVisible())
+                    requestDesktopAndStates(x, *window);
+            },
+            Qt::QueuedConnection);
         return false;
     }
 };
