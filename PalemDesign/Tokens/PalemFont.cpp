@@ -134,8 +134,18 @@ const QFont& Font::headline() {
     return font;
 }
 
+const QFont& Font::headlineRegular() {
+    static const QFont font = systemFont(15, QFont::Normal);
+    return font;
+}
+
 const QFont& Font::body() {
     static const QFont font = systemFont(13, QFont::Normal);
+    return font;
+}
+
+const QFont& Font::bodySemibold() {
+    static const QFont font = systemFont(13, QFont::DemiBold);
     return font;
 }
 
@@ -144,8 +154,23 @@ const QFont& Font::callout() {
     return font;
 }
 
+const QFont& Font::calloutRegular() {
+    static const QFont font = systemFont(12, QFont::Normal);
+    return font;
+}
+
+const QFont& Font::calloutSemibold() {
+    static const QFont font = systemFont(12, QFont::DemiBold);
+    return font;
+}
+
 const QFont& Font::caption() {
     static const QFont font = systemFont(11, QFont::Normal);
+    return font;
+}
+
+const QFont& Font::captionMedium() {
+    static const QFont font = systemFont(11, QFont::Medium);
     return font;
 }
 
@@ -154,8 +179,18 @@ const QFont& Font::tag() {
     return font;
 }
 
+const QFont& Font::tagSemibold() {
+    static const QFont font = systemFont(10, QFont::DemiBold);
+    return font;
+}
+
 const QFont& Font::mono() {
     static const QFont font = monospacedFont(12, QFont::Medium);
+    return font;
+}
+
+const QFont& Font::monoSmall() {
+    static const QFont font = monospacedFont(10, QFont::Medium);
     return font;
 }
 

@@ -36,11 +36,18 @@ const StyleRow styleRows[] = {
     {"title", Font::title, Family::displayBold, 18, QFont::Bold},
     {"subtitle", Font::subtitle, Family::displayMedium, 15, QFont::Medium},
     {"headline", Font::headline, Family::system, 15, QFont::DemiBold},
+    {"headlineRegular", Font::headlineRegular, Family::system, 15, QFont::Normal},
     {"body", Font::body, Family::system, 13, QFont::Normal},
+    {"bodySemibold", Font::bodySemibold, Family::system, 13, QFont::DemiBold},
     {"callout", Font::callout, Family::system, 12, QFont::Medium},
+    {"calloutRegular", Font::calloutRegular, Family::system, 12, QFont::Normal},
+    {"calloutSemibold", Font::calloutSemibold, Family::system, 12, QFont::DemiBold},
     {"caption", Font::caption, Family::system, 11, QFont::Normal},
+    {"captionMedium", Font::captionMedium, Family::system, 11, QFont::Medium},
     {"tag", Font::tag, Family::system, 10, QFont::Medium},
+    {"tagSemibold", Font::tagSemibold, Family::system, 10, QFont::DemiBold},
     {"mono", Font::mono, Family::monospaced, 12, QFont::Medium},
+    {"monoSmall", Font::monoSmall, Family::monospaced, 10, QFont::Medium},
     {"monoLarge", Font::monoLarge, Family::monospaced, 22, QFont::Light},
 };
 
