@@ -129,6 +129,11 @@ const QFont& Font::subtitle() {
     return font;
 }
 
+const QFont& Font::title2() {
+    static const QFont font = systemFont(17, QFont::DemiBold);
+    return font;
+}
+
 const QFont& Font::headline() {
     static const QFont font = systemFont(15, QFont::DemiBold);
     return font;

@@ -53,6 +53,8 @@ struct Font {
     static const QFont& display();
     static const QFont& title();
     static const QFont& subtitle();
+    // The system face at the size between title and headline, for a sheet's heading.
+    static const QFont& title2();
     static const QFont& headline();
     // The headline's size at the regular weight, for a search field.
     static const QFont& headlineRegular();

@@ -35,6 +35,7 @@ const StyleRow styleRows[] = {
     {"display", Font::display, Family::displayBold, 22, QFont::Bold},
     {"title", Font::title, Family::displayBold, 18, QFont::Bold},
     {"subtitle", Font::subtitle, Family::displayMedium, 15, QFont::Medium},
+    {"title2", Font::title2, Family::system, 17, QFont::DemiBold},
     {"headline", Font::headline, Family::system, 15, QFont::DemiBold},
     {"headlineRegular", Font::headlineRegular, Family::system, 15, QFont::Normal},
     {"body", Font::body, Family::system, 13, QFont::Normal},
