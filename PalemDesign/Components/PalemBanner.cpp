@@ -3,9 +3,9 @@
 #include "PalemDesign/Components/PanelSymbol.h"
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
+#include "PalemDesign/Tokens/PalemMetrics.h"
 #include "PalemDesign/Utilities/Hairline.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -19,12 +19,7 @@ namespace {
 constexpr int symbolSize = 12;
 
 const QFont& messageFont() {
-    static const QFont font = [] {
-        QFont system = QApplication::font();
-        system.setPixelSize(12);
-        return system;
-    }();
-    return font;
+    return Font::calloutRegular();
 }
 
 } // namespace
@@ -109,9 +104,9 @@ QString defaultSystemImage(PalemBannerTone tone) {
 QColor bannerBackground(PalemBannerTone tone, const QWidget& widget) {
     switch (tone) {
     case PalemBannerTone::warning:
-        return QColor::fromRgbF(242 / 255.f, 191 / 255.f, 51 / 255.f, 0.18f);
+        return Color::bannerWarningBackground().resolved(widget);
     case PalemBannerTone::danger:
-        return QColor::fromRgbF(235 / 255.f, 66 / 255.f, 61 / 255.f, 0.13f);
+        return Color::bannerDangerBackground().resolved(widget);
     case PalemBannerTone::accent:
         break;
     }
@@ -130,12 +125,14 @@ PalemBanner::PalemBanner(PalemBannerTone tone, std::optional<QString> systemImag
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    row_->setSpacing(8);
-    row_->setContentsMargins(12, 7, 12, 7);
+    row_->setSpacing(Spacing::space8);
+    // The specified 7 above and below is off the spacing scale.
+    row_->setContentsMargins(Spacing::space12, 7, Spacing::space12, 7);
     row_->addWidget(symbol_, 0, Qt::AlignVCenter);
     row_->addWidget(message_, 1);
     // The gap keeps the button at the trailing end and at least 8 from the message.
-    row_->addSpacerItem(new QSpacerItem(8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    row_->addSpacerItem(
+        new QSpacerItem(Spacing::space8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     symbol_->setName(symbolName().toStdString());
     message_->setText(std::move(message));
     updateButton();

@@ -23,8 +23,8 @@ inline constexpr std::array<PalemBannerTone, 3> allBannerTones{
 
 // The symbol a banner of the tone shows unless its caller names another.
 QString defaultSystemImage(PalemBannerTone tone);
-// The tint behind a banner: warning and danger are fixed colours, the same in light and dark;
-// accent is the widget's accent colour, faint.
+// The tint behind a banner: warning and danger are their colour tokens, the same in light and
+// dark; accent is the widget's accent colour, faint.
 QColor bannerBackground(PalemBannerTone tone, const QWidget& widget);
 
 // A full-width strip with a symbol, a message that wraps onto further lines rather than being

@@ -20,7 +20,7 @@ namespace {
 constexpr int symbolSize = 14;
 constexpr int symbolGap = 10;
 constexpr int lineGap = 1;
-constexpr int horizontalPadding = 16;
+constexpr int horizontalPadding = Spacing::space16;
 constexpr int verticalPadding = 10;
 
 const QColor content = QColor(245, 245, 247);

@@ -2,6 +2,7 @@
 
 #include "Helpers/Palem/PalemKeyHint.h"
 #include "PalemDesign/Components/PalemFooterAction.h"
+#include "PalemDesign/Tokens/PalemMetrics.h"
 
 #include <QWidget>
 
@@ -23,8 +24,8 @@ public:
     using Hint = KeyHint;
 
     static constexpr int barHeight = 36;
-    static constexpr int padding = 12;
-    static constexpr int spacing = 12;
+    static constexpr int padding = Spacing::space12;
+    static constexpr int spacing = Spacing::space12;
 
     PalemKeyHintBar(std::optional<QString> leadingLabel, std::vector<KeyHint> hints,
                     std::vector<PalemFooterAction> trailing, QWidget* parent = nullptr);

@@ -88,4 +88,14 @@ const DynamicColor& Color::dangerBackground() {
     return color;
 }
 
+const DynamicColor& Color::bannerWarningBackground() {
+    static const DynamicColor color = DynamicColor::fixed(bytes(242, 191, 51, 0.18));
+    return color;
+}
+
+const DynamicColor& Color::bannerDangerBackground() {
+    static const DynamicColor color = DynamicColor::fixed(bytes(235, 66, 61, 0.13));
+    return color;
+}
+
 } // namespace palem

@@ -25,6 +25,10 @@ struct Color {
     static const DynamicColor& warningText();
     static const DynamicColor& dangerText();
     static const DynamicColor& dangerBackground();
+
+    // A banner's tints, the same in light and dark.
+    static const DynamicColor& bannerWarningBackground();
+    static const DynamicColor& bannerDangerBackground();
 };
 
 } // namespace palem

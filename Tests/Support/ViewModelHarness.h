@@ -4,8 +4,8 @@
 #include "Engine/Switcher/ThumbnailStore.h"
 #include "Protocols/AppRouting.h"
 #include "Store/SettingsStore.h"
-#include "Tests/Engine/Session/SessionHarness.h"
 #include "Tests/Support/FakePermissions.h"
+#include "Tests/Support/SessionHarness.h"
 
 #include <memory>
 #include <optional>

@@ -103,26 +103,33 @@ void AppDelegate::buildSwitcher() {
     auto& learning = root.learning();
     auto& registry = root.registry();
     switcherModel_ = std::make_unique<SwitcherViewModel>(SwitcherViewModel::Dependencies{
-        root.coordinator().session(), root.settings(), root.thumbnails(), root.permissions(),
-        [&learning] { return learning.isResting(); },
-        [&registry] {
-            std::unordered_set<WindowNumber> windows;
-            for (const auto& window : registry.windows())
-                windows.insert(window.id);
-            return std::optional(std::move(windows));
-        },
-        [&learning](const AppPair& pair) -> std::optional<double> {
+        .session = root.coordinator().session(),
+        .settings = root.settings(),
+        .thumbnails = root.thumbnails(),
+        .permissions = root.permissions(),
+        .isResting = [&learning] { return learning.isResting(); },
+        .liveWindows =
+            [&registry] {
+                std::unordered_set<WindowNumber> windows;
+                for (const auto& window : registry.windows())
+                    windows.insert(window.id);
+                return std::optional(std::move(windows));
+            },
+        .probability = [&learning](const AppPair& pair) -> std::optional<double> {
             for (const auto& suggestion : learning.suggestions(pair.from)) {
                 if (suggestion.bundleID == pair.to)
                     return suggestion.probability;
             }
             return std::nullopt;
         },
-        [&learning](const AppPair& pair) { learning.block(pair); }, router_,
-        [] {
-            const auto* screen = QGuiApplication::primaryScreen();
-            return screen ? screen->devicePixelRatio() : 2.0;
-        }});
+        .block = [&learning](const AppPair& pair) { learning.block(pair); },
+        .router = router_,
+        .backingScale =
+            [] {
+                const auto* screen = QGuiApplication::primaryScreen();
+                return screen ? screen->devicePixelRatio() : 2.0;
+            },
+    });
     switcherController_ = std::make_unique<SwitcherController>(SwitcherController::Dependencies{
         .model = *switcherModel_,
         .mainQueue = root.environment().mainQueue,

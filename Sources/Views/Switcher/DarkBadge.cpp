@@ -1,5 +1,7 @@
 #include "Views/Switcher/DarkBadge.h"
 
+#include "PalemDesign/Tokens/PalemFont.h"
+#include "PalemDesign/Tokens/PalemMetrics.h"
 #include "PalemDesign/Utilities/SystemSymbol.h"
 
 #include <QEvent>
@@ -16,14 +18,12 @@ namespace {
 
 constexpr double symbolSize = 8;
 constexpr double spacing = 3;
-constexpr double horizontalPadding = 4;
+constexpr double horizontalPadding = palem::Spacing::space4;
 constexpr double minimumSide = 16;
 
-QFont textFont(QFont::Weight weight) {
-    QFont font;
-    font.setPixelSize(10);
-    font.setWeight(weight);
-    return font;
+// The tag's size: semibold for numbers, medium for states.
+const QFont& textFont(QFont::Weight weight) {
+    return weight == QFont::Medium ? palem::Font::tag() : palem::Font::tagSemibold();
 }
 
 QColor fill() {
@@ -50,10 +50,10 @@ void DarkBadge::paint(QPainter& painter, QPointF origin) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(frame, 4, 4);
+    shape.addRoundedRect(frame, palem::Radius::small, palem::Radius::small);
     painter.fillPath(shape, fill());
 
-    const QFont font = textFont(weight);
+    const QFont& font = textFont(weight);
     const QFontMetricsF metrics(font);
     const QString label = QString::fromStdString(text);
     double contentWidth = metrics.horizontalAdvance(label);

@@ -3,12 +3,13 @@
 #include "Engine/Switcher/SwitcherViewModel.h"
 #include "PalemDesign/Brand/FerrowColor.h"
 #include "PalemDesign/Tokens/PalemColor.h"
+#include "PalemDesign/Tokens/PalemFont.h"
+#include "PalemDesign/Tokens/PalemMetrics.h"
 #include "PalemDesign/Utilities/OneLine.h"
 #include "PalemDesign/Utilities/SystemSymbol.h"
 #include "Views/Shared/AppIconView.h"
 #include "Views/Switcher/DarkBadge.h"
 #include "Views/Switcher/SelectionBackground.h"
-#include "Views/Switcher/TileText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -19,15 +20,14 @@ namespace ferrow {
 
 namespace {
 
-constexpr double topPadding = 8;
+constexpr double topPadding = palem::Spacing::space8;
 constexpr double bottomPadding = 6;
-constexpr double sidePadding = 4;
+constexpr double sidePadding = palem::Spacing::space4;
 constexpr double spacing = 5;
 constexpr double reasonSize = 10;
 
 const QFont& nameFont() {
-    static const QFont font = systemFont(11);
-    return font;
+    return palem::Font::caption();
 }
 
 double nameHeight() {

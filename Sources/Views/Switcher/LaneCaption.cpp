@@ -2,6 +2,7 @@
 
 #include "PalemDesign/Brand/FerrowColor.h"
 #include "PalemDesign/Tokens/PalemColor.h"
+#include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Utilities/OneLine.h"
 #include "PalemDesign/Utilities/SystemSymbol.h"
 
@@ -19,11 +20,8 @@ constexpr double padding = 6;
 constexpr double symbolSize = 9;
 constexpr double spacing = 5;
 
-QFont captionFont() {
-    QFont font;
-    font.setPixelSize(11);
-    font.setWeight(QFont::Medium);
-    return font;
+const QFont& captionFont() {
+    return palem::Font::captionMedium();
 }
 
 } // namespace
@@ -81,7 +79,7 @@ void LaneCaption::paintEvent(QPaintEvent*) {
                             symbolSize);
     palem::SystemSymbol::draw(painter, symbolRect, symbol(lane_), ink);
 
-    const QFont font = captionFont();
+    const QFont& font = captionFont();
     const QRectF textRect = bounds.adjusted(symbolSize + spacing, 0, 0, 0);
     const QString text =
         QFontMetricsF(font).elidedText(palem::oneLine(caption_), Qt::ElideRight, textRect.width());

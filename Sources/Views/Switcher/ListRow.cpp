@@ -5,12 +5,12 @@
 #include "PalemDesign/Brand/FerrowColor.h"
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
+#include "PalemDesign/Tokens/PalemMetrics.h"
 #include "PalemDesign/Utilities/OneLine.h"
 #include "PalemDesign/Utilities/SystemSymbol.h"
 #include "Views/Shared/AppIconView.h"
 #include "Views/Switcher/ItemBadge.h"
 #include "Views/Switcher/SelectionBackground.h"
-#include "Views/Switcher/TileText.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -26,36 +26,28 @@ namespace ferrow {
 namespace {
 
 constexpr double padding = 10;
-constexpr double spacing = 8;
+constexpr double spacing = palem::Spacing::space8;
 constexpr double numberWidth = 14;
 constexpr double iconSize = 20;
-constexpr double spacerMinimum = 4;
+constexpr double spacerMinimum = palem::Spacing::space4;
 constexpr double nameLeft = padding + numberWidth + spacing + iconSize + spacing;
 
 constexpr double tagPaddingX = 6;
-constexpr double tagPaddingY = 2;
+constexpr double tagPaddingY = palem::Spacing::space2;
 constexpr double tagSymbolSize = 8;
 constexpr double tagSpacing = 3;
-constexpr double tagRadius = 4;
+constexpr double tagRadius = palem::Radius::small;
 
 const QFont& nameFont() {
-    static const QFont font = systemFont(13, QFont::DemiBold);
-    return font;
+    return palem::Font::bodySemibold();
 }
 
 const QFont& titleFont() {
-    static const QFont font = systemFont(13);
-    return font;
+    return palem::Font::body();
 }
 
 const QFont& numberFont() {
-    static const QFont font = [] {
-        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        mono.setPixelSize(10);
-        mono.setWeight(QFont::Medium);
-        return mono;
-    }();
-    return font;
+    return palem::Font::monoSmall();
 }
 
 // A right-to-left title keeps its own reading order (and its ellipsis at its end) while it

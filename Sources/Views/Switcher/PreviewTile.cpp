@@ -4,6 +4,8 @@
 #include "Engine/Switcher/ThumbnailStore.h"
 #include "PalemDesign/Brand/FerrowColor.h"
 #include "PalemDesign/Tokens/PalemColor.h"
+#include "PalemDesign/Tokens/PalemFont.h"
+#include "PalemDesign/Tokens/PalemMetrics.h"
 #include "PalemDesign/Utilities/OneLine.h"
 #include "PalemDesign/Utilities/SystemSymbol.h"
 #include "Views/Shared/AppIconView.h"
@@ -12,7 +14,6 @@
 #include "Views/Switcher/ItemBadge.h"
 #include "Views/Switcher/SelectionBackground.h"
 #include "Views/Switcher/SwitcherAccessibility.h"
-#include "Views/Switcher/TileText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -32,7 +33,7 @@ namespace {
 constexpr double padding = 6;
 constexpr double stackSpacing = 6;
 constexpr double pictureRadius = 6;
-constexpr double badgeInset = 4;
+constexpr double badgeInset = palem::Spacing::space4;
 constexpr double titleIconSize = 20;
 constexpr double titleSpacing = 6;
 constexpr double lineSpacing = 1;
@@ -40,16 +41,13 @@ constexpr double reasonSymbolSize = 8;
 constexpr double reasonSpacing = 3;
 
 const QFont& nameFont() {
-    static const QFont font = systemFont(12, QFont::DemiBold);
-    return font;
+    return palem::Font::calloutSemibold();
 }
 const QFont& titleFont() {
-    static const QFont font = systemFont(11);
-    return font;
+    return palem::Font::caption();
 }
 const QFont& reasonFont() {
-    static const QFont font = systemFont(10, QFont::Medium);
-    return font;
+    return palem::Font::tag();
 }
 
 double lineHeight(const QFont& font) {
@@ -406,7 +404,7 @@ void PreviewTile::paintBadges(QPainter& painter) const {
         badge.text = palem::oneLine(badge.text).toStdString();
         const double maxWidth = picture.width() - 2 * badgeInset - (number_ ? 20 : 0);
         if (badge.size().width() > maxWidth)
-            badge.text = palem::elidedLine(badge.text, systemFont(10, QFont::Medium),
+            badge.text = palem::elidedLine(badge.text, palem::Font::tag(),
                                            maxWidth - 2 * badgeInset - (badge.systemImage ? 11 : 0))
                              .toStdString();
         const QSizeF size = badge.size();

@@ -8,10 +8,10 @@
 #include "PalemDesign/Components/PanelSymbol.h"
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
+#include "PalemDesign/Tokens/PalemMetrics.h"
 #include "PalemDesign/Utilities/Hairline.h"
 #include "PalemDesign/Utilities/SystemSymbol.h"
 #include "Views/Shared/AppIconView.h"
-#include "Views/Switcher/TileText.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -68,7 +68,8 @@ SwitcherHeader::SwitcherHeader(SwitcherViewModel& model, QWidget* parent)
     fromTitle_->setColor(&palem::Color::textSubdued());
     fromTitle_->setElideMode(Qt::ElideMiddle);
     from->addWidget(fromTitle_);
-    from->addSpacerItem(new QSpacerItem(8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    from->addSpacerItem(
+        new QSpacerItem(palem::Spacing::space8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     modeChip_ = new palem::ModeChip(ArrangeMode::adaptive, fromForm_);
     from->addWidget(modeChip_);
     row->addWidget(fromForm_);
@@ -90,7 +91,7 @@ void SwitcherHeader::buildSearchForm() {
     field_->setAccessibleName(headerText("Search windows and tabs"));
     field_->setPlaceholderText(headerText("Search windows and tabs"));
     field_->setFrame(false);
-    field_->setFont(systemFont(15));
+    field_->setFont(palem::Font::headlineRegular());
     QPalette clear = field_->palette();
     clear.setColor(QPalette::Base, Qt::transparent);
     field_->setPalette(clear);
@@ -99,7 +100,7 @@ void SwitcherHeader::buildSearchForm() {
     connect(field_, &QLineEdit::textEdited, this,
             [this](const QString& text) { model_.session().setQuery(text.toStdString()); });
     search->addWidget(field_, 1);
-    search->addSpacing(8 - search->spacing());
+    search->addSpacing(palem::Spacing::space8 - search->spacing());
 
     resultCount_ = new palem::PanelLabel({}, palem::Font::caption(), searchForm_);
     resultCount_->setColor(&palem::Color::textSubdued());

@@ -3,7 +3,6 @@
 #include "Engine/Session/SwitchSession.h"
 #include "Engine/Switcher/SwitcherViewModel.h"
 #include "PalemDesign/Utilities/OneLine.h"
-#include "Views/Switcher/TileText.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -3,12 +3,15 @@
 #include "Engine/Session/SwitchSession.h"
 #include "Engine/Switcher/SwitcherViewModel.h"
 #include "PalemDesign/Tokens/PalemColor.h"
+#include "PalemDesign/Tokens/PalemFont.h"
+#include "PalemDesign/Tokens/PalemMetrics.h"
 #include "PalemDesign/Utilities/OneLine.h"
+#include "Views/Switcher/BodyScrolling.h"
 #include "Views/Switcher/IconTile.h"
 #include "Views/Switcher/LaneCaption.h"
 #include "Views/Switcher/PreviewTile.h"
 #include "Views/Switcher/SwitcherItemInteraction.h"
-#include "Views/Switcher/TileText.h"
+#include "Views/Switcher/SwitcherItemKey.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -27,31 +30,15 @@ namespace ferrow {
 
 namespace {
 
-constexpr double tileSpacing = 2;
+constexpr double tileSpacing = palem::Spacing::space2;
 constexpr double lanePadding = 6;
-constexpr double laneSpacing = 4;
+constexpr double laneSpacing = palem::Spacing::space4;
 constexpr double captionHeight = 18;
 constexpr double separatorWidth = 0.5;
-constexpr double rowSidePadding = 4;
+constexpr double rowSidePadding = palem::Spacing::space4;
 constexpr double rowVerticalPadding = 10;
 constexpr double gridPadding = 10;
-// The header's and the footer's heights, which the grid leaves to them.
-constexpr double chromeHeight = 38 + 36;
 constexpr int scrollIndicatorWidth = 8;
-
-// A target may appear in more than one section; each appearance is its own tile.
-struct TileKey {
-    SwitcherTarget target;
-    int occurrence = 0;
-    friend bool operator==(const TileKey&, const TileKey&) = default;
-};
-
-struct TileKeyHash {
-    std::size_t operator()(const TileKey& key) const noexcept {
-        return std::hash<SwitcherTarget>{}(key.target) * 31 +
-               static_cast<std::size_t>(key.occurrence);
-    }
-};
 
 QSize tileSize(SwitcherStyle style, const SwitcherMetrics& metrics, const SwitcherItem& item) {
     return style == SwitcherStyle::icons ? IconTile::sizeFor(metrics)
@@ -75,7 +62,7 @@ public:
     }
 
     SwitcherItemInteraction* take(const SwitcherItem& item, SwitcherStyle style) {
-        TileKey key{item.target, occurrences_[item.target]++};
+        SwitcherItemKey key{item.target, occurrences_[item.target]++};
         seen_.push_back(key);
         auto found = tiles_.find(key);
         if (found == tiles_.end())
@@ -116,7 +103,7 @@ public:
 
     // Drops every tile not taken since begin().
     void end() {
-        std::unordered_map<TileKey, SwitcherItemInteraction*, TileKeyHash> kept;
+        std::unordered_map<SwitcherItemKey, SwitcherItemInteraction*, SwitcherItemKeyHash> kept;
         for (const auto& key : seen_) {
             if (auto found = tiles_.find(key); found != tiles_.end()) {
                 kept.emplace(key, found->second);
@@ -137,7 +124,7 @@ public:
     }
 
     SwitcherItemInteraction* find(const SwitcherTarget& target) const {
-        const auto found = tiles_.find(TileKey{target, 0});
+        const auto found = tiles_.find(SwitcherItemKey{target, 0});
         return found == tiles_.end() ? nullptr : found->second;
     }
 
@@ -145,7 +132,7 @@ private:
     // Two grids of windows in view, one for each of two sessions.
     static constexpr std::size_t retiredBound = 256;
 
-    void retire(const TileKey& key, SwitcherItemInteraction* tile) {
+    void retire(const SwitcherItemKey& key, SwitcherItemInteraction* tile) {
         tile->hide();
         retired_.emplace_back(key, tile);
         if (retired_.size() > retiredBound) {
@@ -182,8 +169,8 @@ private:
         }
     }
 
-    std::unordered_map<TileKey, SwitcherItemInteraction*, TileKeyHash>::iterator
-    bringBack(const TileKey& key) {
+    std::unordered_map<SwitcherItemKey, SwitcherItemInteraction*, SwitcherItemKeyHash>::iterator
+    bringBack(const SwitcherItemKey& key) {
         const auto kept = std::find_if(retired_.begin(), retired_.end(),
                                        [&](const auto& retired) { return retired.first == key; });
         if (kept == retired_.end())
@@ -206,11 +193,11 @@ private:
 
     SwitcherViewModel& model_;
     QWidget& parent_;
-    std::unordered_map<TileKey, SwitcherItemInteraction*, TileKeyHash> tiles_;
+    std::unordered_map<SwitcherItemKey, SwitcherItemInteraction*, SwitcherItemKeyHash> tiles_;
     std::unordered_map<SwitcherTarget, int> occurrences_;
-    std::vector<TileKey> seen_;
+    std::vector<SwitcherItemKey> seen_;
     // Oldest first.
-    std::deque<std::pair<TileKey, SwitcherItemInteraction*>> retired_;
+    std::deque<std::pair<SwitcherItemKey, SwitcherItemInteraction*>> retired_;
     const SwitcherMetrics* metrics_ = nullptr;
     std::optional<SwitcherTarget> selected_;
 };
@@ -416,12 +403,10 @@ SwitcherSelectionLine::SwitcherSelectionLine(QWidget* parent) : QWidget(parent) 
 namespace {
 
 const QFont& lineNameFont() {
-    static const QFont font = systemFont(12, QFont::DemiBold);
-    return font;
+    return palem::Font::calloutSemibold();
 }
 const QFont& lineTitleFont() {
-    static const QFont font = systemFont(12);
-    return font;
+    return palem::Font::calloutRegular();
 }
 constexpr double lineSidePadding = 14;
 constexpr double lineBottomPadding = 10;
@@ -493,7 +478,7 @@ SwitcherLanesBody::SwitcherLanesBody(SwitcherViewModel& model, QWidget* parent)
     // setWidget turns filling on, which makes the grid count as opaque: the panel would leave
     // its surface out beneath it, and the grid, translucent, fills nothing either.
     grid_->setAutoFillBackground(false);
-    auto* indicator = new QScrollBar(Qt::Vertical, scroll_);
+    auto* indicator = indicator_ = new QScrollBar(Qt::Vertical, scroll_);
     indicator->setObjectName("switcher.grid.indicator");
     QScrollBar* bar = scroll_->verticalScrollBar();
     connect(bar, &QScrollBar::rangeChanged, indicator, [indicator, bar](int min, int max) {
@@ -551,13 +536,12 @@ void SwitcherLanesBody::refresh() {
         row_->clear();
         row_->hide();
         grid_->apply(sections, style, metrics, model_.maxWidth());
-        const double maxHeight = std::max(0.0, model_.maxHeight() - chromeHeight);
+        const double maxHeight = std::max(0.0, model_.maxHeight() - bodyChromeHeight);
         scroll_->setFixedSize(grid_->width(),
                               static_cast<int>(std::min<double>(grid_->height(), maxHeight)));
-        QScrollBar* indicator = scroll_->findChild<QScrollBar*>("switcher.grid.indicator");
-        indicator->setGeometry(scroll_->width() - scrollIndicatorWidth, 0, scrollIndicatorWidth,
-                               scroll_->height());
-        indicator->raise();
+        indicator_->setGeometry(scroll_->width() - scrollIndicatorWidth, 0, scrollIndicatorWidth,
+                                scroll_->height());
+        indicator_->raise();
         scroll_->show();
         // Without frame or bars the viewport is the scroll view, also before it was first shown.
         grid_->setVisibleArea(
@@ -592,16 +576,9 @@ void SwitcherLanesBody::followSelection() {
     });
     if (found == items.end())
         return;
-    // The least scrolling that shows the whole tile.
     const QRectF tile = grid_->itemRect(static_cast<std::size_t>(found - items.begin()));
     QScrollBar* bar = scroll_->verticalScrollBar();
-    const int viewHeight = scroll_->height();
-    int value = bar->value();
-    if (tile.top() < value)
-        value = static_cast<int>(std::floor(tile.top()));
-    else if (tile.bottom() > value + viewHeight)
-        value = static_cast<int>(std::ceil(tile.bottom())) - viewHeight;
-    bar->setValue(value);
+    bar->setValue(leastScrollShowing(bar->value(), scroll_->height(), tile.top(), tile.bottom()));
 }
 
 SwitcherItemInteraction* SwitcherLanesBody::tile(const SwitcherTarget& target) const {

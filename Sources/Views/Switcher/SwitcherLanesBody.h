@@ -11,6 +11,7 @@
 #include <string>
 
 class QScrollArea;
+class QScrollBar;
 
 namespace ferrow {
 
@@ -69,6 +70,8 @@ private:
     LanesRow* row_ = nullptr;
     GridContent* grid_ = nullptr;
     QScrollArea* scroll_ = nullptr;
+    // The grid's own scroll indicator, over its right padding.
+    QScrollBar* indicator_ = nullptr;
     SwitcherSelectionLine* line_ = nullptr;
     bool showsLanes_ = true;
     // The selection the grid last followed; none before the grid was shown.

@@ -3,12 +3,14 @@
 #include "Engine/Session/SwitchSession.h"
 #include "Engine/Switcher/SwitcherViewModel.h"
 #include "PalemDesign/Tokens/DynamicColor.h"
+#include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Utilities/OneLine.h"
 #include "PalemDesign/Utilities/SystemSymbol.h"
+#include "Views/Switcher/BodyScrolling.h"
 #include "Views/Switcher/LaneCaption.h"
 #include "Views/Switcher/ListRow.h"
 #include "Views/Switcher/SwitcherItemInteraction.h"
-#include "Views/Switcher/TileText.h"
+#include "Views/Switcher/SwitcherItemKey.h"
 
 #include <QEvent>
 #include <QMenu>
@@ -26,8 +28,6 @@ namespace ferrow {
 
 namespace {
 
-// The header's and the footer's heights, which the panel's height limit also holds.
-constexpr int chromeHeight = 38 + 36;
 constexpr int stackPadding = 6;
 constexpr int stackSpacing = 1;
 
@@ -38,8 +38,7 @@ constexpr double captionSymbolSize = 9;
 constexpr double captionSpacing = 6;
 
 const QFont& captionFont() {
-    static const QFont font = systemFont(11, QFont::Medium);
-    return font;
+    return palem::Font::captionMedium();
 }
 
 QTextOption captionOption() {
@@ -62,21 +61,6 @@ double captionTextHeight(const QString& text, double width) {
     return std::ceil(height);
 }
 
-// A row's identity: its target, and which listing of that target it is, so that an item listed
-// twice still gets two rows.
-struct RowKey {
-    SwitcherTarget target;
-    int occurrence = 0;
-    friend bool operator==(const RowKey&, const RowKey&) = default;
-};
-
-struct RowKeyHash {
-    std::size_t operator()(const RowKey& key) const noexcept {
-        return std::hash<SwitcherTarget>{}(key.target) * 31 +
-               static_cast<std::size_t>(key.occurrence);
-    }
-};
-
 } // namespace
 
 struct SwitcherListBody::Parts {
@@ -85,7 +69,7 @@ struct SwitcherListBody::Parts {
         int section = 0;
         int item = -1;
         int caption = -1;
-        RowKey key;
+        SwitcherItemKey key;
         std::optional<int> number;
         int y = 0;
         int height = 0;
@@ -101,9 +85,9 @@ struct SwitcherListBody::Parts {
     // between refreshes.
     SwitcherLayout layout;
     std::vector<Entry> entries;
-    std::unordered_map<RowKey, std::size_t, RowKeyHash> entryOf;
+    std::unordered_map<SwitcherItemKey, std::size_t, SwitcherItemKeyHash> entryOf;
     std::vector<Caption*> captions;
-    std::unordered_map<RowKey, Row, RowKeyHash> rows;
+    std::unordered_map<SwitcherItemKey, Row, SwitcherItemKeyHash> rows;
     // Hidden rows of items no longer in view, made over for the next ones that come into view.
     std::vector<Row> spares;
     int rowHeight = 0;
@@ -214,15 +198,26 @@ void SwitcherListBody::refresh() {
     // search never lays out hidden rows or tiles.
     if (isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide))
         return;
+    readLayout();
+    listEntries();
+    noteSelection();
+    place();
+    revealPending();
+    updateKeptRows();
+}
+
+void SwitcherListBody::readLayout() {
     Parts& parts = *parts_;
-    const SwitchSession& session = model_.session();
-    parts.layout = session.layout();
+    parts.layout = model_.session().layout();
     const SwitcherMetrics& metrics = model_.metrics();
     parts.rowHeight = static_cast<int>(std::lround(metrics.rowHeight));
     parts.listWidth = static_cast<int>(std::lround(metrics.listWidth));
     parts.heightLimit =
-        std::max(0, static_cast<int>(std::floor(model_.maxHeight())) - chromeHeight);
+        std::max(0, static_cast<int>(std::floor(model_.maxHeight())) - bodyChromeHeight);
+}
 
+void SwitcherListBody::listEntries() {
+    Parts& parts = *parts_;
     parts.entries.clear();
     parts.entryOf.clear();
     int shownSections = 0;
@@ -233,25 +228,7 @@ void SwitcherListBody::refresh() {
         if (section.items.empty())
             continue;
         // Captions are kept by the position of their section among those shown.
-        const int position = shownSections++;
-        if (section.lane != Lane::results) {
-            if (static_cast<std::size_t>(position) >= parts.captions.size())
-                parts.captions.resize(static_cast<std::size_t>(position) + 1, nullptr);
-            auto*& caption = parts.captions[static_cast<std::size_t>(position)];
-            if (!caption)
-                caption = new Caption(parts.canvas);
-            caption->setSection(section.lane, section.caption);
-            caption->show();
-            Parts::Entry entry;
-            entry.section = static_cast<int>(s);
-            entry.caption = position;
-            parts.entries.push_back(entry);
-        } else if (static_cast<std::size_t>(position) < parts.captions.size()) {
-            if (auto*& caption = parts.captions[static_cast<std::size_t>(position)]) {
-                delete caption;
-                caption = nullptr;
-            }
-        }
+        listCaption(static_cast<std::size_t>(shownSections++), s);
         for (std::size_t i = 0; i < section.items.size(); ++i) {
             Parts::Entry entry;
             entry.section = static_cast<int>(s);
@@ -276,16 +253,44 @@ void SwitcherListBody::refresh() {
         delete parts.captions.back();
         parts.captions.pop_back();
     }
+}
 
+void SwitcherListBody::listCaption(std::size_t position, std::size_t sectionIndex) {
+    Parts& parts = *parts_;
+    const LaneSection& section = parts.layout.sections[sectionIndex];
+    if (section.lane == Lane::results) {
+        // Results stand without a caption.
+        if (position < parts.captions.size()) {
+            delete parts.captions[position];
+            parts.captions[position] = nullptr;
+        }
+        return;
+    }
+    if (position >= parts.captions.size())
+        parts.captions.resize(position + 1, nullptr);
+    auto*& caption = parts.captions[position];
+    if (!caption)
+        caption = new Caption(parts.canvas);
+    caption->setSection(section.lane, section.caption);
+    caption->show();
+    Parts::Entry entry;
+    entry.section = static_cast<int>(sectionIndex);
+    entry.caption = static_cast<int>(position);
+    parts.entries.push_back(entry);
+}
+
+void SwitcherListBody::noteSelection() {
+    Parts& parts = *parts_;
     std::optional<SwitcherTarget> selected;
-    if (auto item = session.selectedItem())
+    if (auto item = model_.session().selectedItem())
         selected = item->target;
     if (selected != parts.lastSelected && selected)
         parts.pendingReveal = selected;
     parts.lastSelected = selected;
+}
 
-    place();
-    revealPending();
+void SwitcherListBody::updateKeptRows() {
+    Parts& parts = *parts_;
     // Rows that stay are brought up to date; place() only made and moved them.
     for (auto& [key, row] : parts.rows)
         if (auto found = parts.entryOf.find(key); found != parts.entryOf.end())
@@ -412,19 +417,13 @@ void SwitcherListBody::revealPending() {
     if (viewport <= 0)
         return;
     const auto target = *std::exchange(parts.pendingReveal, std::nullopt);
-    const auto found = parts.entryOf.find(RowKey{target, 0});
+    const auto found = parts.entryOf.find(SwitcherItemKey{target, 0});
     if (found == parts.entryOf.end())
         return;
     const auto& entry = parts.entries[found->second];
     QScrollBar* bar = scroll_->verticalScrollBar();
     bar->setRange(0, std::max(0, parts.contentHeight - viewport));
-    // The least scrolling that shows the whole row.
-    int value = bar->value();
-    if (entry.y < value)
-        value = entry.y;
-    else if (entry.y + entry.height > value + viewport)
-        value = entry.y + entry.height - viewport;
-    bar->setValue(value);
+    bar->setValue(leastScrollShowing(bar->value(), viewport, entry.y, entry.y + entry.height));
 }
 
 bool SwitcherListBody::eventFilter(QObject* watched, QEvent* event) {
@@ -449,12 +448,12 @@ void SwitcherListBody::showEvent(QShowEvent* event) {
 }
 
 ListRow* SwitcherListBody::row(const SwitcherTarget& target) const {
-    const auto found = parts_->rows.find(RowKey{target, 0});
+    const auto found = parts_->rows.find(SwitcherItemKey{target, 0});
     return found == parts_->rows.end() ? nullptr : found->second.row;
 }
 
 SwitcherItemInteraction* SwitcherListBody::item(const SwitcherTarget& target) const {
-    const auto found = parts_->rows.find(RowKey{target, 0});
+    const auto found = parts_->rows.find(SwitcherItemKey{target, 0});
     return found == parts_->rows.end() ? nullptr : found->second.wrapper;
 }
 
@@ -479,7 +478,7 @@ std::vector<const SwitcherListBody::Caption*> SwitcherListBody::captions() const
 }
 
 QRect SwitcherListBody::rowRect(const SwitcherTarget& target) const {
-    const auto found = parts_->entryOf.find(RowKey{target, 0});
+    const auto found = parts_->entryOf.find(SwitcherItemKey{target, 0});
     if (found == parts_->entryOf.end())
         return {};
     const auto& entry = parts_->entries[found->second];

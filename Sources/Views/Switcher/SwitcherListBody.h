@@ -76,10 +76,16 @@ protected:
 
 private:
     struct Parts;
+    // The steps of a refresh, in order.
     void refresh();
+    void readLayout();
+    void listEntries();
+    void listCaption(std::size_t position, std::size_t sectionIndex);
+    void noteSelection();
     void place();
     void materialize();
     void revealPending();
+    void updateKeptRows();
 
     SwitcherViewModel& model_;
     std::unique_ptr<Parts> parts_;

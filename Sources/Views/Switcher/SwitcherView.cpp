@@ -9,10 +9,10 @@
 #include "PalemDesign/Environment/LegibleContrast.h"
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
+#include "PalemDesign/Tokens/PalemMetrics.h"
 #include "Views/Switcher/SwitcherHeader.h"
 #include "Views/Switcher/SwitcherLanesBody.h"
 #include "Views/Switcher/SwitcherListBody.h"
-#include "Views/Switcher/TileText.h"
 #include "Views/Switcher/WhyCard.h"
 
 #include <QCoreApplication>
@@ -117,11 +117,11 @@ SwitcherEmptyState::SwitcherEmptyState(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("switcher.empty"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 34, 24, 38);
-    column->setSpacing(8);
+    column->setSpacing(palem::Spacing::space8);
     symbol_ = new palem::PanelSymbol({}, 28, &palem::Color::textSubdued(), this);
     symbol_->setOpacity(0.7);
     column->addWidget(symbol_, 0, Qt::AlignHCenter);
-    title_ = new palem::PanelLabel({}, systemFont(13, QFont::DemiBold), this);
+    title_ = new palem::PanelLabel({}, palem::Font::bodySemibold(), this);
     title_->setAlignment(Qt::AlignCenter);
     column->addWidget(title_, 0, Qt::AlignHCenter);
     detail_ = new palem::PanelLabel({}, palem::Font::caption(), this);

@@ -5,10 +5,10 @@
 #include "PalemDesign/Components/ProminentButton.h"
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
+#include "PalemDesign/Tokens/PalemMetrics.h"
 #include "PalemDesign/Utilities/Hairline.h"
 #include "PalemDesign/Utilities/OneLine.h"
 #include "Views/Settings/SettingsMeterBar.h"
-#include "Views/Switcher/TileText.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -32,12 +32,8 @@ constexpr int meterMaxWidth = 260;
 constexpr int nameMaxWidth = 150;
 constexpr int minNameWidth = 40;
 
-QFont cardFont(QFont::Weight weight) {
-    return systemFont(12, weight);
-}
-
-QFont buttonFont() {
-    return systemFont(11, QFont::Normal);
+const QFont& buttonFont() {
+    return palem::Font::caption();
 }
 
 std::string shortName(const std::string& name, const QFont& font) {
@@ -59,9 +55,9 @@ WhyView::WhyView(WhyExplanation explanation, std::function<void()> onBlock,
 
     auto* text = new QVBoxLayout;
     text->setSpacing(5);
-    title_ = new palem::PanelLabel({}, cardFont(QFont::DemiBold), this);
+    title_ = new palem::PanelLabel({}, palem::Font::calloutSemibold(), this);
     text->addWidget(title_);
-    sentence_ = new palem::PanelLabel({}, cardFont(QFont::Normal), this);
+    sentence_ = new palem::PanelLabel({}, palem::Font::calloutRegular(), this);
     sentence_->installEventFilter(this);
     text->addWidget(sentence_);
     meter_ = new SettingsMeterBar(explanation_.probability, cardText("How often"), this);
@@ -81,7 +77,7 @@ WhyView::WhyView(WhyExplanation explanation, std::function<void()> onBlock,
     text->addWidget(note);
     row->addLayout(text, 1);
     // The spacer between the columns: at least 8, besides the row's spacing on either side.
-    row->addSpacing(8);
+    row->addSpacing(palem::Spacing::space8);
 
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(6);

@@ -1,7 +1,7 @@
 // The session's key table, its selection moves and the explain modifier.
 
 #include "Engine/Session/SessionKeyMap.h"
-#include "Tests/Engine/Session/SessionHarness.h"
+#include "Tests/Support/SessionHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // Shift, the show delay, sticky search, secure input, a key source that cannot start, the
 // re-focus check, the suggestion outcome and rebuilding after an action.
 
-#include "Tests/Engine/Session/SessionHarness.h"
+#include "Tests/Support/SessionHarness.h"
 
 #include "Helpers/InMemory/HeldModifierKeySource.h"
 #include "Helpers/InMemory/ManualTriggerSource.h"

@@ -1,7 +1,7 @@
 // Every (state, event) pair of a switch session: the state it leads to, the callbacks made on
 // the way, and whether a key was consumed.
 
-#include "Tests/Engine/Session/SessionHarness.h"
+#include "Tests/Support/SessionHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,6 @@
 #include "Foundation/Calendar.h"
 #include "Foundation/MainQueue.h"
 #include "Helpers/InMemory/InMemoryHabitStore.h"
-#include "Tests/Engine/Session/SessionHarness.h"
 #include "Tests/Support/FakeNativeSwitcher.h"
 #include "Tests/Support/FakePermissions.h"
 #include "Tests/Support/FakeSecureInput.h"
@@ -16,6 +15,7 @@
 #include "Tests/Support/FakeWindowOutliner.h"
 #include "Tests/Support/FakeWindowRegistryHarness.h"
 #include "Tests/Support/QueueDriver.h"
+#include "Tests/Support/SessionHarness.h"
 
 #include <gtest/gtest.h>
 

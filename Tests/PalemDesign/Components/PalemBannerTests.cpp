@@ -1,6 +1,7 @@
 #include "PalemDesign/Components/PalemBanner.h"
 #include "PalemDesign/Components/PalemHUD.h"
 #include "PalemDesign/Environment/Appearance.h"
+#include "PalemDesign/Tokens/PalemColor.h"
 #include "Tests/Support/ViewTesting.h"
 
 #include <QPushButton>
@@ -86,21 +87,21 @@ TEST(BannerTones, AreListedInOrder) {
     EXPECT_EQ(palem::allBannerTones[2], PalemBannerTone::accent);
 }
 
-// Warning and danger tints are fixed; the accent one is the window's accent, faint.
+// Warning and danger tints are their tokens, fixed; the accent one is the window's accent, faint.
 TEST(BannerTones, BackgroundsAreFixedExceptTheAccent) {
     QWidget light, dark;
     palem::Appearance::force(light, AppearanceKind::light);
     palem::Appearance::force(dark, AppearanceKind::dark);
     struct Row {
         PalemBannerTone tone;
-        QColor expected;
+        const palem::DynamicColor& token;
     };
-    for (const Row& row : {Row{PalemBannerTone::warning,
-                               QColor::fromRgbF(242 / 255.f, 191 / 255.f, 51 / 255.f, 0.18f)},
-                           Row{PalemBannerTone::danger,
-                               QColor::fromRgbF(235 / 255.f, 66 / 255.f, 61 / 255.f, 0.13f)}}) {
-        EXPECT_EQ(palem::bannerBackground(row.tone, light), row.expected) << toneName(row.tone);
-        EXPECT_EQ(palem::bannerBackground(row.tone, dark), row.expected) << toneName(row.tone);
+    for (const Row& row : {Row{PalemBannerTone::warning, palem::Color::bannerWarningBackground()},
+                           Row{PalemBannerTone::danger, palem::Color::bannerDangerBackground()}}) {
+        EXPECT_EQ(palem::bannerBackground(row.tone, light), row.token.resolved(light))
+            << toneName(row.tone);
+        EXPECT_EQ(palem::bannerBackground(row.tone, dark), row.token.resolved(dark))
+            << toneName(row.tone);
     }
     for (QWidget* window : {&light, &dark}) {
         const QColor accent = palem::bannerBackground(PalemBannerTone::accent, *window);
@@ -249,42 +250,33 @@ TEST(HUD, CaptionAndSymbolAddToTheSingleLine) {
 // ---- for a person to look at
 
 TEST(BannerScreenshots, EachToneLightAndDark) {
-    for (const AppearanceKind kind : {AppearanceKind::light, AppearanceKind::dark}) {
-        Host host(kind, 520);
-        host.column->setSpacing(8);
-        host.add(new PalemBanner(PalemBannerTone::warning, std::nullopt,
-                                 "Previews are off. Allow Screen Recording to see them.",
-                                 QStringLiteral("Open Settings"), [] {}));
-        host.add(new PalemBanner(PalemBannerTone::danger, std::nullopt,
-                                 "Ferrow cannot read windows without Accessibility access; the "
-                                 "switcher shows nothing until it is granted in the settings."));
-        host.add(new PalemBanner(PalemBannerTone::accent, QStringLiteral("sparkles"),
-                                 "Suggestions are resting", QStringLiteral("Learning"), [] {}));
-        host.settle();
-        const QString name = kind == AppearanceKind::dark ? QStringLiteral("banner-tones-dark")
-                                                          : QStringLiteral("banner-tones-light");
-        EXPECT_FALSE(ferrow::testing::saveScreenshot(host.window, name).isEmpty());
-    }
+    Host host(AppearanceKind::light, 520);
+    host.column->setSpacing(8);
+    host.add(new PalemBanner(PalemBannerTone::warning, std::nullopt,
+                             "Previews are off. Allow Screen Recording to see them.",
+                             QStringLiteral("Open Settings"), [] {}));
+    host.add(new PalemBanner(PalemBannerTone::danger, std::nullopt,
+                             "Ferrow cannot read windows without Accessibility access; the "
+                             "switcher shows nothing until it is granted in the settings."));
+    host.add(new PalemBanner(PalemBannerTone::accent, QStringLiteral("sparkles"),
+                             "Suggestions are resting", QStringLiteral("Learning"), [] {}));
+    EXPECT_TRUE(ferrow::testing::saveLightAndDark(host.window, QStringLiteral("PalemBanner"),
+                                                  QStringLiteral("tones"),
+                                                  [&](AppearanceKind) { host.settle(); }));
 }
 
 TEST(HUDScreenshots, LightAndDark) {
-    for (const AppearanceKind kind : {AppearanceKind::light, AppearanceKind::dark}) {
-        QWidget sheet;
-        palem::Appearance::force(sheet, kind);
-        sheet.setAutoFillBackground(true);
-        auto* column = new QVBoxLayout(&sheet);
-        column->setContentsMargins(24, 24, 24, 24);
-        column->setSpacing(16);
-        column->addWidget(new PalemHUD("Copied", QStringLiteral("2 windows"),
-                                       QStringLiteral("checkmark.circle"), &sheet),
-                          0, Qt::AlignLeft);
-        column->addWidget(new PalemHUD("Paused", std::nullopt, std::nullopt, &sheet), 0,
-                          Qt::AlignLeft);
-        sheet.adjustSize();
-        const QString name =
-            kind == AppearanceKind::dark ? QStringLiteral("hud-dark") : QStringLiteral("hud-light");
-        EXPECT_FALSE(ferrow::testing::saveScreenshot(sheet, name).isEmpty());
-    }
+    QWidget sheet;
+    sheet.setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(&sheet);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+    column->addWidget(new PalemHUD("Copied", QStringLiteral("2 windows"),
+                                   QStringLiteral("checkmark.circle"), &sheet),
+                      0, Qt::AlignLeft);
+    column->addWidget(new PalemHUD("Paused", std::nullopt, std::nullopt, &sheet), 0, Qt::AlignLeft);
+    sheet.adjustSize();
+    EXPECT_TRUE(ferrow::testing::saveLightAndDark(sheet, QStringLiteral("PalemHUD")));
 }
 
 } // namespace

@@ -156,22 +156,17 @@ TEST(FooterToolbar, ActionsShortcutIsNotInstalled) {
 
 // For a person to look at: a toolbar, light and dark.
 TEST(FooterToolbarScreenshots, LightAndDark) {
-    for (const AppearanceKind kind : {AppearanceKind::light, AppearanceKind::dark}) {
-        QWidget sheet;
-        palem::Appearance::force(sheet, kind);
-        sheet.setAutoFillBackground(true);
-        auto* column = new QVBoxLayout(&sheet);
-        std::vector<PalemFooterAction> lead;
-        lead.emplace_back("plus", "Add", std::nullopt, [] {});
-        lead.emplace_back("minus", "Remove", std::nullopt, [] {});
-        std::vector<PalemFooterAction> trail;
-        trail.emplace_back("gearshape", "Settings", std::nullopt, [] {});
-        column->addWidget(new PalemFooterToolbar(std::move(lead), std::move(trail), &sheet));
-        sheet.resize(360, 60);
-        const QString name = kind == AppearanceKind::dark ? QStringLiteral("footer-toolbar-dark")
-                                                          : QStringLiteral("footer-toolbar-light");
-        EXPECT_FALSE(ferrow::testing::saveScreenshot(sheet, name).isEmpty());
-    }
+    QWidget sheet;
+    sheet.setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(&sheet);
+    std::vector<PalemFooterAction> lead;
+    lead.emplace_back("plus", "Add", std::nullopt, [] {});
+    lead.emplace_back("minus", "Remove", std::nullopt, [] {});
+    std::vector<PalemFooterAction> trail;
+    trail.emplace_back("gearshape", "Settings", std::nullopt, [] {});
+    column->addWidget(new PalemFooterToolbar(std::move(lead), std::move(trail), &sheet));
+    sheet.resize(360, 60);
+    EXPECT_TRUE(ferrow::testing::saveLightAndDark(sheet, QStringLiteral("PalemFooterToolbar")));
 }
 
 } // namespace

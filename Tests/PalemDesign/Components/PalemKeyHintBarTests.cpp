@@ -339,23 +339,19 @@ TEST(KeyHintBarScreenshots, ThreeWidthsLightAndDark) {
         {{"Tab"}, "Next"}, {{"Shift", "Tab"}, "Back"}, {{"1–9"}, "Jump"}, {{"/"}, "Search"},
         {{"W"}, "Close"},  {{"M"}, "Minimise"},        {{"Q"}, "Quit"},   {{"Super"}, "Why"},
     };
-    for (const AppearanceKind kind : {AppearanceKind::light, AppearanceKind::dark}) {
-        QWidget sheet;
-        palem::Appearance::force(sheet, kind);
-        sheet.setAutoFillBackground(true);
-        auto* column = new QVBoxLayout(&sheet);
-        column->setSpacing(16);
-        for (const int width : {900, 560, 300}) {
-            auto* bar = new PalemKeyHintBar(QStringLiteral("Release Alt to switch"), hints,
-                                            oneAction(), &sheet);
-            bar->setFixedWidth(width);
-            column->addWidget(bar, 0, Qt::AlignLeft);
-        }
-        sheet.resize(940, 200);
-        const QString name = kind == AppearanceKind::dark ? QStringLiteral("key-hint-bar-dark")
-                                                          : QStringLiteral("key-hint-bar-light");
-        EXPECT_FALSE(ferrow::testing::saveScreenshot(sheet, name).isEmpty());
+    QWidget sheet;
+    sheet.setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(&sheet);
+    column->setSpacing(16);
+    for (const int width : {900, 560, 300}) {
+        auto* bar = new PalemKeyHintBar(QStringLiteral("Release Alt to switch"), hints, oneAction(),
+                                        &sheet);
+        bar->setFixedWidth(width);
+        column->addWidget(bar, 0, Qt::AlignLeft);
     }
+    sheet.resize(940, 200);
+    EXPECT_TRUE(ferrow::testing::saveLightAndDark(sheet, QStringLiteral("PalemKeyHintBar"),
+                                                  QStringLiteral("widths")));
 }
 
 } // namespace

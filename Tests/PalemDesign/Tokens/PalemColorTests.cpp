@@ -46,6 +46,10 @@ const ColorRow colorRows[] = {
     {"dangerText", Color::dangerText, bytes(185, 28, 28), bytes(255, 157, 151)},
     {"dangerBackground", Color::dangerBackground, bytes(235, 66, 61, 0.10),
      bytes(235, 66, 61, 0.18)},
+    {"bannerWarningBackground", Color::bannerWarningBackground, bytes(242, 191, 51, 0.18),
+     bytes(242, 191, 51, 0.18)},
+    {"bannerDangerBackground", Color::bannerDangerBackground, bytes(235, 66, 61, 0.13),
+     bytes(235, 66, 61, 0.13)},
 };
 
 // QColor keeps 16 bits a channel.

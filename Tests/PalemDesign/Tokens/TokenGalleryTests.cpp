@@ -39,6 +39,8 @@ const NamedColor colors[] = {
     {"warningText", Color::warningText},
     {"dangerText", Color::dangerText},
     {"dangerBackground", Color::dangerBackground},
+    {"bannerWarningBackground", Color::bannerWarningBackground},
+    {"bannerDangerBackground", Color::bannerDangerBackground},
 };
 
 struct NamedFont {
@@ -51,12 +53,20 @@ const NamedFont fonts[] = {
     {"display", Font::display},
     {"title", Font::title},
     {"subtitle", Font::subtitle},
+    {"title2", Font::title2},
     {"headline", Font::headline},
+    {"headlineRegular", Font::headlineRegular},
     {"body", Font::body},
+    {"bodySemibold", Font::bodySemibold},
     {"callout", Font::callout},
+    {"calloutRegular", Font::calloutRegular},
+    {"calloutSemibold", Font::calloutSemibold},
     {"caption", Font::caption},
+    {"captionMedium", Font::captionMedium},
     {"tag", Font::tag},
+    {"tagSemibold", Font::tagSemibold},
     {"mono", Font::mono},
+    {"monoSmall", Font::monoSmall},
     {"monoLarge", Font::monoLarge},
 };
 
@@ -70,7 +80,7 @@ constexpr int symbolColumns = 6;
 // the symbols with their names.
 class TokenGallery : public QWidget {
 public:
-    TokenGallery() { setFixedSize(columnWidth * 3 + 60, 560); }
+    TokenGallery() { setFixedSize(columnWidth * 3 + 60, 640); }
 
     // Where a colour's swatch sits, for checking what was drawn.
     static QRect swatch(int row, AppearanceKind kind) {
@@ -145,7 +155,7 @@ private:
 TEST(TokenGallery, ShowsEveryColourInBothAppearancesAndIsSaved) {
     TokenGallery gallery;
     palem::Appearance::force(gallery, AppearanceKind::light);
-    const QString path = ferrow::testing::saveScreenshot(gallery, "token-gallery");
+    const QString path = ferrow::testing::saveScreenshot(gallery, "TokenGallery-light");
     ASSERT_FALSE(path.isEmpty());
     const QImage image(path);
     ASSERT_FALSE(image.isNull());
@@ -163,7 +173,7 @@ TEST(TokenGallery, ShowsEveryColourInBothAppearancesAndIsSaved) {
 TEST(TokenGallery, DarkSheetIsSavedToo) {
     TokenGallery gallery;
     palem::Appearance::force(gallery, AppearanceKind::dark);
-    EXPECT_FALSE(ferrow::testing::saveScreenshot(gallery, "token-gallery-dark").isEmpty());
+    EXPECT_FALSE(ferrow::testing::saveScreenshot(gallery, "TokenGallery-dark").isEmpty());
 }
 
 } // namespace

@@ -228,24 +228,20 @@ TEST_F(HeaderTest, ManyAnnouncementsFoldIntoOneRefresh) {
 // For a person to look at: the header browsing and searching, light and dark.
 TEST_F(HeaderTest, Screenshots) {
     vm.h.results["br"] = layoutOf({{Lane::results, 2}});
-    for (const auto kind : {palem::AppearanceKind::light, palem::AppearanceKind::dark}) {
-        const std::string suffix = kind == palem::AppearanceKind::dark ? "-dark" : "-light";
-        palem::Appearance::force(window, kind);
-        window.setAutoFillBackground(true);
-        showBrowsing();
-        window.show();
-        QApplication::processEvents();
-        EXPECT_FALSE(
-            saveScreenshot(window, QString::fromStdString("Header-from" + suffix)).isEmpty());
-        vm.h.session->cancel();
-        openSticky();
-        QTest::keyClicks(header->searchField(), QStringLiteral("br"));
-        QApplication::processEvents();
-        EXPECT_FALSE(
-            saveScreenshot(window, QString::fromStdString("Header-search" + suffix)).isEmpty());
-        vm.h.session->cancel();
-        header->refreshNow();
-    }
+    const auto settle = [](palem::AppearanceKind) { QApplication::processEvents(); };
+    window.setAutoFillBackground(true);
+    showBrowsing();
+    window.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(saveLightAndDark(window, QStringLiteral("Header"), QStringLiteral("from"), settle));
+    vm.h.session->cancel();
+    openSticky();
+    QTest::keyClicks(header->searchField(), QStringLiteral("br"));
+    QApplication::processEvents();
+    EXPECT_TRUE(
+        saveLightAndDark(window, QStringLiteral("Header"), QStringLiteral("search"), settle));
+    vm.h.session->cancel();
+    header->refreshNow();
 }
 
 } // namespace

@@ -197,14 +197,9 @@ TEST_F(ItemMenuTest, AVeryLongNameIsShortenedNotStretched) {
 
 TEST_F(ItemMenuTest, ScreenshotsLightAndDark) {
     open();
-    for (const auto kind : {palem::AppearanceKind::light, palem::AppearanceKind::dark}) {
-        auto menu = SwitcherItemMenu::menu(*vm.model, itemTitled("w4"));
-        palem::Appearance::force(*menu, kind);
-        menu->adjustSize();
-        const QString name = kind == palem::AppearanceKind::dark ? QStringLiteral("ItemMenu-dark")
-                                                                 : QStringLiteral("ItemMenu-light");
-        EXPECT_FALSE(saveScreenshot(*menu, name).isEmpty());
-    }
+    auto menu = SwitcherItemMenu::menu(*vm.model, itemTitled("w4"));
+    EXPECT_TRUE(saveLightAndDark(*menu, QStringLiteral("ItemMenu"), {},
+                                 [&](palem::AppearanceKind) { menu->adjustSize(); }));
 }
 
 } // namespace

@@ -501,13 +501,8 @@ TEST_P(LanesBodyScreenshots, LightAndDark) {
     auto* raw = body.release();
     auto window = backdrop(raw);
     window->resize(raw->sizeHint());
-    for (const auto kind : {palem::AppearanceKind::light, palem::AppearanceKind::dark}) {
-        palem::Appearance::force(*window, kind);
-        const QString suffix = kind == palem::AppearanceKind::dark ? "-dark" : "-light";
-        EXPECT_FALSE(
-            saveScreenshot(*window, QString::fromStdString("LanesBody-" + GetParam().name) + suffix)
-                .isEmpty());
-    }
+    EXPECT_TRUE(saveLightAndDark(*window, QStringLiteral("LanesBody"),
+                                 QString::fromStdString(GetParam().name)));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,8 +4,6 @@
 #include "Views/Switcher/SwitcherListBody.h"
 
 #include "Engine/Switcher/SwitcherViewModel.h"
-#include "Engine/Switcher/ThumbnailStore.h"
-#include "Foundation/UserDefaults.h"
 #include "PalemDesign/Environment/Appearance.h"
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "Store/SettingsStore.h"
@@ -13,8 +11,8 @@
 #include "Views/Switcher/ListRow.h"
 #include "Views/Switcher/SwitcherItemInteraction.h"
 
-#include "Tests/Engine/Session/SessionHarness.h"
-#include "Tests/Support/FakePermissions.h"
+#include "Tests/Support/Backdrop.h"
+#include "Tests/Support/ViewModelHarness.h"
 #include "Tests/Support/ViewTesting.h"
 
 #include <QApplication>
@@ -35,26 +33,6 @@ using namespace ferrow::testing;
 using palem::AppearanceKind;
 
 namespace {
-
-class NoThumbnails final : public ThumbnailProviding {
-public:
-    void thumbnail(WindowNumber, PixelSize, std::function<void(Thumbnail)>) override {}
-};
-
-// The panel's surface behind the body, which draws no background of its own.
-class Backdrop final : public QWidget {
-public:
-    Backdrop() {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(rect(), palem::Color::surfaceSecondary().resolved(*this));
-    }
-};
 
 SwitcherItem windowItem(int number, std::string app, std::string title) {
     SwitcherItem item;
@@ -148,15 +126,12 @@ struct ListBodyTest : ::testing::Test {
     int viewportHeight() const { return body->scrollArea()->viewport()->height(); }
     std::string selectedTitle() const { return harness.selectedTitle(); }
 
-    SessionHarness harness;
-    platform::InMemoryUserDefaults defaults;
-    SettingsStore settings{defaults};
-    NoThumbnails provider;
-    ThumbnailStore thumbnails{provider, harness.queue};
-    FakePermissions permissions;
-    SwitcherViewModel model{
-        {*harness.session, settings, thumbnails, permissions, {}, {}, {}, {}, {}, {}}};
-    Backdrop host;
+    ViewModelHarness vm;
+    SessionHarness& harness = vm.h;
+    SettingsStore& settings = vm.settings;
+    SwitcherViewModel& model = *vm.model;
+    // The panel's surface behind the body, which draws no background of its own.
+    Backdrop host{palem::Color::surfaceSecondary()};
     SwitcherListBody* body = nullptr;
 };
 
@@ -312,13 +287,8 @@ TEST_P(ListBodySizes, Screenshots) {
     open(mixedLayout());
     harness.session->move(1);
     settle();
-    const std::string size(rawValue(GetParam().size));
-    for (AppearanceKind kind : {AppearanceKind::light, AppearanceKind::dark}) {
-        palem::Appearance::force(host, kind);
-        const std::string name =
-            "ListBody-" + size + (kind == AppearanceKind::dark ? "-dark" : "-light");
-        EXPECT_FALSE(saveScreenshot(host, QString::fromStdString(name)).isEmpty());
-    }
+    EXPECT_TRUE(saveLightAndDark(host, QStringLiteral("ListBody"),
+                                 QString::fromUtf8(rawValue(GetParam().size))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ListBodySizes,
@@ -338,12 +308,7 @@ TEST_F(ListBodyTest, SearchScreenshots) {
     ASSERT_EQ(
         titlesOf(body->rows()),
         (std::vector<std::string>{"Shopping list", "notes.md — project", "Notebook — Example"}));
-    for (AppearanceKind kind : {AppearanceKind::light, AppearanceKind::dark}) {
-        palem::Appearance::force(host, kind);
-        EXPECT_FALSE(saveScreenshot(host, kind == AppearanceKind::dark ? "ListBody-search-dark"
-                                                                       : "ListBody-search-light")
-                         .isEmpty());
-    }
+    EXPECT_TRUE(saveLightAndDark(host, QStringLiteral("ListBody"), QStringLiteral("search")));
 }
 
 TEST_F(ListBodyTest, ALongListStopsAtThePanelsHeightLimitAndFollowsIt) {

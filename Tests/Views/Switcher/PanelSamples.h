@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/SwitcherLayout.h"
-#include "Tests/Engine/Session/SessionHarness.h"
+#include "Tests/Support/SessionHarness.h"
 
 #include <string>
 

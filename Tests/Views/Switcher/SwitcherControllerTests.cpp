@@ -10,8 +10,8 @@
 #include "Views/Switcher/SwitcherPanel.h"
 #include "Views/Switcher/SwitcherView.h"
 
-#include "Tests/Engine/Session/SessionHarness.h"
 #include "Tests/Support/FakePermissions.h"
+#include "Tests/Support/SessionHarness.h"
 #include "Tests/Support/ViewTesting.h"
 
 #include <QApplication>

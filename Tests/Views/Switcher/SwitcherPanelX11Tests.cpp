@@ -16,9 +16,9 @@
 #include "Views/Switcher/SwitcherLanesBody.h"
 #include "Views/Switcher/SwitcherView.h"
 
-#include "Tests/Engine/Session/SessionHarness.h"
 #include "Tests/Support/ChildProcess.h"
 #include "Tests/Support/FakePermissions.h"
+#include "Tests/Support/SessionHarness.h"
 #include "Tests/Support/ViewModelHarness.h"
 #include "Tests/Support/ViewTesting.h"
 #include "Tests/Support/XInspector.h"

@@ -536,39 +536,35 @@ TEST_F(SwitcherViewTest, Screenshots) {
     const std::pair<SwitcherSize, const char*> sizes[] = {{SwitcherSize::small, "small"},
                                                           {SwitcherSize::medium, "medium"},
                                                           {SwitcherSize::large, "large"}};
-    auto save = [&](const std::string& name, palem::AppearanceKind kind) {
-        palem::Appearance::force(*view, kind);
-        settle();
-        const std::string suffix = kind == palem::AppearanceKind::dark ? "-dark" : "-light";
-        EXPECT_FALSE(
-            saveScreenshot(*view, QString::fromStdString("Switcher-" + name + suffix)).isEmpty());
+    auto save = [&](const std::string& state) {
+        EXPECT_TRUE(saveLightAndDark(*view, QStringLiteral("Switcher"),
+                                     QString::fromStdString(state),
+                                     [&](palem::AppearanceKind) { settle(); }));
     };
     vm.h.results["ap"] = layoutOf({{Lane::results, 3}});
-    for (const auto kind : {palem::AppearanceKind::light, palem::AppearanceKind::dark}) {
-        for (const auto& [styleValue, styleName] : styles)
-            for (const auto& [sizeValue, sizeName] : sizes) {
-                style(styleValue, sizeValue);
-                SwitcherLayout layout = panelLayout();
-                show(layout);
-                save(std::string(styleName) + "-" + sizeName, kind);
-                vm.h.session->cancel();
-            }
-        style(SwitcherStyle::previews);
-        openSticky(panelLayout());
-        QTest::keyClicks(view->header()->searchField(), QStringLiteral("ap"));
-        save("sticky-query", kind);
-        QTest::keyClicks(view->header()->searchField(), QStringLiteral("zz"));
-        save("no-match", kind);
-        vm.h.session->cancel();
+    for (const auto& [styleValue, styleName] : styles)
+        for (const auto& [sizeValue, sizeName] : sizes) {
+            style(styleValue, sizeValue);
+            SwitcherLayout layout = panelLayout();
+            show(layout);
+            save(std::string(styleName) + "-" + sizeName);
+            vm.h.session->cancel();
+        }
+    style(SwitcherStyle::previews);
+    openSticky(panelLayout());
+    QTest::keyClicks(view->header()->searchField(), QStringLiteral("ap"));
+    save("sticky-query");
+    QTest::keyClicks(view->header()->searchField(), QStringLiteral("zz"));
+    save("no-match");
+    vm.h.session->cancel();
 
-        vm.permissions.granted.screenRecording = false;
-        show(suggestedFromMail());
-        explainFirst(0.42);
-        save("banner-why", kind);
-        vm.permissions.granted.screenRecording = true;
-        vm.h.changeModifiers(ModifierSet::command);
-        vm.h.session->cancel();
-    }
+    vm.permissions.granted.screenRecording = false;
+    show(suggestedFromMail());
+    explainFirst(0.42);
+    save("banner-why");
+    vm.permissions.granted.screenRecording = true;
+    vm.h.changeModifiers(ModifierSet::command);
+    vm.h.session->cancel();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/SwitcherLayout.h"
+#include "Tests/Support/Backdrop.h"
 #include "Tests/Support/ViewModelHarness.h"
 #include "Tests/Support/ViewTesting.h"
 
@@ -93,10 +94,10 @@ inline platform::cg::CGImage filledImage(int width, int height, std::uint32_t co
                 static_cast<std::size_t>(width) * static_cast<std::size_t>(height), colour)};
 }
 
-// A window behind a widget, painted with the palette's window colour, for screenshots.
+// A window behind a widget at its own size, painted with the palette's window colour, for
+// screenshots.
 inline std::unique_ptr<QWidget> backdrop(QWidget* content) {
-    auto window = std::make_unique<QWidget>();
-    window->setAutoFillBackground(true);
+    auto window = std::make_unique<Backdrop>();
     content->setParent(window.get());
     content->move(0, 0);
     content->show();

@@ -508,11 +508,7 @@ TEST_F(TileTest, Screenshots) {
         x += tile->width() + 2;
     }
     strip.resize(x, 260);
-    for (const auto kind : {palem::AppearanceKind::light, palem::AppearanceKind::dark}) {
-        palem::Appearance::force(strip, kind);
-        const QString suffix = kind == palem::AppearanceKind::dark ? "-dark" : "-light";
-        EXPECT_FALSE(saveScreenshot(strip, "Tiles" + suffix).isEmpty());
-    }
+    EXPECT_TRUE(saveLightAndDark(strip, QStringLiteral("Tiles")));
 }
 
 } // namespace

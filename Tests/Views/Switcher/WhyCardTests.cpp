@@ -178,19 +178,14 @@ TEST_F(WhyCardInPanel, BlockStopsThePairThenEndsTheSession) {
 
 // For a person to look at: the card in light and dark.
 TEST(WhyCardScreenshots, LightAndDark) {
-    for (const auto kind : {palem::AppearanceKind::light, palem::AppearanceKind::dark}) {
-        QWidget window;
-        palem::Appearance::force(window, kind);
-        window.setAutoFillBackground(true);
-        auto* card = new WhyView({mail, safari, 0.42}, {}, {}, &window);
-        window.resize(640, card->sizeHint().height());
-        card->resize(window.size());
-        window.show();
-        QApplication::processEvents();
-        const QString name = kind == palem::AppearanceKind::dark ? QStringLiteral("WhyCard-dark")
-                                                                 : QStringLiteral("WhyCard-light");
-        EXPECT_FALSE(saveScreenshot(window, name).isEmpty());
-    }
+    QWidget window;
+    window.setAutoFillBackground(true);
+    auto* card = new WhyView({mail, safari, 0.42}, {}, {}, &window);
+    window.resize(640, card->sizeHint().height());
+    card->resize(window.size());
+    window.show();
+    EXPECT_TRUE(saveLightAndDark(window, QStringLiteral("WhyCard"), {},
+                                 [](palem::AppearanceKind) { QApplication::processEvents(); }));
 }
 
 } // namespace
