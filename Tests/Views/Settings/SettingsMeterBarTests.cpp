@@ -119,20 +119,16 @@ TEST(MeterBarDrawing, TrackColourAndRightToLeft) {
 
 // For a person to look at: the bar at 0, 0.42 and 1, light and dark.
 TEST(MeterBarScreenshots, ThreeFractionsLightAndDark) {
-    for (const AppearanceKind kind : {AppearanceKind::light, AppearanceKind::dark}) {
-        QWidget sheet;
-        palem::Appearance::force(sheet, kind);
-        sheet.setAutoFillBackground(true);
-        auto* column = new QVBoxLayout(&sheet);
-        column->setContentsMargins(16, 16, 16, 16);
-        column->setSpacing(14);
-        for (const double fraction : {0.0, 0.42, 1.0})
-            column->addWidget(new SettingsMeterBar(fraction, QStringLiteral("Meter"), &sheet));
-        sheet.resize(280, 90);
-        const QString name = kind == AppearanceKind::dark ? QStringLiteral("meter-bar-dark")
-                                                          : QStringLiteral("meter-bar-light");
-        EXPECT_FALSE(ferrow::testing::saveScreenshot(sheet, name).isEmpty());
-    }
+    QWidget sheet;
+    sheet.setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(&sheet);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(14);
+    for (const double fraction : {0.0, 0.42, 1.0})
+        column->addWidget(new SettingsMeterBar(fraction, QStringLiteral("Meter"), &sheet));
+    sheet.resize(280, 90);
+    EXPECT_TRUE(ferrow::testing::saveLightAndDark(sheet, QStringLiteral("SettingsMeterBar"),
+                                                  QStringLiteral("fractions")));
 }
 
 } // namespace
