@@ -12,7 +12,6 @@
 #include "Views/Switcher/ItemBadge.h"
 #include "Views/Switcher/SelectionBackground.h"
 
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>

@@ -2,7 +2,6 @@
 
 #include "Engine/Session/SwitchSession.h"
 #include "Engine/Switcher/SwitcherViewModel.h"
-#include "PalemDesign/Brand/FerrowColor.h"
 #include "PalemDesign/Components/ModeChip.h"
 #include "PalemDesign/Components/PanelLabel.h"
 #include "PalemDesign/Components/PanelSymbol.h"
@@ -10,14 +9,12 @@
 #include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
 #include "PalemDesign/Utilities/Hairline.h"
-#include "PalemDesign/Utilities/SystemSymbol.h"
 #include "Views/Shared/AppIconView.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace ferrow {
 namespace {
