@@ -49,6 +49,8 @@ SwitcherHeader::SwitcherHeader(SwitcherViewModel& model, QWidget* parent)
 
     fromForm_ = new QWidget(this);
     auto* from = rowLayout(fromForm_);
+    // The from form's texts are unstyled: the application's font, which follows the desktop's,
+    // not a size of the type scale.
     fromLabel_ = new palem::PanelLabel(headerText("From"), QFont(), fromForm_);
     fromLabel_->setColor(&palem::Color::textSubdued());
     fromLabel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
