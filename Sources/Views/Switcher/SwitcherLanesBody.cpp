@@ -5,6 +5,7 @@
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
+#include "PalemDesign/Utilities/Hairline.h"
 #include "PalemDesign/Utilities/OneLine.h"
 #include "Views/Switcher/BodyScrolling.h"
 #include "Views/Switcher/IconTile.h"
@@ -34,7 +35,7 @@ constexpr double tileSpacing = palem::Spacing::space2;
 constexpr double lanePadding = 6;
 constexpr double laneSpacing = palem::Spacing::space4;
 constexpr double captionHeight = 18;
-constexpr double separatorWidth = 0.5;
+constexpr double separatorWidth = palem::hairlineWidth;
 constexpr double rowSidePadding = palem::Spacing::space4;
 constexpr double rowVerticalPadding = 10;
 constexpr double gridPadding = 10;
