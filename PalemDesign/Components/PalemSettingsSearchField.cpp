@@ -1,0 +1,81 @@
+#include "PalemDesign/Components/PalemSettingsSearchField.h"
+
+#include "PalemDesign/Components/PalemSymbolButton.h"
+#include "PalemDesign/Tokens/PalemColor.h"
+#include "PalemDesign/Tokens/PalemMetrics.h"
+#include "Views/Switcher/PanelLabel.h"
+#include "Views/Switcher/TileText.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace palem {
+namespace {
+
+constexpr int symbolSize = 11;
+constexpr int fieldFontSize = 12;
+// The box's vertical padding, off the spacing scale.
+constexpr int verticalPadding = 6;
+
+} // namespace
+
+PalemSettingsSearchField::PalemSettingsSearchField(const QString& text, const QString& placeholder,
+                                                   QWidget* parent)
+    : QWidget(parent), field_(new QLineEdit(text, this)),
+      clear_(new PalemSymbolButton("xmark.circle.fill", symbolSize, symbolSize + Spacing::space4,
+                                   Color::textSecondary(), this)) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(Spacing::space8, verticalPadding, Spacing::space8, verticalPadding);
+    row->setSpacing(Spacing::space4);
+    row->addWidget(
+        new ferrow::PanelSymbol("magnifyingglass", symbolSize, &Color::textSecondary(), this), 0,
+        Qt::AlignVCenter);
+    field_->setFrame(false);
+    QPalette bare = field_->palette();
+    bare.setColor(QPalette::Base, Qt::transparent);
+    field_->setPalette(bare);
+    field_->setFont(ferrow::systemFont(fieldFontSize));
+    field_->setPlaceholderText(placeholder);
+    field_->setTextMargins(0, 0, 0, 0);
+    row->addWidget(field_, 1, Qt::AlignVCenter);
+    clear_->setAccessibleName(tr("Clear"));
+    row->addWidget(clear_, 0, Qt::AlignVCenter);
+    showClearButton();
+    connect(field_, &QLineEdit::textEdited, this, [this](const QString& query) {
+        showClearButton();
+        emit edited(query);
+    });
+    connect(clear_, &QAbstractButton::clicked, this, [this] {
+        field_->clear();
+        showClearButton();
+        emit edited(QString());
+    });
+}
+
+void PalemSettingsSearchField::refresh(const QString& text) {
+    if (text == field_->text())
+        return;
+    field_->setText(text);
+    showClearButton();
+}
+
+QString PalemSettingsSearchField::text() const {
+    return field_->text();
+}
+
+void PalemSettingsSearchField::showClearButton() {
+    clear_->setPresent(!field_->text().isEmpty());
+}
+
+void PalemSettingsSearchField::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(rect()), Radius::small, Radius::small);
+    painter.fillPath(box, Color::surfaceTertiary().resolved(*this));
+}
+
+} // namespace palem
