@@ -32,8 +32,8 @@ PalemInlineEditLabel::PalemInlineEditLabel(const QString& text, const QFont& fon
     : QWidget(parent), text_(text), font_(font), pencilVisibility_(pencilVisibility),
       onCommit_(std::move(onCommit)), showing_(new QWidget(this)),
       label_(new ferrow::PanelLabel(text, font, showing_)),
-      pencil_(new PalemSymbolButton("pencil", pencilSymbolSize, pencilSide,
-                                    Color::textSecondary(), showing_)) {
+      pencil_(new PalemSymbolButton("pencil", pencilSymbolSize, pencilSide, Color::textSecondary(),
+                                    showing_)) {
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);

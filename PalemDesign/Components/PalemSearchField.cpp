@@ -26,22 +26,17 @@ int captionSize() {
 
 } // namespace
 
-PalemSearchField::PalemSearchField(const QString& text, const QString& placeholder,
-                                   QWidget* parent)
-    : QWidget(parent),
-      field_(new PalemTextField(text,
-                                {.placeholder = placeholder,
-                                 .font = ferrow::systemFont(fieldFontSize),
-                                 .alignment = Qt::AlignLeading,
-                                 .bordered = false,
-                                 .numericOnly = false,
-                                 .autoFocus = true,
-                                 .onCommit = {},
-                                 .onCancel = {}},
-                                this)),
+PalemSearchField::PalemSearchField(const QString& text, const QString& placeholder, QWidget* parent)
+    : QWidget(parent), field_(new PalemTextField(text,
+                                                 {.placeholder = placeholder,
+                                                  .font = ferrow::systemFont(fieldFontSize),
+                                                  .alignment = Qt::AlignLeading,
+                                                  .bordered = false,
+                                                  .numericOnly = false,
+                                                  .autoFocus = true},
+                                                 this)),
       clear_(new PalemSymbolButton("xmark.circle.fill", captionSize(),
-                                   captionSize() + Spacing::space4, Color::textSecondary(),
-                                   this)) {
+                                   captionSize() + Spacing::space4, Color::textSecondary(), this)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(Spacing::space8, verticalPadding, Spacing::space8, verticalPadding);

@@ -9,13 +9,11 @@
 namespace palem {
 
 PalemSlider::PalemSlider(double value, Configuration configuration, QWidget* parent)
-    : QWidget(parent),
-      scale_(configuration.lower, configuration.upper, configuration.step), value_(value),
-      track_(new PalemSliderTrack(scale_, this)),
-      label_(new PalemSliderLabel(value, scale_,
-                                  {.suffix = configuration.suffix,
-                                   .fractionDigits = configuration.fractionDigits},
-                                  this)) {
+    : QWidget(parent), scale_(configuration.lower, configuration.upper, configuration.step),
+      value_(value), track_(new PalemSliderTrack(scale_, this)),
+      label_(new PalemSliderLabel(
+          value, scale_,
+          {.suffix = configuration.suffix, .fractionDigits = configuration.fractionDigits}, this)) {
     track_->setValue(value);
     track_->setTint(std::move(configuration.tintColor));
     auto* row = new QHBoxLayout(this);

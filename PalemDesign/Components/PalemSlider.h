@@ -26,11 +26,11 @@ public:
         double upper = 1;
         double step = 0.1;
         // Shown after the number, one space apart; empty for none.
-        QString suffix;
+        QString suffix{};
         // Digits after the point; 0 or less shows an integer.
         int fractionDigits = 0;
         // None: the palette's accent.
-        std::optional<DynamicColor> tintColor;
+        std::optional<DynamicColor> tintColor{};
     };
 
     PalemSlider(double value, Configuration configuration, QWidget* parent = nullptr);

@@ -110,9 +110,8 @@ void PalemSliderLabel::selectNumber() {
 
 void PalemSliderLabel::filterTyping() {
     const QString typed = text();
-    const PalemNumericText::Edit kept =
-        text::filterTyping(units(typed), static_cast<std::size_t>(cursorPosition()),
-                           units(format_.suffix));
+    const PalemNumericText::Edit kept = text::filterTyping(
+        units(typed), static_cast<std::size_t>(cursorPosition()), units(format_.suffix));
     const QString filtered = QString::fromStdU16String(kept.text);
     if (filtered == typed)
         return;

@@ -19,7 +19,7 @@ public:
     static constexpr int width = 56;
 
     struct Format {
-        QString suffix;
+        QString suffix{};
         // 0 or less: an integer.
         int fractionDigits = 0;
     };

@@ -21,16 +21,16 @@ class PalemTextField final : public QLineEdit {
 
 public:
     struct Configuration {
-        QString placeholder;
+        QString placeholder{};
         // None: the system font at its standard size; later none keeps the font the field has.
-        std::optional<QFont> font;
+        std::optional<QFont> font{};
         Qt::Alignment alignment = Qt::AlignLeading;
         // Read only when the field is made, as is autoFocus.
         bool bordered = true;
         bool numericOnly = false;
         bool autoFocus = false;
-        std::function<void()> onCommit;
-        std::function<void()> onCancel;
+        std::function<void()> onCommit{};
+        std::function<void()> onCancel{};
     };
     // Runs a focus attempt after a delay; tests run them by hand. None: Qt's timers.
     using Scheduler = std::function<void(std::chrono::milliseconds, std::function<void()>)>;
