@@ -30,7 +30,7 @@ PalemSliderLabel::PalemSliderLabel(double value, const PalemSliderScale& scale, 
     setPalette(bare);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setFont(Font::mono());
-    setFixedWidth(width);
+    setFixedWidth(labelWidth);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     showValue();
     connect(this, &QLineEdit::textEdited, this, [this] { filterTyping(); });

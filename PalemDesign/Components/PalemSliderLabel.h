@@ -16,7 +16,7 @@ class PalemSliderLabel final : public QLineEdit {
     Q_OBJECT
 
 public:
-    static constexpr int width = 56;
+    static constexpr int labelWidth = 56;
 
     struct Format {
         QString suffix{};

@@ -43,7 +43,7 @@ void fillCapsule(QPainter& painter, const QRectF& capsule, const QBrush& brush) 
 
 PalemSliderTrack::PalemSliderTrack(const PalemSliderScale& scale, QWidget* parent)
     : QWidget(parent), scale_(scale), value_(scale.lower()), thumb_(new Thumb(this)) {
-    setFixedHeight(height);
+    setFixedHeight(trackHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMinimumWidth(thumbSide);
 }
@@ -83,13 +83,13 @@ double PalemSliderTrack::fillWidth() const {
 void PalemSliderTrack::placeThumb() {
     // The fraction is kept to 0…1, so the offset is always a small finite number.
     const double offset = scale_.fraction(value_) * (width() - thumbSide);
-    thumb_->move(static_cast<int>(std::lround(offset)), (height - thumbSide) / 2);
+    thumb_->move(static_cast<int>(std::lround(offset)), (trackHeight - thumbSide) / 2);
 }
 
 void PalemSliderTrack::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double top = (height - grooveHeight) / 2.0;
+    const double top = (trackHeight - grooveHeight) / 2.0;
     fillCapsule(painter, QRectF(0, top, width(), grooveHeight),
                 Color::surfaceTertiary().resolved(*this));
     const QRectF fill(0, top, fillWidth(), grooveHeight);

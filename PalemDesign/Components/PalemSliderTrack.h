@@ -15,7 +15,7 @@ class PalemSliderTrack final : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int height = 20;
+    static constexpr int trackHeight = 20;
     static constexpr int grooveHeight = 5;
     static constexpr int thumbSide = 16;
 
