@@ -3,10 +3,10 @@
 #include "Helpers/Palem/PalemNumericText.h"
 #include "PalemDesign/Components/PalemSymbolButton.h"
 #include "PalemDesign/Components/PalemTextField.h"
+#include "PalemDesign/Components/PanelLabel.h"
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
 #include "PalemDesign/Tokens/PalemMotion.h"
-#include "Views/Switcher/PanelLabel.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -31,7 +31,7 @@ PalemInlineEditLabel::PalemInlineEditLabel(const QString& text, const QFont& fon
                                            std::function<void()> onCommit, QWidget* parent)
     : QWidget(parent), text_(text), font_(font), pencilVisibility_(pencilVisibility),
       onCommit_(std::move(onCommit)), showing_(new QWidget(this)),
-      label_(new ferrow::PanelLabel(text, font, showing_)),
+      label_(new PanelLabel(text, font, showing_)),
       pencil_(new PalemSymbolButton("pencil", pencilSymbolSize, pencilSide, Color::textSecondary(),
                                     showing_)) {
     auto* outer = new QHBoxLayout(this);

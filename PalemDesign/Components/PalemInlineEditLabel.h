@@ -6,13 +6,10 @@
 
 #include <functional>
 
-namespace ferrow {
-class PanelLabel;
-}
-
 namespace palem {
 
 class PalemSymbolButton;
+class PanelLabel;
 class PalemTextField;
 
 // A name that turns into a text field for renaming in place, through its pencil button or a
@@ -61,7 +58,7 @@ private:
     bool hovering_ = false;
     QString editBuffer_;
     QWidget* showing_;
-    ferrow::PanelLabel* label_;
+    PanelLabel* label_;
     PalemSymbolButton* pencil_;
     PalemTextField* field_ = nullptr;
 };

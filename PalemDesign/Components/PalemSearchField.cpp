@@ -2,19 +2,17 @@
 
 #include "PalemDesign/Components/PalemSymbolButton.h"
 #include "PalemDesign/Components/PalemTextField.h"
+#include "PalemDesign/Components/PanelSymbol.h"
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
 #include "PalemDesign/Tokens/PalemMotion.h"
-#include "Views/Switcher/PanelLabel.h"
-#include "Views/Switcher/TileText.h"
 
 #include <QHBoxLayout>
 
 namespace palem {
 namespace {
 
-constexpr int fieldFontSize = 13;
 // The row's vertical padding, off the spacing scale.
 constexpr int verticalPadding = 5;
 constexpr double symbolOpacity = 0.6;
@@ -29,7 +27,7 @@ int captionSize() {
 PalemSearchField::PalemSearchField(const QString& text, const QString& placeholder, QWidget* parent)
     : QWidget(parent), field_(new PalemTextField(text,
                                                  {.placeholder = placeholder,
-                                                  .font = ferrow::systemFont(fieldFontSize),
+                                                  .font = Font::body(),
                                                   .alignment = Qt::AlignLeading,
                                                   .bordered = false,
                                                   .numericOnly = false,
@@ -42,7 +40,7 @@ PalemSearchField::PalemSearchField(const QString& text, const QString& placehold
     row->setContentsMargins(Spacing::space8, verticalPadding, Spacing::space8, verticalPadding);
     row->setSpacing(Spacing::space4);
     auto* magnifier =
-        new ferrow::PanelSymbol("magnifyingglass", captionSize(), &Color::textSecondary(), this);
+        new PanelSymbol("magnifyingglass", captionSize(), &Color::textSecondary(), this);
     magnifier->setOpacity(symbolOpacity);
     row->addWidget(magnifier, 0, Qt::AlignVCenter);
     row->addWidget(field_, 1, Qt::AlignVCenter);

@@ -1,10 +1,10 @@
 #include "PalemDesign/Components/PalemSettingsSearchField.h"
 
 #include "PalemDesign/Components/PalemSymbolButton.h"
+#include "PalemDesign/Components/PanelSymbol.h"
 #include "PalemDesign/Tokens/PalemColor.h"
+#include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
-#include "Views/Switcher/PanelLabel.h"
-#include "Views/Switcher/TileText.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -15,7 +15,6 @@ namespace palem {
 namespace {
 
 constexpr int symbolSize = 11;
-constexpr int fieldFontSize = 12;
 // The box's vertical padding, off the spacing scale.
 constexpr int verticalPadding = 6;
 
@@ -30,14 +29,13 @@ PalemSettingsSearchField::PalemSettingsSearchField(const QString& text, const QS
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(Spacing::space8, verticalPadding, Spacing::space8, verticalPadding);
     row->setSpacing(Spacing::space4);
-    row->addWidget(
-        new ferrow::PanelSymbol("magnifyingglass", symbolSize, &Color::textSecondary(), this), 0,
-        Qt::AlignVCenter);
+    row->addWidget(new PanelSymbol("magnifyingglass", symbolSize, &Color::textSecondary(), this), 0,
+                   Qt::AlignVCenter);
     field_->setFrame(false);
     QPalette bare = field_->palette();
     bare.setColor(QPalette::Base, Qt::transparent);
     field_->setPalette(bare);
-    field_->setFont(ferrow::systemFont(fieldFontSize));
+    field_->setFont(Font::calloutRegular());
     field_->setPlaceholderText(placeholder);
     field_->setTextMargins(0, 0, 0, 0);
     row->addWidget(field_, 1, Qt::AlignVCenter);
