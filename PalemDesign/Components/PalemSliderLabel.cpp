@@ -73,7 +73,10 @@ void PalemSliderLabel::focusInEvent(QFocusEvent* event) {
     if (editing_)
         return;
     editing_ = true;
-    focusedByPress_ = event->reason() == Qt::MouseFocusReason;
+    // The window may hand the label its focus when it opens; the user's first click still
+    // selects the number then. After Tab the number is selected already.
+    selectOnPress_ =
+        event->reason() != Qt::TabFocusReason && event->reason() != Qt::BacktabFocusReason;
     watchClicks(true);
     selectNumber();
 }
@@ -87,7 +90,7 @@ void PalemSliderLabel::focusOutEvent(QFocusEvent* event) {
 void PalemSliderLabel::mousePressEvent(QMouseEvent* event) {
     QLineEdit::mousePressEvent(event);
     // The focus arrives before its press, which puts the caret where it landed.
-    if (std::exchange(focusedByPress_, false)) {
+    if (std::exchange(selectOnPress_, false) && event->button() == Qt::LeftButton) {
         activatingPress_ = true;
         selectNumber();
     }
@@ -110,6 +113,7 @@ void PalemSliderLabel::selectNumber() {
 
 void PalemSliderLabel::filterTyping() {
     const QString typed = text();
+    selectOnPress_ = false;
     const PalemNumericText::Edit kept = text::filterTyping(
         units(typed), static_cast<std::size_t>(cursorPosition()), units(format_.suffix));
     const QString filtered = QString::fromStdU16String(kept.text);

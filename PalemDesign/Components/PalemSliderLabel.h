@@ -59,7 +59,7 @@ private:
     PalemSliderScale scale_;
     Format format_;
     bool editing_ = false;
-    bool focusedByPress_ = false;
+    bool selectOnPress_ = false;
     // The press that gave the focus: its drag must not undo the number's selection.
     bool activatingPress_ = false;
     bool watchingClicks_ = false;

@@ -87,6 +87,18 @@ TEST(SliderLabel, ReadsTheValueWithItsUnitAndAClickSelectsOnlyTheNumber) {
     EXPECT_EQ(host.label().selectionStart(), 0);
 }
 
+// A window gives its first field the focus when it opens; the user has not chosen the label yet.
+TEST(SliderLabel, AClickSelectsOnlyTheNumberWhenTheWindowGaveItTheFocus) {
+    Window host(0.25, seconds());
+    host.first->hide();
+    host.show();
+    ASSERT_TRUE(host.label().hasFocus());
+    host.clickLabel();
+    EXPECT_EQ(host.label().selectedText(), "0.25");
+    QTest::mouseClick(&host.label(), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_FALSE(host.label().hasSelectedText()) << "a second click places the caret";
+}
+
 TEST(SliderLabel, TabIntoItSelectsOnlyTheNumberToo) {
     Window host(0.25, seconds());
     host.show();
