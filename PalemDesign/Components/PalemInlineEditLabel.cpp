@@ -7,6 +7,7 @@
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
 #include "PalemDesign/Tokens/PalemMotion.h"
+#include "PalemDesign/Utilities/LineEditText.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -19,8 +20,7 @@ namespace {
 constexpr int pencilSymbolSize = 11;
 
 QString trimmed(const QString& text) {
-    const std::u16string_view kept = PalemNumericText::trimSpacesAndTabs(
-        {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())});
+    const std::u16string_view kept = PalemNumericText::trimSpacesAndTabs(utf16(text));
     return QString::fromUtf16(kept.data(), static_cast<qsizetype>(kept.size()));
 }
 

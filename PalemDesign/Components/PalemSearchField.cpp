@@ -46,33 +46,21 @@ PalemSearchField::PalemSearchField(const QString& text, const QString& placehold
     row->addWidget(field_, 1, Qt::AlignVCenter);
     clear_->setOpacity(symbolOpacity);
     clear_->setTransition({.scale = clearButtonScale, .opacity = true}, Animation::fadeQuick());
-    clear_->setAccessibleName(tr("Clear"));
     row->addWidget(clear_, 0, Qt::AlignVCenter);
-    showClearButton();
-    connect(field_, &PalemTextField::edited, this, [this](const QString& query) {
-        showClearButton();
-        emit edited(query);
-    });
-    connect(clear_, &QAbstractButton::clicked, this, [this] {
-        field_->clear();
-        showClearButton();
+    makeClearButton(*clear_, *field_, [this] {
         emit edited(QString());
         // The press ended the edit; the user goes on typing a new query.
         field_->setFocus(Qt::OtherFocusReason);
     });
+    connect(field_, &PalemTextField::edited, this, &PalemSearchField::edited);
 }
 
 void PalemSearchField::refresh(const QString& text) {
     field_->refresh(text);
-    showClearButton();
 }
 
 QString PalemSearchField::text() const {
     return field_->text();
-}
-
-void PalemSearchField::showClearButton() {
-    clear_->setPresent(!field_->text().isEmpty());
 }
 
 } // namespace palem

@@ -27,8 +27,6 @@ signals:
     void edited(const QString& text);
 
 private:
-    void showClearButton();
-
     PalemTextField* field_;
     PalemSymbolButton* clear_;
 };

@@ -39,33 +39,19 @@ PalemSettingsSearchField::PalemSettingsSearchField(const QString& text, const QS
     field_->setPlaceholderText(placeholder);
     field_->setTextMargins(0, 0, 0, 0);
     row->addWidget(field_, 1, Qt::AlignVCenter);
-    clear_->setAccessibleName(tr("Clear"));
     row->addWidget(clear_, 0, Qt::AlignVCenter);
-    showClearButton();
-    connect(field_, &QLineEdit::textEdited, this, [this](const QString& query) {
-        showClearButton();
-        emit edited(query);
-    });
-    connect(clear_, &QAbstractButton::clicked, this, [this] {
-        field_->clear();
-        showClearButton();
-        emit edited(QString());
-    });
+    makeClearButton(*clear_, *field_, [this] { emit edited(QString()); });
+    connect(field_, &QLineEdit::textEdited, this, &PalemSettingsSearchField::edited);
 }
 
 void PalemSettingsSearchField::refresh(const QString& text) {
     if (text == field_->text())
         return;
     field_->setText(text);
-    showClearButton();
 }
 
 QString PalemSettingsSearchField::text() const {
     return field_->text();
-}
-
-void PalemSettingsSearchField::showClearButton() {
-    clear_->setPresent(!field_->text().isEmpty());
 }
 
 void PalemSettingsSearchField::paintEvent(QPaintEvent*) {

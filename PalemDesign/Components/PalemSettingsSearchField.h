@@ -33,8 +33,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void showClearButton();
-
     QLineEdit* field_;
     PalemSymbolButton* clear_;
 };

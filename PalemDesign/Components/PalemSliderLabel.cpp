@@ -2,8 +2,9 @@
 
 #include "Helpers/Palem/PalemSliderLabelText.h"
 #include "PalemDesign/Tokens/PalemFont.h"
+#include "PalemDesign/Utilities/LineEditText.h"
+#include "PalemDesign/Utilities/OutsideClickWatch.h"
 
-#include <QApplication>
 #include <QMouseEvent>
 
 #include <string_view>
@@ -14,16 +15,15 @@ namespace {
 
 namespace text = PalemSliderLabelText;
 
-std::u16string_view units(const QString& string) {
-    return {reinterpret_cast<const char16_t*>(string.utf16()),
-            static_cast<std::size_t>(string.size())};
-}
-
 } // namespace
 
 PalemSliderLabel::PalemSliderLabel(double value, const PalemSliderScale& scale, Format format,
                                    QWidget* parent)
-    : QLineEdit(parent), value_(value), scale_(scale), format_(std::move(format)) {
+    : QLineEdit(parent), value_(value), scale_(scale), format_(std::move(format)),
+      // Only a press in the label's own window ends the edit: one in another window says
+      // nothing about this label.
+      clickWatch_(
+          std::make_unique<OutsideClickWatch>(*this, Qt::LeftButton, [this] { clearFocus(); })) {
     setFrame(false);
     QPalette bare = palette();
     bare.setColor(QPalette::Base, Qt::transparent);
@@ -37,13 +37,11 @@ PalemSliderLabel::PalemSliderLabel(double value, const PalemSliderScale& scale, 
     connect(this, &QLineEdit::returnPressed, this, [this] { clearFocus(); });
 }
 
-PalemSliderLabel::~PalemSliderLabel() {
-    watchClicks(false);
-}
+PalemSliderLabel::~PalemSliderLabel() = default;
 
 QString PalemSliderLabel::formatted(double value) const {
     return QString::fromStdU16String(
-        text::formatted(value, format_.fractionDigits, units(format_.suffix)));
+        text::formatted(value, format_.fractionDigits, utf16(format_.suffix)));
 }
 
 void PalemSliderLabel::showValue() {
@@ -77,7 +75,7 @@ void PalemSliderLabel::focusInEvent(QFocusEvent* event) {
     // selects the number then. After Tab the number is selected already.
     selectOnPress_ =
         event->reason() != Qt::TabFocusReason && event->reason() != Qt::BacktabFocusReason;
-    watchClicks(true);
+    clickWatch_->setOn(true);
     selectNumber();
 }
 
@@ -107,57 +105,29 @@ void PalemSliderLabel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void PalemSliderLabel::selectNumber() {
-    const text::Range range = text::numberSelection(units(text()), units(format_.suffix));
+    const text::Range range = text::numberSelection(utf16(text()), utf16(format_.suffix));
     setSelection(static_cast<int>(range.start), static_cast<int>(range.length));
 }
 
 void PalemSliderLabel::filterTyping() {
-    const QString typed = text();
     selectOnPress_ = false;
-    const PalemNumericText::Edit kept = text::filterTyping(
-        units(typed), static_cast<std::size_t>(cursorPosition()), units(format_.suffix));
-    const QString filtered = QString::fromStdU16String(kept.text);
-    if (filtered == typed)
-        return;
-    setText(filtered);
-    setCursorPosition(static_cast<int>(kept.caret));
+    applyFilteredEdit(*this,
+                      text::filterTyping(utf16(text()), static_cast<std::size_t>(cursorPosition()),
+                                         utf16(format_.suffix)));
 }
 
 void PalemSliderLabel::commit() {
     if (!editing_)
         return;
     editing_ = false;
-    watchClicks(false);
+    clickWatch_->setOn(false);
     const std::optional<double> number =
-        text::parse(text::numericPart(units(text()), units(format_.suffix)));
+        text::parse(text::numericPart(utf16(text()), utf16(format_.suffix)));
     if (number)
         value_ = scale_.accepted(*number);
     showValue();
     if (number)
         emit entered(value_);
-}
-
-void PalemSliderLabel::watchClicks(bool watch) {
-    if (watch == watchingClicks_)
-        return;
-    watchingClicks_ = watch;
-    if (watch)
-        qApp->installEventFilter(this);
-    else
-        qApp->removeEventFilter(this);
-}
-
-// A press elsewhere in the label's own window ends the edit; presses in other windows do not.
-bool PalemSliderLabel::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::MouseButtonPress || !editing_)
-        return false;
-    const auto* target = qobject_cast<QWidget*>(watched);
-    if (target == nullptr || target->window() != window())
-        return false;
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (!rect().contains(mapFromGlobal(mouse->globalPosition().toPoint())))
-        clearFocus();
-    return false;
 }
 
 } // namespace palem

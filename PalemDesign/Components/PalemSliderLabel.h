@@ -5,7 +5,11 @@
 #include <QLineEdit>
 #include <QString>
 
+#include <memory>
+
 namespace palem {
+
+class OutsideClickWatch;
 
 // The slider's value label: the number and its unit, which the user may click and type over.
 // A click (or Tab) selects only the number; typing keeps numbers, dots and minuses before the
@@ -41,7 +45,6 @@ signals:
     void entered(double value);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -52,7 +55,6 @@ private:
     void selectNumber();
     void filterTyping();
     void commit();
-    void watchClicks(bool watch);
     void showValue();
 
     double value_;
@@ -62,7 +64,7 @@ private:
     bool selectOnPress_ = false;
     // The press that gave the focus: its drag must not undo the number's selection.
     bool activatingPress_ = false;
-    bool watchingClicks_ = false;
+    std::unique_ptr<OutsideClickWatch> clickWatch_;
 };
 
 } // namespace palem

@@ -3,6 +3,7 @@
 #include "PalemDesign/Tokens/DynamicColor.h"
 #include "PalemDesign/Utilities/SystemSymbol.h"
 
+#include <QLineEdit>
 #include <QPainter>
 
 namespace palem {
@@ -68,6 +69,19 @@ void PalemSymbolButton::paintEvent(QPaintEvent*) {
     painter.scale(scale, scale);
     const QRectF square(-symbolSize_ / 2.0, -symbolSize_ / 2.0, symbolSize_, symbolSize_);
     SystemSymbol::draw(painter, square, symbol_, color_.resolved(*this));
+}
+
+void makeClearButton(PalemSymbolButton& button, QLineEdit& field, std::function<void()> cleared) {
+    button.setAccessibleName(QObject::tr("Clear"));
+    button.setPresent(!field.text().isEmpty());
+    QObject::connect(&field, &QLineEdit::textChanged, &button,
+                     [&button](const QString& text) { button.setPresent(!text.isEmpty()); });
+    QObject::connect(&button, &QAbstractButton::clicked, &field,
+                     [&field, cleared = std::move(cleared)] {
+                         field.clear();
+                         if (cleared)
+                             cleared();
+                     });
 }
 
 } // namespace palem

@@ -5,7 +5,10 @@
 #include <QAbstractButton>
 #include <QVariantAnimation>
 
+#include <functional>
 #include <string>
+
+class QLineEdit;
 
 namespace palem {
 
@@ -48,5 +51,9 @@ private:
     const Animation* motion_ = nullptr;
     QVariantAnimation presence_;
 };
+
+// Makes the button the field's clear button: present while the field holds any text, however it
+// got there; a press empties the field, then calls `cleared`.
+void makeClearButton(PalemSymbolButton& button, QLineEdit& field, std::function<void()> cleared);
 
 } // namespace palem

@@ -2,10 +2,10 @@
 
 #include "Helpers/Palem/PalemNumericText.h"
 #include "PalemDesign/Tokens/PalemFont.h"
+#include "PalemDesign/Utilities/LineEditText.h"
+#include "PalemDesign/Utilities/OutsideClickWatch.h"
 
-#include <QApplication>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -26,8 +26,11 @@ bool isEscape(const QEvent* event) {
 
 PalemTextField::PalemTextField(const QString& text, Configuration configuration, QWidget* parent,
                                Scheduler scheduler)
-    : QLineEdit(parent), configuration_(std::move(configuration)),
-      scheduler_(std::move(scheduler)) {
+    : QLineEdit(parent), configuration_(std::move(configuration)), scheduler_(std::move(scheduler)),
+      // A press anywhere else in the field's window commits (Qt gives no focus to a plain
+      // background); presses in other windows leave the edit open.
+      clickWatch_(std::make_unique<OutsideClickWatch>(*this, Qt::LeftButton | Qt::RightButton,
+                                                      [this] { finishEdit(Ending::commit); })) {
     if (!scheduler_) {
         scheduler_ = [this](std::chrono::milliseconds delay, std::function<void()> run) {
             QTimer::singleShot(delay, this, std::move(run));
@@ -49,9 +52,7 @@ PalemTextField::PalemTextField(const QString& text, Configuration configuration,
         scheduleFocus(focusRetries);
 }
 
-PalemTextField::~PalemTextField() {
-    watchClicks(false);
-}
+PalemTextField::~PalemTextField() = default;
 
 void PalemTextField::refresh(const QString& text) {
     if (editing_ || text == this->text())
@@ -103,14 +104,14 @@ void PalemTextField::beginEdit() {
         return;
     editing_ = true;
     originalValue_ = text();
-    watchClicks(true);
+    clickWatch_->setOn(true);
 }
 
 void PalemTextField::finishEdit(Ending ending) {
     if (!editing_)
         return;
     editing_ = false;
-    watchClicks(false);
+    clickWatch_->setOn(false);
     if (ending == Ending::cancel) {
         setText(originalValue_);
         emit edited(originalValue_);
@@ -126,44 +127,10 @@ void PalemTextField::finishEdit(Ending ending) {
 void PalemTextField::userEdited() {
     beginEdit();
     if (configuration_.numericOnly) {
-        const QString typed = text();
-        const PalemNumericText::Edit kept = PalemNumericText::keepNumeric(
-            std::u16string_view(reinterpret_cast<const char16_t*>(typed.utf16()), typed.size()),
-            static_cast<std::size_t>(cursorPosition()));
-        const QString filtered = QString::fromStdU16String(kept.text);
-        if (filtered != typed) {
-            setText(filtered);
-            setCursorPosition(static_cast<int>(kept.caret));
-        }
+        applyFilteredEdit(*this, PalemNumericText::keepNumeric(
+                                     utf16(text()), static_cast<std::size_t>(cursorPosition())));
     }
     emit edited(text());
-}
-
-void PalemTextField::watchClicks(bool watch) {
-    if (watch == watchingClicks_)
-        return;
-    watchingClicks_ = watch;
-    if (watch)
-        qApp->installEventFilter(this);
-    else
-        qApp->removeEventFilter(this);
-}
-
-// A press anywhere else in the field's own window commits; it still reaches what was clicked.
-// Presses in other windows, its popups among them, leave the edit open.
-bool PalemTextField::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::MouseButtonPress || !editing_)
-        return false;
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton && mouse->button() != Qt::RightButton)
-        return false;
-    const auto* target = qobject_cast<QWidget*>(watched);
-    if (target == nullptr || target->window() != window())
-        return false;
-    const QPoint local = mapFromGlobal(mouse->globalPosition().toPoint());
-    if (!rect().contains(local))
-        finishEdit(Ending::commit);
-    return false;
 }
 
 void PalemTextField::scheduleFocus(int attemptsLeft) {

@@ -6,9 +6,12 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace palem {
+
+class OutsideClickWatch;
 
 // The library's one-line text field. Beyond a plain line edit it has an optional numeric filter,
 // commit and cancel callbacks (a cancel restores the text the edit began with), optional focus
@@ -59,7 +62,6 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -70,7 +72,6 @@ private:
     void beginEdit();
     void finishEdit(Ending ending);
     void userEdited();
-    void watchClicks(bool watch);
     void scheduleFocus(int attemptsLeft);
     void attemptFocus(int attemptsLeft);
 
@@ -78,7 +79,7 @@ private:
     Scheduler scheduler_;
     QString originalValue_;
     bool editing_ = false;
-    bool watchingClicks_ = false;
+    std::unique_ptr<OutsideClickWatch> clickWatch_;
 };
 
 } // namespace palem

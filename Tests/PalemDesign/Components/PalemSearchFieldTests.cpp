@@ -153,14 +153,22 @@ INSTANTIATE_TEST_SUITE_P(
                       RenameCase{"only spaces", QStringLiteral("   "), QStringLiteral("Work")},
                       RenameCase{"only a tab", QStringLiteral("\t"), QStringLiteral("Work")}));
 
-TEST(InlineEdit, AnEmptyEntryKeepsTheOldName) {
+// A label named "Work" in the middle of an edit.
+class InlineEdit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host.show();
+        host.control->beginEdit();
+        field = host.control->field();
+        ASSERT_TRUE(ferrow::testing::runQtUntil([&] { return field->hasFocus(); }));
+    }
     int commits = 0;
-    EditLabel host(QStringLiteral("Work"), palem::Font::body(),
-                   PalemInlineEditLabel::PencilVisibility::always, [&] { ++commits; });
-    host.show();
-    host.control->beginEdit();
-    palem::PalemTextField* field = host.control->field();
-    ASSERT_TRUE(ferrow::testing::runQtUntil([&] { return field->hasFocus(); }));
+    EditLabel host{QStringLiteral("Work"), palem::Font::body(),
+                   PalemInlineEditLabel::PencilVisibility::always, [this] { ++commits; }};
+    palem::PalemTextField* field = nullptr;
+};
+
+TEST_F(InlineEdit, AnEmptyEntryKeepsTheOldName) {
     QTest::keyClick(field, Qt::Key_Backspace);
     EXPECT_EQ(field->text(), "");
     QTest::mouseClick(host.blank, Qt::LeftButton);
@@ -169,14 +177,7 @@ TEST(InlineEdit, AnEmptyEntryKeepsTheOldName) {
     EXPECT_EQ(commits, 1);
 }
 
-TEST(InlineEdit, EscapeGoesBackToTheOldNameWithoutACommit) {
-    int commits = 0;
-    EditLabel host(QStringLiteral("Work"), palem::Font::body(),
-                   PalemInlineEditLabel::PencilVisibility::always, [&] { ++commits; });
-    host.show();
-    host.control->beginEdit();
-    palem::PalemTextField* field = host.control->field();
-    ASSERT_TRUE(ferrow::testing::runQtUntil([&] { return field->hasFocus(); }));
+TEST_F(InlineEdit, EscapeGoesBackToTheOldNameWithoutACommit) {
     QTest::keyClicks(field, QStringLiteral("Play"));
     QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_FALSE(host.control->isEditing());
