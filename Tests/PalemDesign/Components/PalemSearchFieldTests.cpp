@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PencilCase{"on hover, not hovering",
                                  PalemInlineEditLabel::PencilVisibility::onHover, false, false}));
 
-TEST(InlineEdit, ThePencilFadesWithTheHover) {
+TEST(InlineEditHover, ThePencilFadesWithTheHover) {
     EditLabel host(QStringLiteral("Work"), palem::Font::body(),
                    PalemInlineEditLabel::PencilVisibility::onHover, std::function<void()>());
     host.show();
