@@ -5,6 +5,7 @@
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
+#include "PalemDesign/Utilities/LineEditText.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -31,10 +32,7 @@ PalemSettingsSearchField::PalemSettingsSearchField(const QString& text, const QS
     row->setSpacing(Spacing::space4);
     row->addWidget(new PanelSymbol("magnifyingglass", symbolSize, &Color::textSecondary(), this), 0,
                    Qt::AlignVCenter);
-    field_->setFrame(false);
-    QPalette bare = field_->palette();
-    bare.setColor(QPalette::Base, Qt::transparent);
-    field_->setPalette(bare);
+    makeBare(*field_);
     field_->setFont(Font::calloutRegular());
     field_->setPlaceholderText(placeholder);
     field_->setTextMargins(0, 0, 0, 0);

@@ -22,12 +22,11 @@ PalemSliderLabel::PalemSliderLabel(double value, const PalemSliderScale& scale, 
     : QLineEdit(parent), value_(value), scale_(scale), format_(std::move(format)),
       // Only a press in the label's own window ends the edit: one in another window says
       // nothing about this label.
-      clickWatch_(
-          std::make_unique<OutsideClickWatch>(*this, Qt::LeftButton, [this] { clearFocus(); })) {
-    setFrame(false);
-    QPalette bare = palette();
-    bare.setColor(QPalette::Base, Qt::transparent);
-    setPalette(bare);
+      clickWatch_(std::make_unique<OutsideClickWatch>(*this, Qt::LeftButton, [this] {
+          clearFocus();
+          commit();
+      })) {
+    makeBare(*this);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setFont(Font::mono());
     setFixedWidth(labelWidth);

@@ -36,12 +36,8 @@ PalemTextField::PalemTextField(const QString& text, Configuration configuration,
             QTimer::singleShot(delay, this, std::move(run));
         };
     }
-    setFrame(configuration_.bordered);
-    if (!configuration_.bordered) {
-        QPalette bare = palette();
-        bare.setColor(QPalette::Base, Qt::transparent);
-        setPalette(bare);
-    }
+    if (!configuration_.bordered)
+        makeBare(*this);
     setFont(configuration_.font.value_or(Font::body()));
     setPlaceholderText(configuration_.placeholder);
     setAlignment(configuration_.alignment);

@@ -4,6 +4,14 @@
 
 namespace palem {
 
+void makeBare(QLineEdit& field) {
+    field.setFrame(false);
+    // Only the base role is the field's own; the rest still follows the window's appearance.
+    QPalette bare = field.palette();
+    bare.setColor(QPalette::Base, Qt::transparent);
+    field.setPalette(bare);
+}
+
 bool applyFilteredEdit(QLineEdit& field, const PalemNumericText::Edit& edit) {
     const QString filtered = QString::fromStdU16String(edit.text);
     if (filtered == field.text())
