@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 using palem::PalemInlineEditLabel;
@@ -186,6 +187,22 @@ TEST_F(InlineEdit, EscapeGoesBackToTheOldNameWithoutACommit) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(host.control->findChildren<palem::PalemTextField*>().size(), 0)
         << "the field goes once the edit is over";
+}
+
+TEST(InlineEditGone, ALabelDestroyedWhileEditingCallsNothingBack) {
+    int commits = 0;
+    auto host = std::make_unique<EditLabel>(QStringLiteral("Work"), palem::Font::body(),
+                                            PalemInlineEditLabel::PencilVisibility::always,
+                                            [&] { ++commits; });
+    host->show();
+    host->control->beginEdit();
+    palem::PalemTextField* field = host->control->field();
+    ASSERT_TRUE(ferrow::testing::runQtUntil([&] { return field->hasFocus(); }));
+    QTest::keyClicks(field, QStringLiteral("Play"));
+    delete host->control;
+    EXPECT_EQ(commits, 0);
+    host.reset();
+    QApplication::processEvents();
 }
 
 struct PencilCase {
