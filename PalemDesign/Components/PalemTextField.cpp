@@ -6,7 +6,10 @@
 #include "PalemDesign/Utilities/OutsideClickWatch.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 
 namespace palem {
@@ -16,6 +19,9 @@ bool endsTheEdit(Qt::FocusReason reason) {
     // The focus comes back when the window is active again or the popup closes.
     return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
+
+// QLineEdit's own inset of the text within its contents.
+constexpr int lineEditTextInset = 2;
 
 bool isEscape(const QEvent* event) {
     const auto* key = static_cast<const QKeyEvent*>(event);
@@ -93,6 +99,38 @@ void PalemTextField::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     if (endsTheEdit(event->reason()))
         finishEdit(Ending::commit);
+}
+
+QRect PalemTextField::textRect() const {
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    return contents.marginsRemoved(textMargins())
+        .adjusted(lineEditTextInset, 0, -lineEditTextInset, 0);
+}
+
+QString PalemTextField::shownText() const {
+    if (hasFocus() || echoMode() != QLineEdit::Normal)
+        return text();
+    return fontMetrics().elidedText(text(), Qt::ElideRight, textRect().width());
+}
+
+// A line edit scrolls rather than elides; outside an edit the field shows where it is cut.
+void PalemTextField::paintEvent(QPaintEvent* event) {
+    const QString shown = shownText();
+    if (shown == text()) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+    painter.drawText(
+        textRect(),
+        int(QStyle::visualAlignment(layoutDirection(), alignment())) | Qt::TextSingleLine, shown);
 }
 
 void PalemTextField::beginEdit() {

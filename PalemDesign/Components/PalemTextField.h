@@ -53,6 +53,8 @@ public:
     void reconfigure(Configuration configuration);
 
     bool isEditing() const { return editing_; }
+    // The text as drawn: outside an edit, a text too long for the field ends in an ellipsis.
+    QString shownText() const;
     const Configuration& configuration() const { return configuration_; }
 
 signals:
@@ -65,6 +67,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     enum class Ending { commit, cancel };
@@ -72,6 +75,7 @@ private:
     void beginEdit();
     void finishEdit(Ending ending);
     void userEdited();
+    QRect textRect() const;
     void scheduleFocus(int attemptsLeft);
     void attemptFocus(int attemptsLeft);
 

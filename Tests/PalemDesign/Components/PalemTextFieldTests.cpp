@@ -233,6 +233,22 @@ TEST(TextField, ARefreshWhileEditingWaitsForTheEditToEnd) {
     EXPECT_EQ(host.field->text(), "From outside");
 }
 
+TEST(TextField, ALongTextEndsInAnEllipsisOutsideAnEdit) {
+    const QString name = QStringLiteral("A name far too long for a narrow field to hold whole");
+    Window host({}, name);
+    host.window.setFixedWidth(140);
+    host.show();
+    host.other->setFocus();
+    EXPECT_TRUE(host.field->shownText().endsWith(QChar(0x2026))) << host.field->shownText();
+    EXPECT_EQ(host.field->text(), name) << "only the drawing is cut";
+    EXPECT_FALSE(host.window.grab().isNull());
+    host.field->setFocus();
+    EXPECT_EQ(host.field->shownText(), name) << "while editing the whole text scrolls";
+    host.other->setFocus();
+    host.field->refresh(QStringLiteral("Short"));
+    EXPECT_EQ(host.field->shownText(), "Short") << "a short text is drawn as it is";
+}
+
 TEST(TextField, FontNoneIsTheSystemFontAndLaterNoneKeepsTheFont) {
     PalemTextField field(QString(), {});
     EXPECT_EQ(field.font(), palem::Font::body());

@@ -61,7 +61,11 @@ TEST(TextControlsScreenshots, TextField) {
     for (const State& state : {State{"placeholder", QString(), true, false},
                                State{"filled", QStringLiteral("Work windows"), true, false},
                                State{"editing", QStringLiteral("Work windows"), true, true},
-                               State{"bare", QStringLiteral("Work windows"), false, false}}) {
+                               State{"bare", QStringLiteral("Work windows"), false, false},
+                               State{"elided",
+                                     QStringLiteral("Windows of the work projects, the "
+                                                    "browser and the terminals"),
+                                     true, false}}) {
         Sheet sheet;
         auto* field = sheet.add(new PalemTextField(
             state.text, {.placeholder = QStringLiteral("Name"), .bordered = state.bordered},
