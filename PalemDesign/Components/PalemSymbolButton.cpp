@@ -13,7 +13,6 @@ PalemSymbolButton::PalemSymbolButton(std::string symbol, int symbolSize, int sid
     : QAbstractButton(parent), symbol_(std::move(symbol)), symbolSize_(symbolSize), side_(side),
       color_(color) {
     setFixedSize(side_, side_);
-    setCursor(Qt::ArrowCursor);
     setFocusPolicy(Qt::NoFocus);
     presence_.setStartValue(1.0);
     presence_.setEndValue(1.0);
