@@ -245,8 +245,10 @@ public:
     void checkForUpdates() override {}
     void checkForUpdatesInBackground() override {}
     std::shared_ptr<palem::UpdaterEventStream> events() const override { return stream; }
+    platform::PassthroughSubject<void>& changes() override { return changed; }
 
     int starts = 0;
+    platform::PassthroughSubject<void> changed;
     std::shared_ptr<palem::UpdaterEventStream> stream =
         std::make_shared<palem::UpdaterEventStream>();
 };
