@@ -13,6 +13,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -180,6 +182,11 @@ std::uint16_t HttpsTestServer::closedPort() {
 }
 
 void HttpsTestServer::run() {
+    // A client that goes away mid-answer ends that answer, not the test.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     while (!stopping_.load()) {
         pollfd fds[2] = {{listener_, POLLIN, 0}, {plainListener_, POLLIN, 0}};
         if (poll(fds, 2, 50) <= 0)

@@ -2,6 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <memory>
 #include <mutex>
 
@@ -55,6 +58,12 @@ HttpsTransfer::Result HttpsTransfer::get(const std::string& url, const TransferS
                                          const Progress& progressHandler,
                                          const std::atomic<bool>* cancelled) {
     initialiseOnce();
+    // A server that closes while a request is written must fail the transfer, not end the
+    // process; the signal is left pending on this thread, which never unblocks it.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     Result result;
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl) {
