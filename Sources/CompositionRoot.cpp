@@ -30,6 +30,8 @@
 #include "Helpers/System/UnresponsiveApps.h"
 #include "Helpers/System/WindowServerListing.h"
 #include "Helpers/System/WorkspaceWindowEventSource.h"
+#include "Helpers/Updater/FerrowUpdaterConfiguration.h"
+#include "Helpers/Updater/FrameworkUpdaterService.h"
 #include "Helpers/Updater/StubUpdaterService.h"
 #include "Store/JSONHabitStore.h"
 #include "Store/SettingsStore.h"
@@ -113,10 +115,7 @@ CompositionRoot::CompositionRoot(Environment environment)
     isTeamSigned_ = environment_.teamSigned.value_or(CodeSigningInfo::current().isTeamSigned());
     loginItem_ = environment_.loginItem ? std::move(environment_.loginItem)
                                         : std::make_unique<palem::LaunchAtLogin>();
-    if (isTeamSigned_ && environment_.teamUpdater)
-        updater_ = environment_.teamUpdater();
-    if (!updater_)
-        updater_ = std::make_unique<palem::StubUpdaterService>();
+    updater_ = makeUpdater();
     adapters_ = systemAdapters(outliner);
     thumbnails_ = std::make_unique<ThumbnailStore>(adapters_->thumbnails, queue);
 
@@ -143,6 +142,18 @@ CompositionRoot::~CompositionRoot() = default;
 std::unique_ptr<CompositionRoot::Adapters>
 CompositionRoot::systemAdapters(WindowOutlining& outliner) {
     return std::make_unique<Adapters>(environment_, outliner);
+}
+
+std::unique_ptr<palem::UpdaterService> CompositionRoot::makeUpdater() {
+    std::unique_ptr<palem::UpdaterService> updater;
+    if (isTeamSigned_ && environment_.teamUpdater)
+        updater = environment_.teamUpdater();
+    else if (isTeamSigned_ && environment_.updateController)
+        updater = std::make_unique<palem::FrameworkUpdaterService>(
+            ferrowUpdaterConfiguration(), environment_.defaults, environment_.updateController);
+    if (!updater)
+        updater = std::make_unique<palem::StubUpdaterService>();
+    return updater;
 }
 
 void CompositionRoot::makeCoordinator() {

@@ -8,6 +8,7 @@
 #include "Foundation/Subject.h"
 #include "Foundation/UserDefaults.h"
 #include "Helpers/Palem/LoginItemManaging.h"
+#include "Helpers/Updater/UpdateControlling.h"
 #include "Helpers/Updater/UpdaterService.h"
 #include "Models/Identifiers.h"
 #include "Process/Processes.h"
@@ -73,9 +74,11 @@ public:
         ProcessID ownPID = 0;
         // None: read from the running executable's signature.
         std::optional<bool> teamSigned = std::nullopt;
-        // The updater of a team-signed build; without one such a build gets the in-memory
-        // updater too (no framework-backed updater exists on this platform).
+        // The updater of a team-signed build in place of the one the root makes.
         std::function<std::unique_ptr<palem::UpdaterService>()> teamUpdater = nullptr;
+        // The update engine a team-signed build's updater drives; without one such a build gets
+        // the in-memory updater too.
+        palem::UpdateControllerFactory updateController = nullptr;
         // None: the autostart entry of the desktop session.
         std::unique_ptr<palem::LoginItemManaging> loginItem = nullptr;
     };
@@ -111,6 +114,7 @@ private:
     struct Adapters;
 
     std::unique_ptr<Adapters> systemAdapters(WindowOutlining& outliner);
+    std::unique_ptr<palem::UpdaterService> makeUpdater();
     void makeCoordinator();
     void start();
     void logUpdaterEvents();

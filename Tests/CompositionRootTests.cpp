@@ -12,11 +12,14 @@
 #include "Engine/Windows/WindowRegistry.h"
 #include "Foundation/Log.h"
 #include "Foundation/UserDefaults.h"
+#include "Helpers/Updater/FerrowUpdaterConfiguration.h"
+#include "Helpers/Updater/FrameworkUpdaterService.h"
 #include "Helpers/Updater/StubUpdaterService.h"
 #include "Process/SystemProcesses.h"
 #include "SimulatedDesktop/SimulatedTabs.h"
 #include "SimulatedDesktop/SymbolicHotKeyState.h"
 #include "Store/SettingsStore.h"
+#include "Tests/Support/FakeUpdateController.h"
 #include "Tests/Support/SettingsSamples.h"
 #include "Tests/Support/SimulatedDesktopHarness.h"
 #include "Tests/Support/TemporaryDirectory.h"
@@ -270,7 +273,8 @@ protected:
         platform::Log::setSink({});
     }
 
-    void build(std::optional<bool> teamSigned, bool withUpdater) {
+    void build(std::optional<bool> teamSigned, bool withUpdater,
+               palem::UpdateControllerFactory engine = nullptr) {
         auto services = harness.desktop.services();
         CompositionRoot::Environment environment{.desktop = services,
                                                  .bundles = bundles,
@@ -284,7 +288,8 @@ protected:
                                                      (directory / "no-interpreter").string(),
                                                  .systemMajorVersion = 14,
                                                  .ownPID = 99,
-                                                 .teamSigned = teamSigned};
+                                                 .teamSigned = teamSigned,
+                                                 .updateController = std::move(engine)};
         if (withUpdater)
             environment.teamUpdater = [this] {
                 auto updater = std::make_unique<RecordingUpdater>();
@@ -345,6 +350,40 @@ TEST_F(CompositionRootWiring, OnlyATeamSignedBuildStartsItsUpdaterAndLogsItsEven
                       palem::describe(palem::UpdaterEvent{palem::UpdaterEvent::CheckStarted{}}));
             EXPECT_EQ(appLog[1].message, palem::describe(palem::UpdaterEvent{
                                              palem::UpdaterEvent::UpdateFound{"2.0", false}}));
+        }
+        root->coordinator().stop();
+        root.reset();
+    }
+}
+
+TEST_F(CompositionRootWiring, ATeamSignedBuildStartsTheFrameworkUpdaterOverItsEngine) {
+    for (const bool teamSigned : {true, false}) {
+        SCOPED_TRACE(teamSigned);
+        std::vector<std::string> journal;
+        testing::FakeUpdateController* engine = nullptr;
+        appLog.clear();
+        build(teamSigned, false, testing::fakeControllerFactory(journal, engine));
+        auto* framework = dynamic_cast<palem::FrameworkUpdaterService*>(&root->updater());
+        if (!teamSigned) {
+            // The engine is never even made.
+            EXPECT_EQ(engine, nullptr);
+            EXPECT_EQ(framework, nullptr);
+            EXPECT_TRUE(journal.empty());
+        } else {
+            ASSERT_NE(framework, nullptr);
+            ASSERT_NE(engine, nullptr);
+            EXPECT_EQ(framework->configuration(), ferrowUpdaterConfiguration());
+            EXPECT_EQ(journal, (std::vector<std::string>{
+                                   "checksAutomatically=false", "downloadsAutomatically=true",
+                                   "intervalBetweenChecks=3600", "startUpdater"}));
+            // The switch lands in the root's defaults.
+            root->updater().setAutomaticallyChecks(true);
+            EXPECT_EQ(defaults.boolean("PalemUpdater.automaticallyChecks"), true);
+            engine->noUpdate(palem::UpdateCheckOrigin::scheduled);
+            harness.settle();
+            ASSERT_EQ(appLog.size(), 2u);
+            EXPECT_EQ(appLog[1].message, palem::describe(palem::UpdaterEvent{
+                                             palem::UpdaterEvent::CheckFinishedNoUpdate{}}));
         }
         root->coordinator().stop();
         root.reset();
