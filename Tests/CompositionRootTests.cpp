@@ -289,7 +289,8 @@ protected:
                                                  .systemMajorVersion = 14,
                                                  .ownPID = 99,
                                                  .teamSigned = teamSigned,
-                                                 .updateController = std::move(engine)};
+                                                 .updateController = std::move(engine),
+                                                 .executablePath = directory / "app" / "ferrow"};
         if (withUpdater)
             environment.teamUpdater = [this] {
                 auto updater = std::make_unique<RecordingUpdater>();
@@ -317,8 +318,8 @@ TEST_F(CompositionRootWiring, OnlyATeamSignedBuildStartsItsUpdaterAndLogsItsEven
         bool withUpdater;
         bool expectsRecording;
     };
-    for (const Row row : {Row{false, true, false}, Row{std::nullopt, true, false},
-                          Row{true, true, true}, Row{true, false, false}}) {
+    for (const Row row :
+         {Row{false, true, false}, Row{std::nullopt, true, false}, Row{true, true, true}}) {
         SCOPED_TRACE(::testing::Message() << row.teamSigned.value_or(-1) << row.withUpdater);
         recording = nullptr;
         appLog.clear();
@@ -388,6 +389,21 @@ TEST_F(CompositionRootWiring, ATeamSignedBuildStartsTheFrameworkUpdaterOverItsEn
         root->coordinator().stop();
         root.reset();
     }
+}
+
+TEST_F(CompositionRootWiring, ATeamSignedBuildGivenNoEngineRunsTheRealOne) {
+    build(true, false);
+    auto* framework = dynamic_cast<palem::FrameworkUpdaterService*>(&root->updater());
+    ASSERT_NE(framework, nullptr);
+    // The executable's folder holds no version file, so the engine refuses to start, and says so
+    // once, without a request.
+    harness.settle();
+    ASSERT_TRUE(std::holds_alternative<palem::UpdaterState::Error>(root->updater().state().value));
+    ASSERT_EQ(appLog.size(), 1u);
+    EXPECT_TRUE(appLog[0].message.starts_with("failed: "));
+    root->coordinator().stop();
+    root->installPendingUpdate();
+    EXPECT_FALSE(std::filesystem::exists(directory / "app"));
 }
 
 TEST_F(CompositionRootWiring, LearningChangesReachTheMainThreadOneSendEach) {

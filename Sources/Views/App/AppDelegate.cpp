@@ -201,6 +201,8 @@ void AppDelegate::applicationWillTerminate() {
     if (!root_ || std::exchange(stopped_, true))
         return;
     root_->coordinator().stop();
+    // Nothing of the core runs any more, so the install folder may be swapped.
+    root_->installPendingUpdate();
 }
 
 bool AppDelegate::applicationShouldHandleReopen() {
