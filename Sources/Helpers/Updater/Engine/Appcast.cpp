@@ -18,6 +18,8 @@ namespace {
 
 using ferrow::platform::Date;
 
+const std::string namespaceText(appcastNamespace);
+
 std::string_view name(const xmlNode* node) {
     return reinterpret_cast<const char*>(node->name);
 }
@@ -42,7 +44,7 @@ std::string text(const xmlNode* node) {
 
 std::optional<std::string> attribute(const xmlNode* node, const char* local, bool ours) {
     std::unique_ptr<xmlChar, decltype(xmlFree)> value(
-        ours ? xmlGetNsProp(node, BAD_CAST local, BAD_CAST std::string(appcastNamespace).c_str())
+        ours ? xmlGetNsProp(node, BAD_CAST local, BAD_CAST namespaceText.c_str())
              : xmlGetNoNsProp(node, BAD_CAST local),
         xmlFree);
     if (!value)
@@ -129,7 +131,9 @@ std::optional<Appcast> Appcast::parse(std::string_view xml, std::string& error) 
     context->sax->internalSubset = refuseDocumentType;
     context->sax->externalSubset = refuseDocumentType;
     // No entity substitution, no DTD loading, no network.
-    xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    // Compact text nodes and no blank ones: a feed is read once, quickly.
+    xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
+                                         XML_PARSE_COMPACT | XML_PARSE_NOBLANKS);
     xmlParseDocument(context.get());
     if (declaresDocumentType) {
         error = "the feed declares a document type";
