@@ -151,25 +151,31 @@ std::unique_ptr<palem::UpdaterService> CompositionRoot::makeUpdater() {
         updater = environment_.teamUpdater();
     else if (isTeamSigned_)
         updater = std::make_unique<palem::FrameworkUpdaterService>(
-            ferrowUpdaterConfiguration(), environment_.defaults,
+            updaterConfiguration(), environment_.defaults,
             environment_.updateController ? environment_.updateController : updateEngine());
     if (!updater)
         updater = std::make_unique<palem::StubUpdaterService>();
     return updater;
 }
 
+const palem::UpdaterConfiguration& CompositionRoot::updaterConfiguration() const {
+    return environment_.updaterConfiguration ? *environment_.updaterConfiguration
+                                             : ferrowUpdaterConfiguration();
+}
+
 palem::UpdateControllerFactory CompositionRoot::updateEngine() {
-    // The system's certificate authorities, a random phase group and the real clock.
+    // A random phase group and the real clock.
     palem::engine::UpdateEngineEnvironment engineEnvironment;
     engineEnvironment.mainQueue = &environment_.mainQueue;
     engineEnvironment.defaults = &environment_.defaults;
     engineEnvironment.dataDirectory = environment_.dataDirectory;
     engineEnvironment.executablePath = environment_.executablePath;
+    engineEnvironment.certificateAuthorities = environment_.updateCertificateAuthorities;
     return [this, engineEnvironment, presenter = environment_.updateCheckPresenter](
                std::shared_ptr<palem::UpdateDelegateBridge> bridge)
                -> std::unique_ptr<palem::UpdateControlling> {
         auto adapter = std::make_unique<palem::UpdateControllerAdapter>(
-            ferrowUpdaterConfiguration(), engineEnvironment, std::move(bridge), presenter);
+            updaterConfiguration(), engineEnvironment, std::move(bridge), presenter);
         updateAdapter_ = adapter.get();
         return adapter;
     };

@@ -87,6 +87,10 @@ public:
         std::shared_ptr<palem::UpdateCheckPresenting> updateCheckPresenter = nullptr;
         // The executable whose folder an update replaces; empty: this process's.
         std::filesystem::path executablePath = {};
+        // The update feed and its signing key; none: Ferrow's own.
+        std::optional<palem::UpdaterConfiguration> updaterConfiguration = std::nullopt;
+        // Tests only: the authorities the update server is trusted by instead of the system's.
+        std::optional<std::filesystem::path> updateCertificateAuthorities = std::nullopt;
         // None: the autostart entry of the desktop session.
         std::unique_ptr<palem::LoginItemManaging> loginItem = nullptr;
     };
@@ -127,6 +131,7 @@ private:
     std::unique_ptr<Adapters> systemAdapters(WindowOutlining& outliner);
     std::unique_ptr<palem::UpdaterService> makeUpdater();
     palem::UpdateControllerFactory updateEngine();
+    const palem::UpdaterConfiguration& updaterConfiguration() const;
     void makeCoordinator();
     void start();
     void logUpdaterEvents();

@@ -24,6 +24,7 @@
 #include "Tests/Support/SimulatedDesktopHarness.h"
 #include "Tests/Support/TemporaryDirectory.h"
 #include "Tests/Support/TestDateProvider.h"
+#include "Tests/Support/UpdateEngineHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -291,6 +292,8 @@ protected:
                                                  .teamSigned = teamSigned,
                                                  .updateController = std::move(engine),
                                                  .executablePath = directory / "app" / "ferrow"};
+        if (adjust)
+            adjust(environment);
         if (withUpdater)
             environment.teamUpdater = [this] {
                 auto updater = std::make_unique<RecordingUpdater>();
@@ -308,6 +311,8 @@ protected:
     platform::bundles::FileSystemBundles bundles;
     platform::process::SystemProcesses processes{directory / "no-guard"};
     RecordingUpdater* recording = nullptr;
+    // Changes the environment before the root is built.
+    std::function<void(CompositionRoot::Environment&)> adjust;
     std::vector<platform::LogEntry> appLog;
     std::unique_ptr<CompositionRoot> root;
 };
@@ -404,6 +409,63 @@ TEST_F(CompositionRootWiring, ATeamSignedBuildGivenNoEngineRunsTheRealOne) {
     root->coordinator().stop();
     root->installPendingUpdate();
     EXPECT_FALSE(std::filesystem::exists(directory / "app"));
+}
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(CompositionRootWiring, AnUpdateTheUserFoundIsSwappedInOnlyAtQuitAfterTheCoreStopped) {
+    testing::HttpsTestServer server;
+    testing::TestSigningKey key;
+    const auto installFolder = directory / "Ferrow";
+    std::filesystem::create_directories(installFolder);
+    testing::writeTextFile(installFolder / "ferrow", "the old build", std::filesystem::perms(0755));
+    testing::writeTextFile(installFolder / "version", "1.0\n");
+    const auto archive = testing::UpdateEngineHarness::updateArchive("2.0");
+    server.serve("/ferrow-2.0.tar.gz", {200, archive, {}, std::nullopt});
+    server.serve("/ferrow.xml",
+                 {200,
+                  testing::testFeed({{"2.0", "2.0", server.url("/ferrow-2.0.tar.gz"),
+                                      static_cast<long long>(archive.size()), key.sign(archive),
+                                      std::nullopt, std::nullopt}}),
+                  {},
+                  std::nullopt});
+    adjust = [&](CompositionRoot::Environment& environment) {
+        environment.executablePath = installFolder / "ferrow";
+        environment.updaterConfiguration =
+            palem::UpdaterConfiguration{.appcastURL = server.url("/ferrow.xml"),
+                                        .publicEdDSAKey = key.publicKeyBase64(),
+                                        .checkInterval = 3600,
+                                        .automaticDownload = true,
+                                        .userAgent = "Ferrow (PalemUpdater 1.0)",
+                                        .minimumMacOSVersion = std::nullopt};
+        environment.updateCertificateAuthorities = server.certificateFile();
+    };
+    build(true, false);
+    root->updater().checkForUpdates();
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!std::holds_alternative<palem::UpdaterState::ReadyToInstall>(
+               root->updater().state().value) &&
+           std::chrono::steady_clock::now() < deadline) {
+        harness.settle();
+        std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_EQ(root->updater().state(),
+              (palem::UpdaterState{palem::UpdaterState::ReadyToInstall{"2.0"}}));
+    // Nothing of the update runs, or replaces anything, while the app does.
+    EXPECT_EQ(fileText(installFolder / "version"), "1.0\n");
+
+    root->coordinator().stop();
+    root->installPendingUpdate();
+    EXPECT_EQ(fileText(installFolder / "version"), "2.0\n");
+    EXPECT_EQ(fileText(installFolder / "ferrow"), "the new build");
+    EXPECT_EQ(appLog.back().message, "installed the waiting update");
+    // Once only: a second call finds nothing waiting.
+    appLog.clear();
+    root->installPendingUpdate();
+    EXPECT_TRUE(appLog.empty());
 }
 
 TEST_F(CompositionRootWiring, LearningChangesReachTheMainThreadOneSendEach) {
