@@ -4,8 +4,12 @@
 #include "Helpers/Updater/FrameworkUpdaterService.h"
 #include "Helpers/Updater/UpdateControlling.h"
 #include "Helpers/Updater/UpdateDelegateBridge.h"
+#include "Helpers/Updater/UpdaterErrorMessage.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -88,6 +92,17 @@ private:
     double interval_ = 0;
 };
 
+// A feed nothing answers; the fake engine reads only the download flag and the interval.
+inline palem::UpdaterConfiguration fakeFeedConfiguration(bool automaticDownload = true,
+                                                         double interval = 3600) {
+    return {.appcastURL = "https://updates.example/ferrow.xml",
+            .publicEdDSAKey = std::string(43, 'A') + "=",
+            .checkInterval = interval,
+            .automaticDownload = automaticDownload,
+            .userAgent = "Ferrow (PalemUpdater 1.0)",
+            .minimumMacOSVersion = std::nullopt};
+}
+
 // A factory that makes a FakeUpdateController journalling into `journal` and hands it to `made`.
 inline palem::UpdateControllerFactory fakeControllerFactory(std::vector<std::string>& journal,
                                                             FakeUpdateController*& made) {
@@ -95,6 +110,51 @@ inline palem::UpdateControllerFactory fakeControllerFactory(std::vector<std::str
         auto controller = std::make_unique<FakeUpdateController>(std::move(bridge), journal);
         made = controller.get();
         return controller;
+    };
+}
+
+// What the engine makes of a check the user asked for at 2023-11-14 22:13:20 UTC, and what the
+// update preferences then read, in en_GB and UTC: "Last checked" and the error, when shown.
+struct CheckNowStory {
+    const char* what;
+    std::function<void(FakeUpdateController&, platform::Date& now)> engine;
+    std::string lastChecked;
+    std::optional<std::string> error;
+};
+
+inline void PrintTo(const CheckNowStory& story, std::ostream* out) {
+    *out << story.what;
+}
+
+inline std::vector<CheckNowStory> checkNowStories() {
+    using palem::UpdateCheckOrigin;
+    return {
+        {"nothing new",
+         [](FakeUpdateController& engine, platform::Date& now) {
+             now = now.addingSeconds(60);
+             engine.noUpdate(UpdateCheckOrigin::user);
+         },
+         "14 Nov 2023, 22:14", std::nullopt},
+        {"an update found",
+         [](FakeUpdateController& engine, platform::Date&) {
+             engine.found(UpdateCheckOrigin::user, "2.0");
+         },
+         "14 Nov 2023, 22:13", std::nullopt},
+        {"found, then its download failed",
+         [](FakeUpdateController& engine, platform::Date&) {
+             engine.found(UpdateCheckOrigin::user, "2.0");
+             engine.bridge->fail(palem::updateEngineErrorDomain,
+                                 palem::UpdateEngineErrorCode::signatureInvalid, "");
+         },
+         "14 Nov 2023, 22:13", palem::userMessage({palem::UpdaterError::SignatureInvalid{}})},
+        {"unreachable",
+         [](FakeUpdateController& engine, platform::Date& now) {
+             now = now.addingSeconds(60);
+             engine.networkFailure(UpdateCheckOrigin::user, "Could not resolve host");
+         },
+         "Never", "The update server could not be reached: Could not resolve host"},
+        {"still under way", [](FakeUpdateController& engine, platform::Date&) { engine.begin(); },
+         "Never", std::nullopt},
     };
 }
 

@@ -25,20 +25,15 @@ using Journal = std::vector<std::string>;
 
 const Date t0 = Date::fromSecondsSince1970(1'700'000'000);
 
-UpdaterConfiguration configuration(bool automaticDownload = true, double interval = 3600) {
-    return {.appcastURL = "https://updates.example/ferrow.xml",
-            .publicEdDSAKey = std::string(43, 'A') + "=",
-            .checkInterval = interval,
-            .automaticDownload = automaticDownload,
-            .userAgent = "Ferrow (PalemUpdater 1.0)",
-            .minimumMacOSVersion = std::nullopt};
-}
+using ferrow::testing::fakeFeedConfiguration;
 
 // A service over a fake engine, journalled defaults and a clock the test moves.
 struct Rig {
-    explicit Rig(UpdaterConfiguration config = configuration()) { build(std::move(config)); }
+    explicit Rig(UpdaterConfiguration config = fakeFeedConfiguration()) {
+        build(std::move(config));
+    }
 
-    void build(UpdaterConfiguration config = configuration()) {
+    void build(UpdaterConfiguration config = fakeFeedConfiguration()) {
         controller = nullptr;
         service.reset();
         service = std::make_unique<FrameworkUpdaterService>(
@@ -83,7 +78,7 @@ class ServiceStart : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(ServiceStart, HandsTheEngineTheStoredChoiceAndTheConfigurationThenStartsIt) {
     const auto& c = GetParam();
-    Rig rig(configuration(c.automaticDownload, c.interval));
+    Rig rig(fakeFeedConfiguration(c.automaticDownload, c.interval));
     if (c.stored)
         rig.defaults.InMemoryUserDefaults::setObject(UpdaterDefaultsKey::automaticallyChecks,
                                                      *c.stored);

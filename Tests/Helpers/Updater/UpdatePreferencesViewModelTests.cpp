@@ -78,13 +78,7 @@ struct Rig {
     JournalUserDefaults defaults{journal};
     Date now = t0;
     FakeUpdateController* controller = nullptr;
-    FrameworkUpdaterService service{{.appcastURL = "https://updates.example/ferrow.xml",
-                                     .publicEdDSAKey = "",
-                                     .checkInterval = 3600,
-                                     .automaticDownload = true,
-                                     .userAgent = "",
-                                     .minimumMacOSVersion = std::nullopt},
-                                    defaults,
+    FrameworkUpdaterService service{ferrow::testing::fakeFeedConfiguration(), defaults,
                                     ferrow::testing::fakeControllerFactory(journal, controller),
                                     [this] { return now; }};
     UpdatePreferencesViewModel model;
@@ -114,18 +108,7 @@ TEST(UpdatePreferencesViewModel, ReadingWritesNothing) {
     EXPECT_TRUE(rig.journal.empty());
 }
 
-struct CheckNowCase {
-    const char* what;
-    std::function<void(FakeUpdateController&, Date&)> engine;
-    std::string lastChecked;
-    std::optional<std::string> error;
-};
-
-void PrintTo(const CheckNowCase& c, std::ostream* out) {
-    *out << c.what;
-}
-
-class CheckNow : public ::testing::TestWithParam<CheckNowCase> {};
+class CheckNow : public ::testing::TestWithParam<ferrow::testing::CheckNowStory> {};
 
 TEST_P(CheckNow, LastCheckedReadsTheEndOfASuccessfulCheckOnly) {
     const auto& c = GetParam();
@@ -141,29 +124,7 @@ TEST_P(CheckNow, LastCheckedReadsTheEndOfASuccessfulCheckOnly) {
     EXPECT_GT(rig.announced, before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CheckNow,
-    ::testing::Values(
-        CheckNowCase{"nothing new",
-                     [](FakeUpdateController& engine, Date& now) {
-                         now = now.addingSeconds(90);
-                         engine.noUpdate(O::user);
-                     },
-                     "14 Nov 2023, 22:14", std::nullopt},
-        CheckNowCase{"unreachable",
-                     [](FakeUpdateController& engine, Date&) {
-                         engine.networkFailure(O::user, "Could not resolve host");
-                     },
-                     "Never", "The update server could not be reached: Could not resolve host"},
-        CheckNowCase{"under way", [](FakeUpdateController& engine, Date&) { engine.begin(); },
-                     "Never", std::nullopt},
-        CheckNowCase{"found, then its download failed",
-                     [](FakeUpdateController& engine, Date&) {
-                         engine.found(O::user, "2.0");
-                         engine.bridge->fail(updateEngineErrorDomain,
-                                             UpdateEngineErrorCode::signatureInvalid, "");
-                     },
-                     "14 Nov 2023, 22:13", userMessage({Err::SignatureInvalid{}})}));
+INSTANTIATE_TEST_SUITE_P(Table, CheckNow, ::testing::ValuesIn(ferrow::testing::checkNowStories()));
 
 TEST(UpdatePreferencesViewModel, OverTheInMemoryUpdaterCheckNowRecordsAtOnce) {
     StubUpdaterService stub([] { return t0; });

@@ -63,13 +63,7 @@ protected:
     testing::JournalUserDefaults defaults{journal};
     Date now = t0;
     FakeUpdateController* engine = nullptr;
-    palem::FrameworkUpdaterService service{{.appcastURL = "https://updates.example/ferrow.xml",
-                                            .publicEdDSAKey = "",
-                                            .checkInterval = 3600,
-                                            .automaticDownload = true,
-                                            .userAgent = "",
-                                            .minimumMacOSVersion = std::nullopt},
-                                           defaults,
+    palem::FrameworkUpdaterService service{testing::fakeFeedConfiguration(), defaults,
                                            testing::fakeControllerFactory(journal, engine),
                                            [this] { return now; }};
     palem::UpdatePreferencesViewModel model{service, {"en_GB", "UTC"}};
@@ -103,19 +97,8 @@ TEST_F(UpdatePreferencesViewTest, ShowsTheStoredChoiceWhenBuilt) {
             ->isChecked());
 }
 
-struct CheckNowCase {
-    const char* what;
-    std::function<void(FakeUpdateController&, Date&)> engine;
-    QString lastChecked;
-    std::optional<QString> error;
-};
-
-void PrintTo(const CheckNowCase& c, std::ostream* out) {
-    *out << c.what;
-}
-
 class CheckNowTest : public UpdatePreferencesViewTest,
-                     public ::testing::WithParamInterface<CheckNowCase> {};
+                     public ::testing::WithParamInterface<testing::CheckNowStory> {};
 
 TEST_P(CheckNowTest, LastCheckedMovesFromNeverAfterASuccessfulCheckOnly) {
     const auto& c = GetParam();
@@ -128,32 +111,11 @@ TEST_P(CheckNowTest, LastCheckedMovesFromNeverAfterASuccessfulCheckOnly) {
 
     c.engine(*engine, now);
     settle();
-    EXPECT_EQ(lastChecked(), c.lastChecked);
-    EXPECT_EQ(error(), c.error);
+    EXPECT_EQ(lastChecked(), QString::fromStdString(c.lastChecked));
+    EXPECT_EQ(error(), c.error ? std::optional(QString::fromStdString(*c.error)) : std::nullopt);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CheckNowTest,
-    ::testing::Values(
-        CheckNowCase{"nothing new",
-                     [](FakeUpdateController& engine, Date& now) {
-                         now = now.addingSeconds(60);
-                         engine.noUpdate(UpdateCheckOrigin::user);
-                     },
-                     "14 Nov 2023, 22:14", std::nullopt},
-        CheckNowCase{"an update found",
-                     [](FakeUpdateController& engine, Date&) {
-                         engine.found(UpdateCheckOrigin::user, "2.0");
-                     },
-                     "14 Nov 2023, 22:13", std::nullopt},
-        CheckNowCase{"unreachable",
-                     [](FakeUpdateController& engine, Date& now) {
-                         now = now.addingSeconds(60);
-                         engine.networkFailure(UpdateCheckOrigin::user, "Could not resolve host");
-                     },
-                     "Never", "The update server could not be reached: Could not resolve host"},
-        CheckNowCase{"still under way", [](FakeUpdateController& engine, Date&) { engine.begin(); },
-                     "Never", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Table, CheckNowTest, ::testing::ValuesIn(testing::checkNowStories()));
 
 TEST_F(UpdatePreferencesViewTest, AFailureAfterASuccessKeepsItsTimeAndTheNextCheckClearsTheError) {
     engine->noUpdate(UpdateCheckOrigin::user);
