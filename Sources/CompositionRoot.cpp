@@ -30,7 +30,10 @@
 #include "Helpers/System/UnresponsiveApps.h"
 #include "Helpers/System/WindowServerListing.h"
 #include "Helpers/System/WorkspaceWindowEventSource.h"
+#include "Helpers/Updater/FerrowUpdaterConfiguration.h"
+#include "Helpers/Updater/FrameworkUpdaterService.h"
 #include "Helpers/Updater/StubUpdaterService.h"
+#include "Helpers/Updater/UpdateControllerAdapter.h"
 #include "Store/JSONHabitStore.h"
 #include "Store/SettingsStore.h"
 
@@ -113,10 +116,7 @@ CompositionRoot::CompositionRoot(Environment environment)
     isTeamSigned_ = environment_.teamSigned.value_or(CodeSigningInfo::current().isTeamSigned());
     loginItem_ = environment_.loginItem ? std::move(environment_.loginItem)
                                         : std::make_unique<palem::LaunchAtLogin>();
-    if (isTeamSigned_ && environment_.teamUpdater)
-        updater_ = environment_.teamUpdater();
-    if (!updater_)
-        updater_ = std::make_unique<palem::StubUpdaterService>();
+    updater_ = makeUpdater();
     adapters_ = systemAdapters(outliner);
     thumbnails_ = std::make_unique<ThumbnailStore>(adapters_->thumbnails, queue);
 
@@ -143,6 +143,59 @@ CompositionRoot::~CompositionRoot() = default;
 std::unique_ptr<CompositionRoot::Adapters>
 CompositionRoot::systemAdapters(WindowOutlining& outliner) {
     return std::make_unique<Adapters>(environment_, outliner);
+}
+
+std::unique_ptr<palem::UpdaterService> CompositionRoot::makeUpdater() {
+    std::unique_ptr<palem::UpdaterService> updater;
+    if (isTeamSigned_ && environment_.teamUpdater)
+        updater = environment_.teamUpdater();
+    else if (isTeamSigned_)
+        updater = std::make_unique<palem::FrameworkUpdaterService>(
+            updaterConfiguration(), environment_.defaults,
+            environment_.updateController ? environment_.updateController : updateEngine());
+    if (!updater)
+        updater = std::make_unique<palem::StubUpdaterService>();
+    return updater;
+}
+
+const palem::UpdaterConfiguration& CompositionRoot::updaterConfiguration() const {
+    return environment_.updaterConfiguration ? *environment_.updaterConfiguration
+                                             : ferrowUpdaterConfiguration();
+}
+
+palem::UpdateControllerFactory CompositionRoot::updateEngine() {
+    // A random phase group and the real clock.
+    palem::engine::UpdateEngineEnvironment engineEnvironment;
+    engineEnvironment.mainQueue = &environment_.mainQueue;
+    engineEnvironment.defaults = &environment_.defaults;
+    engineEnvironment.dataDirectory = environment_.dataDirectory;
+    engineEnvironment.executablePath = environment_.executablePath;
+    engineEnvironment.certificateAuthorities = environment_.updateCertificateAuthorities;
+    return [this, engineEnvironment, presenter = environment_.updateCheckPresenter](
+               std::shared_ptr<palem::UpdateDelegateBridge> bridge)
+               -> std::unique_ptr<palem::UpdateControlling> {
+        auto adapter = std::make_unique<palem::UpdateControllerAdapter>(
+            updaterConfiguration(), engineEnvironment, std::move(bridge), presenter);
+        updateAdapter_ = adapter.get();
+        return adapter;
+    };
+}
+
+void CompositionRoot::installPendingUpdate() {
+    if (!updateAdapter_)
+        return;
+    std::string error;
+    using Outcome = palem::engine::UpdateEngine::InstallOutcome;
+    switch (updateAdapter_->engine().installPendingUpdate(error)) {
+    case Outcome::nothingPending:
+        break;
+    case Outcome::installed:
+        log_.info("installed the waiting update");
+        break;
+    case Outcome::failed:
+        log_.error("the waiting update was not installed: " + error);
+        break;
+    }
 }
 
 void CompositionRoot::makeCoordinator() {

@@ -11,6 +11,12 @@ StubUpdaterService::~StubUpdaterService() {
 void StubUpdaterService::simulate(const UpdaterEvent& event) {
     stateBox_.apply(event);
     events_->yield(event);
+    changes_.send();
+}
+
+void StubUpdaterService::recordCheck() {
+    lastCheckedAt_ = now_();
+    changes_.send();
 }
 
 } // namespace palem

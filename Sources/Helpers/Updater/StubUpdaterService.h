@@ -26,19 +26,23 @@ public:
     void setIncludePrereleases(bool) override {}
     std::optional<ferrow::platform::Date> lastCheckedAt() const override { return lastCheckedAt_; }
     void start() override {}
-    void checkForUpdates() override { lastCheckedAt_ = now_(); }
-    void checkForUpdatesInBackground() override { lastCheckedAt_ = now_(); }
+    void checkForUpdates() override { recordCheck(); }
+    void checkForUpdatesInBackground() override { recordCheck(); }
     std::shared_ptr<UpdaterEventStream> events() const override { return events_; }
+    ferrow::platform::PassthroughSubject<void>& changes() override { return changes_; }
 
     // Drives the state and the stream by hand, as a real service's event would.
     void simulate(const UpdaterEvent& event);
 
 private:
+    void recordCheck();
+
     Now now_;
     bool automaticallyChecks_ = false;
     std::optional<ferrow::platform::Date> lastCheckedAt_;
     StateBox stateBox_;
     std::shared_ptr<UpdaterEventStream> events_ = std::make_shared<UpdaterEventStream>();
+    ferrow::platform::PassthroughSubject<void> changes_;
 };
 
 } // namespace palem

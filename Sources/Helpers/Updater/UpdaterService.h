@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/Date.h"
+#include "Foundation/Subject.h"
 #include "Helpers/Updater/UpdaterEventStream.h"
 #include "Helpers/Updater/UpdaterTypes.h"
 
@@ -31,6 +32,9 @@ public:
     virtual void checkForUpdatesInBackground() = 0;
     // The same stream on every call, for one consumer; finished when the service goes away.
     virtual std::shared_ptr<UpdaterEventStream> events() const = 0;
+    // Sent on the main thread after the state or lastCheckedAt changed, for the views that show
+    // them; the one consumer of the events need not share them.
+    virtual ferrow::platform::PassthroughSubject<void>& changes() = 0;
 };
 
 } // namespace palem

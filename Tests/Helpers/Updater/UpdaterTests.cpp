@@ -169,6 +169,16 @@ TEST_F(StubUpdaterTest, SimulatedEventsMoveTheStateBeforeTheyArrive) {
     events->setWakeHandler(nullptr); // `seen` goes before the stub finishes the stream
 }
 
+TEST_F(StubUpdaterTest, AnnouncesChecksAndSimulatedEventsAfterMakingThem) {
+    std::vector<std::pair<S, std::optional<Date>>> seen;
+    auto subscription =
+        stub_->changes().sink([&] { seen.emplace_back(stub_->state(), stub_->lastCheckedAt()); });
+    stub_->simulate({E::CheckStarted{}});
+    stub_->checkForUpdates();
+    EXPECT_EQ(seen, (std::vector<std::pair<S, std::optional<Date>>>{{{S::Checking{}}, std::nullopt},
+                                                                    {{S::Checking{}}, now_}}));
+}
+
 TEST_F(StubUpdaterTest, ReleasingTheStubEndsTheStreamAfterItsEvents) {
     auto events = stub_->events();
     stub_->simulate({E::CheckStarted{}});
