@@ -3,6 +3,7 @@
 #include "Helpers/Palem/PalemShortcut.h"
 #include "Helpers/Palem/PalemShortcutRecorderModel.h"
 #include "PalemDesign/Components/PalemKeycap.h"
+#include "PalemDesign/Components/PanelLabel.h"
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
@@ -13,7 +14,6 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
-#include <QPainter>
 
 #include <algorithm>
 #include <array>
@@ -150,6 +150,10 @@ PalemShortcutCaptureView::PalemShortcutCaptureView(QWidget* parent) : QWidget(pa
     setAttribute(Qt::WA_InputMethodEnabled, false);
     setAccessibleDescription(tr("Press Enter to record a shortcut."));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    placeholder_ = new PanelLabel(QString(), Font::body(), this);
+    placeholder_->setColor(&Color::textSubdued());
+    placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    placeholder_->hide();
 }
 
 PalemShortcutCaptureView::~PalemShortcutCaptureView() = default;
@@ -176,12 +180,15 @@ void PalemShortcutCaptureView::setContent(const std::vector<std::string>& keycap
         cap->show();
         caps_.push_back(cap);
     }
-    const bool placeholderChanged = placeholder != placeholder_;
-    placeholder_ = placeholder;
+    placeholder_->setLine(placeholder);
+    placeholder_->setVisible(!placeholder.isEmpty());
+    placeholder_->adjustSize();
     placeCaps();
     updateGeometry();
-    if (placeholderChanged)
-        update();
+}
+
+QString PalemShortcutCaptureView::placeholder() const {
+    return placeholder_->isHidden() ? QString() : placeholder_->text();
 }
 
 std::vector<QString> PalemShortcutCaptureView::keycaps() const {
@@ -300,6 +307,7 @@ void PalemShortcutCaptureView::placeCaps() {
         cap->move(x, (height() - cap->height()) / 2);
         x += cap->width() + capSpacing;
     }
+    placeholder_->move(x, (height() - placeholder_->height()) / 2);
 }
 
 void PalemShortcutCaptureView::resizeEvent(QResizeEvent* event) {
@@ -311,25 +319,13 @@ QSize PalemShortcutCaptureView::sizeHint() const {
     int width = rowPadding;
     for (const auto* cap : caps_)
         width += cap->width() + capSpacing;
-    if (!placeholder_.isEmpty())
-        width += QFontMetrics(Font::body()).horizontalAdvance(placeholder_) + capSpacing;
+    const bool hasPlaceholder = !placeholder_->isHidden();
+    if (hasPlaceholder)
+        width += placeholder_->sizeHint().width() + capSpacing;
     // The row ends with its padding, not with a gap.
-    width += rowPadding - (caps_.empty() && placeholder_.isEmpty() ? 0 : capSpacing);
+    width += rowPadding - (caps_.empty() && !hasPlaceholder ? 0 : capSpacing);
     const int height = std::max(PalemKeycap::capHeight, QFontMetrics(Font::body()).height());
     return {width, height};
-}
-
-void PalemShortcutCaptureView::paintEvent(QPaintEvent*) {
-    if (placeholder_.isEmpty())
-        return;
-    QPainter painter(this);
-    painter.setFont(Font::body());
-    painter.setPen(Color::textSubdued().resolved(*this));
-    int x = rowPadding;
-    for (const auto* cap : caps_)
-        x += cap->width() + capSpacing;
-    painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     placeholder_);
 }
 
 } // namespace palem

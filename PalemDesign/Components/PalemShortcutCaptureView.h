@@ -10,6 +10,7 @@
 namespace palem {
 
 class PalemKeycap;
+class PanelLabel;
 class PalemShortcutRecorderModel;
 
 // The focusable part of a shortcut field: it holds the keycap row and takes the keys as the
@@ -30,7 +31,7 @@ public:
 
     // The caps, by position, then the placeholder; an empty placeholder shows none.
     void setContent(const std::vector<std::string>& keycaps, const QString& placeholder);
-    const QString& placeholder() const { return placeholder_; }
+    QString placeholder() const;
     // The caps shown now.
     std::vector<QString> keycaps() const;
 
@@ -42,7 +43,6 @@ public:
 protected:
     bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
     void resizeEvent(QResizeEvent* event) override;
@@ -56,7 +56,7 @@ private:
 
     std::weak_ptr<PalemShortcutRecorderModel> model_;
     std::vector<PalemKeycap*> caps_;
-    QString placeholder_;
+    PanelLabel* placeholder_;
 };
 
 } // namespace palem

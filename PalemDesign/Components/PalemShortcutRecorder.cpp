@@ -2,6 +2,8 @@
 
 #include "Helpers/Palem/PalemShortcutRecorderModel.h"
 #include "PalemDesign/Components/PalemShortcutCaptureView.h"
+#include "PalemDesign/Components/PanelLabel.h"
+#include "PalemDesign/Components/PanelSymbol.h"
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
@@ -42,41 +44,19 @@ QString fromStd(const std::optional<std::string>& text) {
     return text ? QString::fromStdString(*text) : QString();
 }
 
-// A symbol, then text, in one colour: the reset button's label and the note line.
-struct SymbolText {
-    std::string symbol;
-    QString text;
-    const DynamicColor* color = nullptr;
-
-    QSize size() const {
-        const QFontMetrics metrics(Font::caption());
-        const int textWidth = text.isEmpty() ? 0 : metrics.horizontalAdvance(text);
-        return {symbolSize + Spacing::space4 + textWidth, std::max(symbolSize, metrics.height())};
-    }
-    void paint(QPainter& painter, const QWidget& widget) const {
-        const QColor resolved = color->resolved(widget);
-        const int top = (widget.height() - symbolSize) / 2;
-        SystemSymbol::draw(painter, QRectF(0, top, symbolSize, symbolSize), symbol, resolved);
-        painter.setFont(Font::caption());
-        painter.setPen(resolved);
-        const int x = symbolSize + Spacing::space4;
-        painter.drawText(QRect(x, 0, widget.width() - x, widget.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
-    }
-};
-
-// A borderless button drawn as its symbol and title, as the plain button style draws one.
-class PlainButton final : public QAbstractButton {
+// A borderless button drawn as its symbol and title in the accent colour, as the plain button
+// style draws one.
+class ResetButton final : public QAbstractButton {
 public:
-    PlainButton(SymbolText content, QWidget* parent) : QAbstractButton(parent) {
-        setContent(std::move(content));
-        setCursor(Qt::ArrowCursor);
-    }
+    explicit ResetButton(QWidget* parent) : QAbstractButton(parent) {}
 
-    void setContent(SymbolText content) {
-        content_ = std::move(content);
-        setText(content_.text);
-        setFixedSize(content_.size());
+    void setTitle(const QString& title) {
+        if (title == text())
+            return;
+        setText(title);
+        const QFontMetrics metrics(Font::caption());
+        setFixedSize(symbolSize + Spacing::space4 + metrics.horizontalAdvance(title),
+                     std::max(symbolSize, metrics.height()));
         update();
     }
 
@@ -86,21 +66,22 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         if (isDown())
             painter.setOpacity(0.6);
-        content_.paint(painter, *this);
-        if (hasFocus())
-            drawFocus(painter);
+        const QColor color = accent().resolved(*this);
+        SystemSymbol::draw(painter,
+                           QRectF(0, (height() - symbolSize) / 2.0, symbolSize, symbolSize),
+                           "arrow.uturn.backward", color);
+        painter.setFont(Font::caption());
+        painter.setPen(color);
+        const int x = symbolSize + Spacing::space4;
+        painter.drawText(QRect(x, 0, width() - x, height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+        if (hasFocus()) {
+            painter.setOpacity(1);
+            painter.setPen(QPen(color, 1));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Radius::small,
+                                    Radius::small);
+        }
     }
-
-private:
-    void drawFocus(QPainter& painter) const {
-        painter.setOpacity(1);
-        painter.setPen(QPen(accent().resolved(*this), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Radius::small,
-                                Radius::small);
-    }
-
-    SymbolText content_;
 };
 
 // The clear button's symbol alone.
@@ -124,42 +105,48 @@ protected:
     }
 };
 
-// The line under the field.
+// The line under the field: a refusal's or a warning's symbol and message, or a plain hint.
 class NoteLine final : public QWidget {
 public:
-    explicit NoteLine(QWidget* parent) : QWidget(parent) {
-        setAttribute(Qt::WA_TranslucentBackground);
+    explicit NoteLine(QWidget* parent)
+        : QWidget(parent), danger_(new PanelSymbol("exclamationmark.circle", symbolSize,
+                                                   &Color::dangerText(), this)),
+          warning_(
+              new PanelSymbol("exclamationmark.triangle", symbolSize, &Color::warningText(), this)),
+          text_(new PanelLabel(QString(), Font::caption(), this)) {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(Spacing::space4);
+        row->addWidget(danger_);
+        row->addWidget(warning_);
+        row->addWidget(text_);
+        hide();
     }
 
-    void setContent(SymbolText content) {
-        if (content.symbol == content_.symbol && content.text == content_.text &&
-            content.color == content_.color)
-            return;
-        content_ = std::move(content);
-        setAccessibleName(content_.text);
-        setFixedSize(content_.size());
-        setVisible(!content_.text.isEmpty());
-        update();
-    }
-    const SymbolText& content() const { return content_; }
+    enum class Tone { hint, warning, danger };
 
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (content_.symbol.empty()) {
-            // A hint is plain text.
-            painter.setFont(Font::caption());
-            painter.setPen(content_.color->resolved(*this));
-            painter.drawText(rect(), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
-                             content_.text);
-            return;
-        }
-        content_.paint(painter, *this);
+    void setContent(Tone tone, const QString& text) {
+        danger_->setVisible(tone == Tone::danger);
+        warning_->setVisible(tone == Tone::warning);
+        text_->setColor(tone == Tone::danger    ? &Color::dangerText()
+                        : tone == Tone::warning ? &Color::warningText()
+                                                : &Color::textSubdued());
+        text_->setLine(text);
+        setVisible(!text.isEmpty());
+    }
+    QString text() const { return text_->text(); }
+    QString symbol() const {
+        if (!danger_->isHidden())
+            return QString::fromStdString(danger_->name());
+        if (!warning_->isHidden())
+            return QString::fromStdString(warning_->name());
+        return {};
     }
 
 private:
-    SymbolText content_;
+    PanelSymbol* danger_;
+    PanelSymbol* warning_;
+    PanelLabel* text_;
 };
 
 // The rounded box around the keycaps and the clear button; its outline tells the state.
@@ -221,15 +208,14 @@ const DynamicColor& outlineColor(const PalemShortcutRecorderModel& model) {
     return model.isRecording() ? accent() : Color::border();
 }
 
-SymbolText noteContent(const PalemShortcutRecorderModel& model) {
+void showNote(NoteLine& note, const PalemShortcutRecorderModel& model) {
+    using Tone = NoteLine::Tone;
     if (const auto& problem = model.problem()) {
-        if (problem->isWarning())
-            return {"exclamationmark.triangle", QString::fromStdString(problem->message()),
-                    &Color::warningText()};
-        return {"exclamationmark.circle", QString::fromStdString(problem->message()),
-                &Color::dangerText()};
+        note.setContent(problem->isWarning() ? Tone::warning : Tone::danger,
+                        QString::fromStdString(problem->message()));
+        return;
     }
-    return {"", fromStd(model.hint()), &Color::textSubdued()};
+    note.setContent(Tone::hint, fromStd(model.hint()));
 }
 
 } // namespace
@@ -238,11 +224,12 @@ struct PalemShortcutRecorder::Parts {
     explicit Parts(PalemShortcutRecorder& recorder)
         : queuedRefresh(recorder, [&recorder] { recorder.refresh(); }) {}
 
-    ferrow::QueuedRefresh queuedRefresh;
-    PlainButton* reset = nullptr;
+    ResetButton* reset = nullptr;
     FieldBox* field = nullptr;
     ClearButton* clear = nullptr;
     NoteLine* note = nullptr;
+    // Last: its subscription ends first.
+    ferrow::QueuedRefresh queuedRefresh;
 };
 
 PalemShortcutRecorder::PalemShortcutRecorder(Configuration configuration, QWidget* parent)
@@ -265,7 +252,7 @@ PalemShortcutRecorder::PalemShortcutRecorder(Configuration configuration, QWidge
     row->addStretch(1);
     column->addLayout(row);
     // Made in this order, which is the order Tab visits them: reset, field, clear.
-    parts_->reset = new PlainButton({"arrow.uturn.backward", {}, &accent()}, this);
+    parts_->reset = new ResetButton(this);
     parts_->field = new FieldBox(this);
     auto* inside = new QHBoxLayout(parts_->field);
     inside->setContentsMargins(Spacing::space4 + static_cast<int>(focusRingWidth), 0,
@@ -286,12 +273,12 @@ PalemShortcutRecorder::PalemShortcutRecorder(Configuration configuration, QWidge
 
     connect(parts_->reset, &QAbstractButton::clicked, this, [this] { model_->resetToDefault(); });
     connect(parts_->clear, &QAbstractButton::clicked, this, [this] { model_->clear(); });
-    subscription_ = model_->objectWillChange.sink([this] { parts_->queuedRefresh.schedule(); });
+    parts_->queuedRefresh.subscribe(model_->objectWillChange);
     refresh();
 }
 
 PalemShortcutRecorder::~PalemShortcutRecorder() {
-    subscription_.cancel();
+    parts_->queuedRefresh.cancel();
     capture_->removeEventFilter(this);
     // A recording that goes with the field ends here, while the owner still hears it: its
     // shortcuts must not stay paused.
@@ -311,11 +298,11 @@ QAbstractButton& PalemShortcutRecorder::resetButton() const {
 }
 
 QString PalemShortcutRecorder::noteText() const {
-    return parts_->note->isVisibleTo(this) ? parts_->note->content().text : QString();
+    return parts_->note->isVisibleTo(this) ? parts_->note->text() : QString();
 }
 
 QString PalemShortcutRecorder::noteSymbol() const {
-    return QString::fromStdString(parts_->note->content().symbol);
+    return parts_->note->symbol();
 }
 
 bool PalemShortcutRecorder::eventFilter(QObject* watched, QEvent* event) {
@@ -332,10 +319,10 @@ void PalemShortcutRecorder::refresh() {
     const auto resetTitle = model.resetTitle();
     parts_->reset->setVisible(model.showsReset() && resetTitle);
     if (resetTitle)
-        parts_->reset->setContent({"arrow.uturn.backward", fromStd(resetTitle), &accent()});
+        parts_->reset->setTitle(fromStd(resetTitle));
     parts_->field->setOutline(&outlineColor(model),
                               model.isRecording() ? recordingLineWidth : idleLineWidth);
-    parts_->note->setContent(noteContent(model));
+    showNote(*parts_->note, model);
     // A screen reader hears the new value.
     QAccessibleValueChangeEvent changed(capture_, capture_->accessibleValue());
     QAccessible::updateAccessibility(&changed);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Foundation/Subject.h"
 #include "Helpers/Palem/PalemShortcut.h"
 #include "Helpers/Palem/PalemShortcutValidator.h"
 
@@ -68,9 +67,7 @@ private:
 
     std::shared_ptr<PalemShortcutRecorderModel> model_;
     PalemShortcutCaptureView* capture_;
-    // Before the subscription, which ends first and so never reaches a refresh being torn down.
     std::unique_ptr<Parts> parts_;
-    ferrow::platform::AnyCancellable subscription_;
 };
 
 } // namespace palem

@@ -481,24 +481,22 @@ TEST_F(RecorderTest, Screenshots) {
         {"needsModifier", altTab, {{key::q, {}}}, true},
         {"taken", altTab, {{key::tab, Qt::MetaModifier}}, true},
     };
-    for (const auto kind : {AppearanceKind::light, AppearanceKind::dark}) {
-        for (const auto& state : states) {
-            build(state.shortcut);
-            Appearance::force(*window_, kind);
-            if (state.record)
-                clickField();
-            for (const auto& [key, held] : state.keys)
-                press(key, held);
-            // The window grows with the field, as a dialog's layout lets it, once the field's
-            // own layout has taken in the change.
-            settle();
-            window_->adjustSize();
-            settle();
-            const QString name = QStringLiteral("PalemShortcutRecorder-%1-%2")
-                                     .arg(state.name)
-                                     .arg(kind == AppearanceKind::dark ? "dark" : "light");
-            EXPECT_FALSE(ferrow::testing::saveScreenshot(*window_, name).isEmpty()) << name;
-        }
+    for (const auto& state : states) {
+        build(state.shortcut);
+        if (state.record)
+            clickField();
+        for (const auto& [key, held] : state.keys)
+            press(key, held);
+        EXPECT_TRUE(ferrow::testing::saveLightAndDark(
+            *window_, QStringLiteral("PalemShortcutRecorder"), QString::fromLatin1(state.name),
+            [this](AppearanceKind) {
+                // The window grows with the field, as a dialog's layout lets it, once the
+                // field's own layout has taken in the change.
+                settle();
+                window_->adjustSize();
+                settle();
+            }))
+            << state.name;
     }
 }
 
