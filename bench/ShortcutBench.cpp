@@ -10,6 +10,7 @@
 #include "PalemDesign/Components/PalemShortcutRecorder.h"
 #include "TextInputSources/TextInputSources.h"
 #include "X11/X11KeyboardLayout.h"
+#include "bench/OffscreenApplication.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -66,15 +67,7 @@ void BM_ShortcutValidate(benchmark::State& state) {
 BENCHMARK(BM_ShortcutValidate);
 
 void ensureApplication() {
-    // Never destroyed: Qt's own statics may already be gone when exit handlers run.
-    [[maybe_unused]] static QApplication* application = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("QT_LOGGING_RULES", "default.warning=false");
-        static int argc = 1;
-        static char name[] = "ShortcutBench";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
+    ferrow::bench::ensureOffscreenApplication("ShortcutBench");
 }
 
 // Counts the paints of the field's caps.

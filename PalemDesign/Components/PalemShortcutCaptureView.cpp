@@ -7,6 +7,7 @@
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
+#include "PalemDesign/Utilities/QtKeyModifiers.h"
 #include "TextInputSources/TextInputSources.h"
 
 #include <QAccessible>
@@ -28,28 +29,6 @@ using Modifiers = PalemShortcut::Modifiers;
 
 constexpr int rowPadding = Spacing::space4;
 constexpr int capSpacing = Spacing::space4;
-
-struct QtModifierRow {
-    Qt::KeyboardModifier qt;
-    Modifiers modifier;
-};
-
-// The key map of a PC keyboard: Alt is command, Super (Qt's Meta) is option.
-constexpr std::array qtModifiers{
-    QtModifierRow{Qt::ControlModifier, Modifiers::control},
-    QtModifierRow{Qt::AltModifier, Modifiers::command},
-    QtModifierRow{Qt::ShiftModifier, Modifiers::shift},
-    QtModifierRow{Qt::MetaModifier, Modifiers::option},
-};
-
-// Keypad, AltGr (group switch) and the rest drop out.
-Modifiers modifiersOf(Qt::KeyboardModifiers held) {
-    Modifiers modifiers;
-    for (const auto& row : qtModifiers)
-        if (held.testFlag(row.qt))
-            modifiers.insert(row.modifier);
-    return modifiers;
-}
 
 // The modifier that a modifier key holds, by what the layout makes of the key; AltGr holds
 // none of ours.

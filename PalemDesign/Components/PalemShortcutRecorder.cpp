@@ -40,6 +40,13 @@ const DynamicColor& accent() {
     return color;
 }
 
+// A plain button dims while it is held down.
+void beginButtonPaint(QPainter& painter, const QAbstractButton& button) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (button.isDown())
+        painter.setOpacity(0.6);
+}
+
 QString fromStd(const std::optional<std::string>& text) {
     return text ? QString::fromStdString(*text) : QString();
 }
@@ -63,9 +70,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (isDown())
-            painter.setOpacity(0.6);
+        beginButtonPaint(painter, *this);
         const QColor color = accent().resolved(*this);
         SystemSymbol::draw(painter,
                            QRectF(0, (height() - symbolSize) / 2.0, symbolSize, symbolSize),
@@ -97,9 +102,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (isDown())
-            painter.setOpacity(0.6);
+        beginButtonPaint(painter, *this);
         const auto* color = hasFocus() ? &accent() : &Color::textSubdued();
         SystemSymbol::draw(painter, QRectF(rect()), "xmark.circle.fill", color->resolved(*this));
     }

@@ -2,6 +2,7 @@
 #include "PalemDesign/Components/PalemShortcutCaptureView.h"
 #include "PalemDesign/Components/PalemShortcutRecorder.h"
 #include "PalemDesign/Environment/Appearance.h"
+#include "Tests/PalemDesign/Components/RecorderWindow.h"
 #include "Tests/Support/ViewTesting.h"
 #include "TextInputSources/TextInputSources.h"
 #include "X11/X11KeyboardLayout.h"
@@ -49,8 +50,6 @@ constexpr std::uint16_t tabCode = 48, qCode = 12;
 const PalemShortcut altTab{.keyCode = tabCode, .modifiers = Modifiers::command};
 const PalemShortcut superTab{.keyCode = tabCode, .modifiers = Modifiers::option};
 
-// A window with a recorder and a text field after it, and the window's own shortcuts: Alt+W
-// closes it and Ctrl+Q counts a quit, so a key that reaches them instead of the recorder shows.
 class RecorderTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -59,54 +58,36 @@ protected:
             std::make_shared<ferrow::platform::x11::X11KeyboardLayout>());
     }
     void TearDown() override {
-        // The recorder tells its callbacks, which live in this fixture, until it is gone.
-        window_.reset();
+        host_.reset();
         textinput::setCurrentKeyboardLayout(nullptr);
     }
 
     void build(Shortcut shortcut, Shortcut defaultShortcut = altTab) {
-        window_.reset();
-        changes_.clear();
-        recordings_.clear();
-        window_ = std::make_unique<QWidget>();
-        auto* column = new QVBoxLayout(window_.get());
-        recorder_ = new PalemShortcutRecorder(
-            {.label = QStringLiteral("Window switcher"),
-             .shortcut = shortcut,
-             .defaultShortcut = defaultShortcut,
-             .usedBy = [](const PalemShortcut& candidate) -> std::optional<std::string> {
-                 if (candidate == superTab)
-                     return "App switcher";
-                 return std::nullopt;
-             },
-             .allowing = {altTab},
-             .onChange = [this](const Shortcut& value) { changes_.push_back(value); },
-             .onRecordingChange = [this](bool recording) { recordings_.push_back(recording); }},
-            window_.get());
-        column->addWidget(recorder_);
-        next_ = new QLineEdit(window_.get());
-        column->addWidget(next_);
-        auto* close = new QAction(window_.get());
-        close->setShortcut(QKeySequence(Qt::AltModifier | Qt::Key_W));
-        QObject::connect(close, &QAction::triggered, window_.get(), &QWidget::close);
-        window_->addAction(close);
-        auto* quit = new QAction(window_.get());
-        quit->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_Q));
-        QObject::connect(quit, &QAction::triggered, window_.get(), [this] { ++quits_; });
-        window_->addAction(quit);
-        window_->show();
-        window_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        host_.reset();
+        host_ = std::make_unique<testing::RecorderWindow>(PalemShortcutRecorder::Configuration{
+            .label = QStringLiteral("Window switcher"),
+            .shortcut = shortcut,
+            .defaultShortcut = defaultShortcut,
+            .usedBy = [](const PalemShortcut& candidate) -> std::optional<std::string> {
+                if (candidate == superTab)
+                    return "App switcher";
+                return std::nullopt;
+            },
+            .allowing = {altTab}});
+        host_->window->show();
+        host_->window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host_->window.get()));
         settle();
     }
 
-    PalemShortcutCaptureView& capture() const { return recorder_->capture(); }
-    const PalemShortcutRecorderModel& model() const { return recorder_->model(); }
+    PalemShortcutCaptureView& capture() const { return host_->recorder->capture(); }
+    const PalemShortcutRecorderModel& model() const { return host_->recorder->model(); }
 
     // The path of a press from the window system: the window's shortcuts first, then the
     // focused widget, with the key's native code.
     void press(const NativeKey& key, Qt::KeyboardModifiers held = {}, bool repeat = false) {
-        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : window_.get();
+        QWidget* focus =
+            QApplication::focusWidget() ? QApplication::focusWidget() : host_->window.get();
         if (qt_sendShortcutOverrideEvent(focus, 0, key.qtKey, held, key.text, repeat))
             return settle();
         QKeyEvent event(QEvent::KeyPress, key.qtKey, held, key.scanCode, 0, 0, key.text, repeat);
@@ -114,7 +95,8 @@ protected:
         settle();
     }
     void release(const NativeKey& key, Qt::KeyboardModifiers held = {}) {
-        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : window_.get();
+        QWidget* focus =
+            QApplication::focusWidget() ? QApplication::focusWidget() : host_->window.get();
         QKeyEvent event(QEvent::KeyRelease, key.qtKey, held, key.scanCode, 0, 0, key.text);
         QApplication::sendEvent(focus, &event);
         settle();
@@ -128,12 +110,7 @@ protected:
 
     std::vector<QString> caps() const { return capture().keycaps(); }
 
-    std::unique_ptr<QWidget> window_;
-    PalemShortcutRecorder* recorder_ = nullptr;
-    QLineEdit* next_ = nullptr;
-    std::vector<Shortcut> changes_;
-    std::vector<bool> recordings_;
-    int quits_ = 0;
+    std::unique_ptr<testing::RecorderWindow> host_;
 };
 
 TEST_F(RecorderTest, ClickRecordsWithPlaceholderHintAndFocus) {
@@ -145,54 +122,54 @@ TEST_F(RecorderTest, ClickRecordsWithPlaceholderHintAndFocus) {
     EXPECT_TRUE(capture().hasFocus());
     EXPECT_TRUE(caps().empty());
     EXPECT_EQ(capture().placeholder(), "Type shortcut");
-    EXPECT_EQ(recorder_->noteText(), "Esc to cancel · Backspace to clear");
-    EXPECT_EQ(recordings_, std::vector<bool>{true});
+    EXPECT_EQ(host_->recorder->noteText(), "Esc to cancel · Backspace to clear");
+    EXPECT_EQ(host_->recordings, std::vector<bool>{true});
 }
 
 TEST_F(RecorderTest, ReservedShowsDangerAndTheWindowStaysOpen) {
     build(std::nullopt);
     // Without a recording the window's own shortcut answers: the harness is real.
     press(key::w, Qt::AltModifier);
-    ASSERT_FALSE(window_->isVisible());
+    ASSERT_FALSE(host_->window->isVisible());
     build(std::nullopt);
     clickField();
     press(key::alt, Qt::NoModifier);
     EXPECT_EQ(caps(), std::vector<QString>{"Alt"});
     press(key::w, Qt::AltModifier);
-    EXPECT_TRUE(window_->isVisible());
+    EXPECT_TRUE(host_->window->isVisible());
     EXPECT_TRUE(model().isRecording());
-    EXPECT_EQ(recorder_->noteText(), "Alt+W closes windows. Try another.");
-    EXPECT_EQ(recorder_->noteSymbol(), "exclamationmark.circle");
+    EXPECT_EQ(host_->recorder->noteText(), "Alt+W closes windows. Try another.");
+    EXPECT_EQ(host_->recorder->noteSymbol(), "exclamationmark.circle");
     EXPECT_EQ(caps(), (std::vector<QString>{"Alt", "W"}));
     // Let go: the refusal stays on screen.
     release(key::w, Qt::AltModifier);
     release(key::alt, Qt::AltModifier);
-    EXPECT_EQ(recorder_->noteText(), "Alt+W closes windows. Try another.");
-    EXPECT_TRUE(changes_.empty());
+    EXPECT_EQ(host_->recorder->noteText(), "Alt+W closes windows. Try another.");
+    EXPECT_TRUE(host_->changes.empty());
 }
 
 TEST_F(RecorderTest, WindowShortcutIsRecordedNotAnswered) {
     build(altTab);
     clickField();
     press(key::q, Qt::ControlModifier);
-    EXPECT_EQ(quits_, 0);
+    EXPECT_EQ(host_->quits, 0);
     EXPECT_FALSE(model().isRecording());
     const PalemShortcut ctrlQ{.keyCode = qCode, .modifiers = Modifiers::control};
-    EXPECT_EQ(changes_, std::vector<Shortcut>{ctrlQ});
+    EXPECT_EQ(host_->changes, std::vector<Shortcut>{ctrlQ});
     EXPECT_EQ(caps(), (std::vector<QString>{"Ctrl", "Q"}));
     // Recorded, the window's shortcut answers again.
     press(key::q, Qt::ControlModifier);
-    EXPECT_EQ(quits_, 1);
+    EXPECT_EQ(host_->quits, 1);
 }
 
 TEST_F(RecorderTest, NeedsModifierWarnsAndHeldModifiersShowLive) {
     build(std::nullopt);
     clickField();
     press(key::q);
-    EXPECT_EQ(recorder_->noteText(), "Add Ctrl, Alt or Super");
-    EXPECT_EQ(recorder_->noteSymbol(), "exclamationmark.triangle");
+    EXPECT_EQ(host_->recorder->noteText(), "Add Ctrl, Alt or Super");
+    EXPECT_EQ(host_->recorder->noteSymbol(), "exclamationmark.triangle");
     press(key::control);
-    EXPECT_EQ(recorder_->noteText(), "Esc to cancel · Backspace to clear");
+    EXPECT_EQ(host_->recorder->noteText(), "Esc to cancel · Backspace to clear");
     press(key::super, Qt::ControlModifier);
     EXPECT_EQ(caps(), (std::vector<QString>{"Ctrl", "Super"}));
     release(key::control, Qt::ControlModifier | Qt::MetaModifier);
@@ -206,8 +183,8 @@ TEST_F(RecorderTest, TakenNamesTheOwner) {
     build(altTab);
     clickField();
     press(key::tab, Qt::MetaModifier);
-    EXPECT_EQ(recorder_->noteText(), "Already used by App switcher. Try another.");
-    EXPECT_EQ(recorder_->noteSymbol(), "exclamationmark.circle");
+    EXPECT_EQ(host_->recorder->noteText(), "Already used by App switcher. Try another.");
+    EXPECT_EQ(host_->recorder->noteSymbol(), "exclamationmark.circle");
 }
 
 TEST_F(RecorderTest, TabEndsRecordingAndMovesTheFocus) {
@@ -215,9 +192,9 @@ TEST_F(RecorderTest, TabEndsRecordingAndMovesTheFocus) {
     clickField();
     press(key::tab);
     EXPECT_FALSE(model().isRecording());
-    EXPECT_TRUE(next_->hasFocus());
+    EXPECT_TRUE(host_->next->hasFocus());
     EXPECT_EQ(model().shortcut(), altTab);
-    EXPECT_TRUE(changes_.empty());
+    EXPECT_TRUE(host_->changes.empty());
 }
 
 TEST_F(RecorderTest, ShiftTabIsAnAttempt) {
@@ -226,7 +203,7 @@ TEST_F(RecorderTest, ShiftTabIsAnAttempt) {
     press(key::backtab, Qt::ShiftModifier);
     EXPECT_TRUE(model().isRecording());
     EXPECT_TRUE(capture().hasFocus());
-    EXPECT_EQ(recorder_->noteText(), "Add Ctrl, Alt or Super");
+    EXPECT_EQ(host_->recorder->noteText(), "Add Ctrl, Alt or Super");
 }
 
 TEST_F(RecorderTest, EscapeCancelsAndBackspaceClears) {
@@ -240,7 +217,7 @@ TEST_F(RecorderTest, EscapeCancelsAndBackspaceClears) {
     ASSERT_TRUE(model().isRecording());
     press(key::backspace);
     EXPECT_FALSE(model().isRecording());
-    EXPECT_EQ(changes_, std::vector<Shortcut>{std::nullopt});
+    EXPECT_EQ(host_->changes, std::vector<Shortcut>{std::nullopt});
     EXPECT_EQ(capture().placeholder(), "Record shortcut");
 }
 
@@ -255,7 +232,7 @@ TEST_F(RecorderTest, DeactivatingTheWindowCancels) {
     settle();
     EXPECT_FALSE(model().isRecording());
     EXPECT_EQ(model().shortcut(), altTab);
-    EXPECT_EQ(recordings_, (std::vector<bool>{true, false}));
+    EXPECT_EQ(host_->recordings, (std::vector<bool>{true, false}));
     EXPECT_EQ(caps(), (std::vector<QString>{"Alt", "Tab"}));
 }
 
@@ -264,15 +241,15 @@ TEST_F(RecorderTest, DeactivatingTheWindowCancels) {
 TEST_F(RecorderTest, ClosingWhileRecordingEndsTheRecording) {
     build(altTab);
     clickField();
-    delete recorder_;
-    EXPECT_EQ(recordings_, (std::vector<bool>{true, false}));
-    EXPECT_TRUE(changes_.empty());
+    delete host_->recorder;
+    EXPECT_EQ(host_->recordings, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(host_->changes.empty());
 }
 
 TEST_F(RecorderTest, ClickingAnotherControlCancels) {
     build(altTab);
     clickField();
-    next_->setFocus(Qt::MouseFocusReason);
+    host_->next->setFocus(Qt::MouseFocusReason);
     settle();
     EXPECT_FALSE(model().isRecording());
 }
@@ -319,38 +296,38 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RecorderTest, ClearAndResetShowAsTheShortcutStands) {
     build(altTab);
-    EXPECT_TRUE(recorder_->clearButton().isVisibleTo(window_.get()));
-    EXPECT_FALSE(recorder_->resetButton().isVisibleTo(window_.get()));
-    EXPECT_EQ(recorder_->clearButton().accessibleName(), "Clear shortcut");
-    QTest::mouseClick(&recorder_->clearButton(), Qt::LeftButton);
+    EXPECT_TRUE(host_->recorder->clearButton().isVisibleTo(host_->window.get()));
+    EXPECT_FALSE(host_->recorder->resetButton().isVisibleTo(host_->window.get()));
+    EXPECT_EQ(host_->recorder->clearButton().accessibleName(), "Clear shortcut");
+    QTest::mouseClick(&host_->recorder->clearButton(), Qt::LeftButton);
     settle();
-    EXPECT_EQ(changes_, std::vector<Shortcut>{std::nullopt});
-    EXPECT_FALSE(recorder_->clearButton().isVisibleTo(window_.get()));
-    ASSERT_TRUE(recorder_->resetButton().isVisibleTo(window_.get()));
-    EXPECT_EQ(recorder_->resetButton().text(), "Reset to Alt+Tab");
+    EXPECT_EQ(host_->changes, std::vector<Shortcut>{std::nullopt});
+    EXPECT_FALSE(host_->recorder->clearButton().isVisibleTo(host_->window.get()));
+    ASSERT_TRUE(host_->recorder->resetButton().isVisibleTo(host_->window.get()));
+    EXPECT_EQ(host_->recorder->resetButton().text(), "Reset to Alt+Tab");
     clickField();
-    EXPECT_FALSE(recorder_->resetButton().isVisibleTo(window_.get()));
-    EXPECT_FALSE(recorder_->clearButton().isVisibleTo(window_.get()));
+    EXPECT_FALSE(host_->recorder->resetButton().isVisibleTo(host_->window.get()));
+    EXPECT_FALSE(host_->recorder->clearButton().isVisibleTo(host_->window.get()));
     press(key::escape);
-    QTest::mouseClick(&recorder_->resetButton(), Qt::LeftButton);
+    QTest::mouseClick(&host_->recorder->resetButton(), Qt::LeftButton);
     settle();
-    EXPECT_EQ(changes_, (std::vector<Shortcut>{std::nullopt, altTab}));
-    EXPECT_FALSE(recorder_->resetButton().isVisibleTo(window_.get()));
+    EXPECT_EQ(host_->changes, (std::vector<Shortcut>{std::nullopt, altTab}));
+    EXPECT_FALSE(host_->recorder->resetButton().isVisibleTo(host_->window.get()));
 }
 
 TEST_F(RecorderTest, NoDefaultNoReset) {
     build(superTab, std::nullopt);
-    recorder_->setShortcut(std::nullopt);
+    host_->recorder->setShortcut(std::nullopt);
     settle();
-    EXPECT_FALSE(recorder_->resetButton().isVisibleTo(window_.get()));
+    EXPECT_FALSE(host_->recorder->resetButton().isVisibleTo(host_->window.get()));
 }
 
 TEST_F(RecorderTest, SettingFromOutsideShowsWithoutTelling) {
     build(altTab);
-    recorder_->setShortcut(superTab);
+    host_->recorder->setShortcut(superTab);
     settle();
     EXPECT_EQ(caps(), (std::vector<QString>{"Super", "Tab"}));
-    EXPECT_TRUE(changes_.empty());
+    EXPECT_TRUE(host_->changes.empty());
 }
 
 TEST_F(RecorderTest, ScreenReaderReadsAButtonWithValueAndHelp) {
@@ -361,7 +338,7 @@ TEST_F(RecorderTest, ScreenReaderReadsAButtonWithValueAndHelp) {
     EXPECT_EQ(field->text(QAccessible::Name), "Window switcher");
     EXPECT_EQ(field->text(QAccessible::Value), "No shortcut");
     EXPECT_EQ(field->text(QAccessible::Description), "Press Enter to record a shortcut.");
-    recorder_->setShortcut(superTab);
+    host_->recorder->setShortcut(superTab);
     EXPECT_EQ(field->text(QAccessible::Value), "Super Tab");
     ASSERT_NE(field->actionInterface(), nullptr);
     field->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
@@ -396,7 +373,7 @@ TEST_P(OddKeyTest, AnswersOrRefuses) {
     press(row.key, row.held, row.repeat);
     EXPECT_EQ(model().isRecording(), !row.accepted);
     EXPECT_EQ(caps(), row.caps);
-    EXPECT_EQ(changes_.size(), row.accepted ? 1u : 0u);
+    EXPECT_EQ(host_->changes.size(), row.accepted ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -444,7 +421,7 @@ TEST_F(RecorderTest, RepeatAfterAcceptingStartsNothing) {
     press(key::q, Qt::ControlModifier, true);
     press(key::enter, {}, true);
     EXPECT_FALSE(model().isRecording());
-    EXPECT_EQ(changes_.size(), 1u);
+    EXPECT_EQ(host_->changes.size(), 1u);
 }
 
 // A capture left without its model passes every event on.
@@ -487,15 +464,18 @@ TEST_F(RecorderTest, Screenshots) {
             clickField();
         for (const auto& [key, held] : state.keys)
             press(key, held);
-        EXPECT_TRUE(ferrow::testing::saveLightAndDark(
-            *window_, QStringLiteral("PalemShortcutRecorder"), QString::fromLatin1(state.name),
-            [this](AppearanceKind) {
-                // The window grows with the field, as a dialog's layout lets it, once the
-                // field's own layout has taken in the change.
-                settle();
-                window_->adjustSize();
-                settle();
-            }))
+        EXPECT_TRUE(ferrow::testing::saveLightAndDark(*host_->window,
+                                                      QStringLiteral("PalemShortcutRecorder"),
+                                                      QString::fromLatin1(state.name),
+                                                      [this](AppearanceKind) {
+                                                          // The window grows with the field, as a
+                                                          // dialog's layout lets it, once the
+                                                          // field's own layout has taken in the
+                                                          // change.
+                                                          settle();
+                                                          host_->window->adjustSize();
+                                                          settle();
+                                                      }))
             << state.name;
     }
 }

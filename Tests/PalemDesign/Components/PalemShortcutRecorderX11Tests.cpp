@@ -7,6 +7,7 @@
 #include "Helpers/Palem/PalemShortcutRecorderModel.h"
 #include "PalemDesign/Components/PalemShortcutCaptureView.h"
 #include "PalemDesign/Components/PalemShortcutRecorder.h"
+#include "Tests/PalemDesign/Components/RecorderWindow.h"
 #include "Tests/Support/ViewTesting.h"
 #include "Tests/Support/XServer.h"
 #include "TextInputSources/TextInputSources.h"
@@ -58,34 +59,19 @@ protected:
         // The key labels and codes of the server's layout, as the desktop backend installs them.
         textinput::setCurrentKeyboardLayout(std::make_shared<X11KeyboardLayout>(*connection_));
 
-        window_ = std::make_unique<QWidget>();
-        auto* column = new QVBoxLayout(window_.get());
-        recorder_ = new PalemShortcutRecorder(
-            {.label = QStringLiteral("Window switcher"),
-             .shortcut = altTab,
-             .defaultShortcut = altTab,
-             .allowing = {altTab},
-             .onChange = [this](const Shortcut& value) { changes_.push_back(value); }},
-            window_.get());
-        column->addWidget(recorder_);
-        next_ = new QLineEdit(window_.get());
-        column->addWidget(next_);
-        auto* close = new QAction(window_.get());
-        close->setShortcut(QKeySequence(Qt::AltModifier | Qt::Key_W));
-        QObject::connect(close, &QAction::triggered, window_.get(), &QWidget::close);
-        window_->addAction(close);
-        auto* quit = new QAction(window_.get());
-        quit->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_Q));
-        QObject::connect(quit, &QAction::triggered, window_.get(), [this] { ++quits_; });
-        window_->addAction(quit);
-        window_->setGeometry(100, 100, 360, 120);
-        window_->show();
-        window_->activateWindow();
-        ASSERT_TRUE(runUntil([&] { return window_->isActiveWindow(); }))
+        host_ = std::make_unique<testing::RecorderWindow>(
+            PalemShortcutRecorder::Configuration{.label = QStringLiteral("Window switcher"),
+                                                 .shortcut = altTab,
+                                                 .defaultShortcut = altTab,
+                                                 .allowing = {altTab}});
+        host_->window->setGeometry(100, 100, 360, 120);
+        host_->window->show();
+        host_->window->activateWindow();
+        ASSERT_TRUE(runUntil([&] { return host_->window->isActiveWindow(); }))
             << "the window did not become active";
     }
     void TearDown() override {
-        window_.reset();
+        host_.reset();
         textinput::setCurrentKeyboardLayout(nullptr);
         connection_.reset();
         if (server_ && server_->isRunning())
@@ -113,43 +99,41 @@ protected:
     // The field has the window's first focus; Enter on it records. (A click is driven
     // offscreen: under this server and window manager xdotool's button presses never reach Qt.)
     void startRecording() {
-        recorder_->capture().setFocus();
-        ASSERT_TRUE(runUntil([&] { return recorder_->capture().hasFocus(); }));
+        host_->recorder->capture().setFocus();
+        ASSERT_TRUE(runUntil([&] { return host_->recorder->capture().hasFocus(); }));
         xdotool("key Return");
         ASSERT_TRUE(runUntil([&] { return model().isRecording(); })) << "no recording";
     }
-    const PalemShortcutRecorderModel& model() const { return recorder_->model(); }
-    Caps caps() const { return recorder_->capture().keycaps(); }
+    const PalemShortcutRecorderModel& model() const { return host_->recorder->model(); }
+    Caps caps() const { return host_->recorder->capture().keycaps(); }
 
     const ferrow::testing::XServer* server_ = nullptr;
     ferrow::platform::ContinuousClock clock_;
     ferrow::platform::MainQueue queue_{clock_};
     std::unique_ptr<XConnection> connection_;
-    std::unique_ptr<QWidget> window_;
-    PalemShortcutRecorder* recorder_ = nullptr;
-    QLineEdit* next_ = nullptr;
-    std::vector<Shortcut> changes_;
-    int quits_ = 0;
+    std::unique_ptr<testing::RecorderWindow> host_;
 };
 
 TEST_F(RecorderX11Test, EnterRecordsAndReservedKeepsTheWindowOpen) {
     startRecording();
-    EXPECT_TRUE(runUntil([&] { return recorder_->capture().placeholder() == "Type shortcut"; }));
-    EXPECT_EQ(recorder_->noteText(), "Esc to cancel · Backspace to clear");
-    EXPECT_TRUE(recorder_->capture().hasFocus());
+    EXPECT_TRUE(
+        runUntil([&] { return host_->recorder->capture().placeholder() == "Type shortcut"; }));
+    EXPECT_EQ(host_->recorder->noteText(), "Esc to cancel · Backspace to clear");
+    EXPECT_TRUE(host_->recorder->capture().hasFocus());
     xdotool("key alt+w");
-    ASSERT_TRUE(runUntil([&] { return !recorder_->noteText().startsWith("Esc"); }));
-    EXPECT_EQ(recorder_->noteText(), "Alt+W closes windows. Try another.");
+    ASSERT_TRUE(runUntil([&] { return !host_->recorder->noteText().startsWith("Esc"); }));
+    EXPECT_EQ(host_->recorder->noteText(), "Alt+W closes windows. Try another.");
     settle();
-    EXPECT_TRUE(window_->isVisible());
+    EXPECT_TRUE(host_->window->isVisible());
     EXPECT_TRUE(model().isRecording());
 
     // Ctrl+Q would count a quit; it is recorded instead.
     xdotool("key ctrl+q");
     ASSERT_TRUE(runUntil([&] { return !model().isRecording(); }));
-    EXPECT_EQ(quits_, 0);
-    EXPECT_EQ(changes_, (std::vector<Shortcut>{
-                            PalemShortcut{.keyCode = qCode, .modifiers = Modifiers::control}}));
+    EXPECT_EQ(host_->quits, 0);
+    EXPECT_EQ(
+        host_->changes,
+        (std::vector<Shortcut>{PalemShortcut{.keyCode = qCode, .modifiers = Modifiers::control}}));
     EXPECT_TRUE(runUntil([&] { return caps() == Caps{"Ctrl", "Q"}; }));
 }
 
@@ -167,7 +151,7 @@ TEST_F(RecorderX11Test, TabEndsRecordingAndMovesTheFocus) {
     startRecording();
     xdotool("key Tab");
     ASSERT_TRUE(runUntil([&] { return !model().isRecording(); }));
-    EXPECT_TRUE(runUntil([&] { return next_->hasFocus(); }));
+    EXPECT_TRUE(runUntil([&] { return host_->next->hasFocus(); }));
     EXPECT_EQ(model().shortcut(), altTab);
 }
 
@@ -179,7 +163,7 @@ TEST_F(RecorderX11Test, ActivatingAnotherWindowCancels) {
     other.activateWindow();
     EXPECT_TRUE(runUntil([&] { return !model().isRecording(); }));
     EXPECT_EQ(model().shortcut(), altTab);
-    EXPECT_TRUE(changes_.empty());
+    EXPECT_TRUE(host_->changes.empty());
 }
 
 // The keycaps name what the keys of the layout in use type, and the reserved combinations
@@ -190,15 +174,17 @@ TEST_F(RecorderX11Test, LayoutSwitchWhileRecordingShowsTheNewLabels) {
     ASSERT_TRUE(runUntil([] { return PalemKeyLabels::label(zCode) == "Y"; }));
     // The key where a US keyboard has Z types y here.
     xdotool("key alt+y");
-    ASSERT_TRUE(runUntil([&] { return !model().isRecording(); })) << recorder_->noteText();
+    ASSERT_TRUE(runUntil([&] { return !model().isRecording(); })) << host_->recorder->noteText();
     EXPECT_TRUE(runUntil([&] { return caps() == Caps{"Alt", "Y"}; }));
-    EXPECT_EQ(changes_, (std::vector<Shortcut>{
-                            PalemShortcut{.keyCode = zCode, .modifiers = Modifiers::command}}));
+    EXPECT_EQ(
+        host_->changes,
+        (std::vector<Shortcut>{PalemShortcut{.keyCode = zCode, .modifiers = Modifiers::command}}));
     // And z is where a US keyboard has Y: Alt+Z undoes, by its label.
     startRecording();
     xdotool("key alt+z");
-    EXPECT_TRUE(runUntil([&] { return recorder_->noteText() == "Alt+Z undoes. Try another."; }))
-        << recorder_->noteText();
+    EXPECT_TRUE(runUntil([&] {
+        return host_->recorder->noteText() == "Alt+Z undoes. Try another.";
+    })) << host_->recorder->noteText();
 }
 
 TEST_F(RecorderX11Test, DeadKeyAltGrAndRepeatsGetAnAnswer) {
@@ -207,18 +193,18 @@ TEST_F(RecorderX11Test, DeadKeyAltGrAndRepeatsGetAnAnswer) {
     startRecording();
     // AltGr only changes what Q types: a key without a modifier.
     xdotool("key ISO_Level3_Shift+q");
-    EXPECT_TRUE(runUntil([&] { return recorder_->noteText() == "Add Ctrl, Alt or Super"; }))
-        << recorder_->noteText();
+    EXPECT_TRUE(runUntil([&] { return host_->recorder->noteText() == "Add Ctrl, Alt or Super"; }))
+        << host_->recorder->noteText();
     EXPECT_TRUE(runUntil([&] { return caps() == Caps{"Q"}; }));
     // A held key repeats; the recording stays with the one attempt.
     xdotool("keydown q sleep 0.8 keyup q");
     settle();
     EXPECT_TRUE(model().isRecording());
-    EXPECT_EQ(recorder_->noteText(), "Add Ctrl, Alt or Super");
+    EXPECT_EQ(host_->recorder->noteText(), "Add Ctrl, Alt or Super");
     // A dead circumflex: xdotool finds it first with AltGr on the key labelled Ä. The key is
     // recorded by its label, AltGr dropped as above, and nothing is composed.
     xdotool("key ctrl+dead_circumflex");
-    ASSERT_TRUE(runUntil([&] { return !model().isRecording(); })) << recorder_->noteText();
+    ASSERT_TRUE(runUntil([&] { return !model().isRecording(); })) << host_->recorder->noteText();
     EXPECT_TRUE(runUntil([&] {
         return caps() == Caps{"Ctrl", "Ä"};
     })) << (caps().empty() ? QString() : caps().back());
