@@ -62,8 +62,10 @@ public:
             return;
         setText(title);
         const QFontMetrics metrics(Font::caption());
-        setFixedSize(symbolSize + Spacing::space4 + metrics.horizontalAdvance(title),
-                     std::max(symbolSize, metrics.height()));
+        // Room around the content for the focus outline.
+        setFixedSize(2 * Spacing::space2 + symbolSize + Spacing::space4 +
+                         metrics.horizontalAdvance(title),
+                     std::max(symbolSize, metrics.height()) + 2 * Spacing::space2);
         update();
     }
 
@@ -72,12 +74,13 @@ protected:
         QPainter painter(this);
         beginButtonPaint(painter, *this);
         const QColor color = accent().resolved(*this);
+        const int left = Spacing::space2;
         SystemSymbol::draw(painter,
-                           QRectF(0, (height() - symbolSize) / 2.0, symbolSize, symbolSize),
+                           QRectF(left, (height() - symbolSize) / 2.0, symbolSize, symbolSize),
                            "arrow.uturn.backward", color);
         painter.setFont(Font::caption());
         painter.setPen(color);
-        const int x = symbolSize + Spacing::space4;
+        const int x = left + symbolSize + Spacing::space4;
         painter.drawText(QRect(x, 0, width() - x, height()),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
         if (hasFocus()) {
