@@ -1,6 +1,7 @@
 // The glow around a large window: its first show (the window, its buffer, the blurred piece and
 // the first paint) and a repeated show of the same size and colour, as while choosing.
 #include "Views/Highlight/GlowOverlay.h"
+#include "bench/OffscreenApplication.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -11,16 +12,7 @@
 namespace {
 
 void ensureApplication() {
-    // Never destroyed: Qt's own statics may already be gone when exit handlers run.
-    [[maybe_unused]] static QApplication* application = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        // The offscreen platform warns on every raise.
-        qputenv("QT_LOGGING_RULES", "default.warning=false");
-        static int argc = 1;
-        static char name[] = "GlowBench";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
+    ferrow::bench::ensureOffscreenApplication("GlowBench");
 }
 
 ferrow::WindowOutline largeWindow() {

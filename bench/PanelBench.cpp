@@ -20,6 +20,7 @@
 #include "Views/Switcher/SwitcherPanel.h"
 #include "Views/Switcher/SwitcherView.h"
 #include "bench/HeavyDesktop.h"
+#include "bench/OffscreenApplication.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -40,15 +41,7 @@ using namespace ferrow;
 using Clock = std::chrono::steady_clock;
 
 void ensureApplication() {
-    // Never destroyed: Qt's own statics may already be gone when exit handlers run.
-    [[maybe_unused]] static QApplication* application = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("QT_LOGGING_RULES", "default.warning=false");
-        static int argc = 1;
-        static char name[] = "PanelBench";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
+    ferrow::bench::ensureOffscreenApplication("PanelBench");
 }
 
 // Counts the paints that reach the panel's root view, its list rows and its preview tiles.

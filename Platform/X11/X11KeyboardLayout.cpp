@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace ferrow::platform::x11 {
 
@@ -86,6 +87,24 @@ std::optional<std::string> X11KeyboardLayout::displayText(std::uint16_t keyCode)
     const X11KeyboardMap* map = keymap();
     auto keysym = map ? map->keysym(keyCode, group_.load()) : keys::keysym(keyCode);
     return keysym ? printable(*keysym) : std::nullopt;
+}
+
+std::optional<std::uint16_t> X11KeyboardLayout::virtualKeyCode(std::uint32_t nativeKeyCode) const {
+    // An X key code is a byte.
+    if (nativeKeyCode > 255)
+        return std::nullopt;
+    std::lock_guard lock(mutex_);
+    const X11KeyboardMap* map = connection_ ? keymap() : usKeymap();
+    return map ? map->virtualKeyCode(static_cast<xcb_keycode_t>(nativeKeyCode)) : std::nullopt;
+}
+
+const X11KeyboardMap* X11KeyboardLayout::usKeymap() const {
+    if (std::exchange(usKeymapTried_, true))
+        return keymap_.get();
+    context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    if (context_)
+        keymap_ = X11KeyboardMap::compileUS(context_);
+    return keymap_.get();
 }
 
 const X11KeyboardMap* X11KeyboardLayout::keymap() const {

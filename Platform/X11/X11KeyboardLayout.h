@@ -22,7 +22,8 @@ class XConnection;
 // follows the server's notices, so a switch of layout shows as soon as the notice is in.
 class X11KeyboardLayout final : public textinput::KeyboardLayout {
 public:
-    // Without a server: a US PC keyboard's characters.
+    // Without a server: a US PC keyboard's characters, and the key codes of the evdev driver
+    // that X servers use on Linux.
     X11KeyboardLayout();
     // The connection must outlive the layout. Make and destroy on the main thread.
     explicit X11KeyboardLayout(XConnection& connection);
@@ -31,16 +32,20 @@ public:
     ~X11KeyboardLayout() override;
 
     std::optional<std::string> displayText(std::uint16_t keyCode) const override;
+    std::optional<std::uint16_t> virtualKeyCode(std::uint32_t nativeKeyCode) const override;
 
 private:
     // Under mutex_; null when the server has no keymap to give.
     const X11KeyboardMap* keymap() const;
+    // Under mutex_; the serverless keymap, compiled on first use.
+    const X11KeyboardMap* usKeymap() const;
     void readGroup() const;
 
     XConnection* connection_ = nullptr;
     std::uint64_t watcherID_ = 0;
     std::optional<X11KeyboardMap::Extension> extension_;
-    xkb_context* context_ = nullptr;
+    mutable xkb_context* context_ = nullptr;
+    mutable bool usKeymapTried_ = false;
     mutable std::mutex mutex_;
     mutable std::unique_ptr<X11KeyboardMap> keymap_;
     mutable std::atomic<bool> mappingChanged_{true};

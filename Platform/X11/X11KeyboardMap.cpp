@@ -61,6 +61,15 @@ std::unique_ptr<X11KeyboardMap> X11KeyboardMap::read(xcb_connection_t* connectio
     return std::unique_ptr<X11KeyboardMap>(new X11KeyboardMap(keymap));
 }
 
+std::unique_ptr<X11KeyboardMap> X11KeyboardMap::compileUS(xkb_context* context) {
+    const xkb_rule_names names{
+        .rules = "evdev", .model = "pc105", .layout = "us", .variant = "", .options = ""};
+    auto* keymap = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    if (!keymap)
+        return nullptr;
+    return std::unique_ptr<X11KeyboardMap>(new X11KeyboardMap(keymap));
+}
+
 X11KeyboardMap::X11KeyboardMap(xkb_keymap* keymap) : keymap_(keymap) {
     // Virtual key codes fit in a byte; the table holds fewer than that.
     for (std::uint16_t code = 0; code < 256; ++code) {

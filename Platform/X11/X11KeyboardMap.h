@@ -34,6 +34,9 @@ public:
     // The keymap the server holds now; null when it cannot be read.
     static std::unique_ptr<X11KeyboardMap> read(xcb_connection_t* connection, xkb_context* context,
                                                 const Extension& extension);
+    // A US PC keyboard's keymap on the evdev key codes, compiled without a server; null when
+    // the keyboard descriptions are not installed.
+    static std::unique_ptr<X11KeyboardMap> compileUS(xkb_context* context);
     X11KeyboardMap(const X11KeyboardMap&) = delete;
     X11KeyboardMap& operator=(const X11KeyboardMap&) = delete;
     ~X11KeyboardMap();

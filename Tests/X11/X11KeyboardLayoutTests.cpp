@@ -85,6 +85,34 @@ TEST_F(X11KeyboardLayoutTest, SwitchOfGroupShowsAtOnce) {
     EXPECT_TRUE(becomes(qKey, "Й"));
 }
 
+// The server's key code of a key is found by its name, so it stands for the same code under every
+// layout; a key without a code of ours is none.
+TEST_F(X11KeyboardLayoutTest, NativeKeyCodesNameThePhysicalKey) {
+    switchLayout("de");
+    ASSERT_TRUE(becomes(zKey, "Y"));
+    const auto layout = textinput::copyCurrentASCIICapableKeyboardLayout();
+    const auto nativeZ = std::stoul(server_.output("xmodmap -pke | awk '$4 == \"y\" {print $2}'"));
+    EXPECT_EQ(layout->virtualKeyCode(static_cast<std::uint32_t>(nativeZ)), zKey);
+    EXPECT_EQ(layout->virtualKeyCode(0), std::nullopt);
+    EXPECT_EQ(layout->virtualKeyCode(256), std::nullopt);
+}
+
+struct NativeKeyRow {
+    std::uint32_t nativeKeyCode;
+    std::optional<std::uint16_t> keyCode;
+};
+
+// Without a server the codes are the evdev driver's, which X servers on Linux use.
+TEST(X11KeyboardLayoutWithoutServer, NativeKeyCodesAreEvdevs) {
+    const X11KeyboardLayout layout;
+    for (const auto& row :
+         {NativeKeyRow{24, qKey}, NativeKeyRow{49, graveKey}, NativeKeyRow{23, std::uint16_t{48}},
+          NativeKeyRow{9, std::uint16_t{53}}, NativeKeyRow{64, std::uint16_t{55}},
+          // Mute has no code of ours; a code above a byte is no X key.
+          NativeKeyRow{121, std::nullopt}, NativeKeyRow{0x10000, std::nullopt}})
+        EXPECT_EQ(layout.virtualKeyCode(row.nativeKeyCode), row.keyCode) << row.nativeKeyCode;
+}
+
 struct LayoutLabelRow {
     std::string layout;
     std::uint16_t keyCode;

@@ -78,13 +78,21 @@ std::string PalemShortcut::Modifiers::compactDescription() const {
 }
 
 std::vector<std::string> PalemShortcut::keycaps() const {
+    return keycaps(PalemKeyLabels::label(keyCode));
+}
+
+std::vector<std::string> PalemShortcut::keycaps(const std::string& keyLabel) const {
     auto caps = modifiers.keycaps();
-    caps.push_back(PalemKeyLabels::label(keyCode));
+    caps.push_back(keyLabel);
     return caps;
 }
 
 std::string PalemShortcut::compactDescription() const {
-    return joined(keycaps(), compactSeparator);
+    return compactDescription(PalemKeyLabels::label(keyCode));
+}
+
+std::string PalemShortcut::compactDescription(const std::string& keyLabel) const {
+    return joined(keycaps(keyLabel), compactSeparator);
 }
 
 std::string PalemShortcut::spokenDescription() const {

@@ -81,6 +81,9 @@ struct PalemShortcut {
     std::string compactDescription() const;
     // For a screen reader, the words with spaces: "Alt Shift Tab", "Super Left Arrow".
     std::string spokenDescription() const;
+    // The first two with the key's label given, for a caller that labels keys its own way.
+    std::vector<std::string> keycaps(const std::string& keyLabel) const;
+    std::string compactDescription(const std::string& keyLabel) const;
 
     friend bool operator==(const PalemShortcut&, const PalemShortcut&) = default;
 };

@@ -1,5 +1,6 @@
 #include "Views/Switcher/SwitcherPanel.h"
 
+#include "PalemDesign/Utilities/QtKeyModifiers.h"
 #include "Views/Highlight/OverlayWindowSystem.h"
 #include "Views/Switcher/SwitcherView.h"
 #include "X11/X11Keys.h"
@@ -43,18 +44,6 @@ constexpr std::array qtKeyTable{
     QtKeyRow{Qt::Key_F7, XKB_KEY_F7},         QtKeyRow{Qt::Key_F8, XKB_KEY_F8},
     QtKeyRow{Qt::Key_F9, XKB_KEY_F9},         QtKeyRow{Qt::Key_F10, XKB_KEY_F10},
     QtKeyRow{Qt::Key_F11, XKB_KEY_F11},       QtKeyRow{Qt::Key_F12, XKB_KEY_F12},
-};
-
-struct QtModifierRow {
-    Qt::KeyboardModifier qt;
-    ModifierSet modifier;
-};
-
-constexpr std::array qtModifierTable{
-    QtModifierRow{Qt::AltModifier, ModifierSet::command},
-    QtModifierRow{Qt::MetaModifier, ModifierSet::option},
-    QtModifierRow{Qt::ControlModifier, ModifierSet::control},
-    QtModifierRow{Qt::ShiftModifier, ModifierSet::shift},
 };
 
 std::optional<std::uint32_t> keysymOf(int key, Qt::KeyboardModifiers modifiers) {
@@ -145,11 +134,9 @@ std::optional<KeyStroke> SwitcherPanel::keyStroke(const QKeyEvent& event) {
     const auto code = keysym ? platform::x11::keys::keyCode(*keysym) : std::nullopt;
     if (!code)
         return std::nullopt;
-    KeyStroke stroke{*code, {}, event.isAutoRepeat()};
-    for (const auto& row : qtModifierTable)
-        if (event.modifiers().testFlag(row.qt))
-            stroke.modifiers.insert(row.modifier);
-    return stroke;
+    // The design library's modifiers have the same bits.
+    const ModifierSet modifiers(palem::modifiersOf(event.modifiers()).rawValue);
+    return KeyStroke{.keyCode = *code, .modifiers = modifiers, .isRepeat = event.isAutoRepeat()};
 }
 
 void SwitcherPanel::resizeEvent(QResizeEvent* event) {
