@@ -17,6 +17,7 @@
 #include <cstring>
 #include <random>
 #include <system_error>
+#include <utility>
 
 namespace palem::engine {
 
@@ -90,8 +91,8 @@ struct UpdateEngine::Job {
 
 void UpdateEngine::Job::run(Shared& shared) const {
     auto origin = this->origin;
+    // A check that fails leaves an update staged earlier as it is.
     auto fail = [&](std::int64_t code, std::string description, bool endedCheck) {
-        removeQuietly(staging);
         shared.report([=](UpdateEngine& engine) {
             engine.delegate_.failed({code, description}, origin, endedCheck);
         });
@@ -322,8 +323,12 @@ void UpdateEngine::check(CheckOrigin origin) {
         delegate_.failed(*startFailure_, origin, false);
         return;
     }
-    if (busy_)
+    if (busy_) {
+        // The user is answered once the work under way is done.
+        if (origin == CheckOrigin::user)
+            userCheckWaiting_ = true;
         return;
+    }
     busy_ = true;
     if (nextCheck_)
         nextCheck_->cancel();
@@ -354,7 +359,10 @@ void UpdateEngine::check(CheckOrigin origin) {
 void UpdateEngine::jobEnded() {
     busy_ = false;
     lastAttempt_ = environment_.now();
-    scheduleNext();
+    if (std::exchange(userCheckWaiting_, false))
+        check(CheckOrigin::user);
+    else
+        scheduleNext();
 }
 
 void UpdateEngine::lastCheckTime(Date when) {

@@ -1,4 +1,5 @@
 #include "Helpers/Updater/Engine/UpdateEngine.h"
+#include "Helpers/Updater/FrameworkUpdaterService.h"
 #include "Tests/Support/ChildProcess.h"
 #include "Tests/Support/UpdateEngineHarness.h"
 
@@ -100,6 +101,24 @@ TEST(UpdateEngineInstall, InstallsNothingWithoutAnAgreedUpdate) {
     EXPECT_EQ(h.adapter->engine().installPendingUpdate(error),
               UpdateEngine::InstallOutcome::nothingPending);
     EXPECT_EQ(runProbe(h.probe), "1.0\n");
+}
+
+TEST(UpdateEngineInstall, AFailedLaterCheckKeepsTheUpdateWaitingForTheQuit) {
+    ProbeInstall h;
+    h.makeAdapter();
+    h.adapter->startUpdater();
+    h.adapter->checkForUpdatesInBackground();
+    ASSERT_TRUE(h.settle());
+    h.server.serve("/ferrow.xml", {404, "", {}, std::nullopt});
+    h.adapter->checkForUpdatesInBackground();
+    ASSERT_TRUE(h.settle());
+    ASSERT_EQ(countOf<UpdaterEvent::Failed>(h.events), 1);
+
+    std::string error;
+    EXPECT_EQ(h.adapter->engine().installPendingUpdate(error),
+              UpdateEngine::InstallOutcome::installed)
+        << error;
+    EXPECT_EQ(runProbe(h.probe), "2.0\n");
 }
 
 TEST(UpdateEngineStart, RemovesAStagingFolderLeftByACrash) {
@@ -284,6 +303,59 @@ TEST(UpdateEngineUserCheck, AStagedUpdateIsOfferedAgainWithoutASecondDownload) {
     EXPECT_EQ(presenter->shown, (std::vector<std::string>{"update 2.0", "update 2.0"}));
     EXPECT_EQ(h.server.requestCount("/ferrow-2.0.tar.gz"), 1);
     EXPECT_EQ(countOf<UpdaterEvent::DownloadStarted>(h.events), 1);
+}
+
+TEST(UpdateEngineUserCheck, AskedDuringABackgroundCheckIsAnsweredAfterIt) {
+    UpdateEngineHarness h;
+    h.publish("2.0", UpdateEngineHarness::updateArchive("2.0"));
+    auto presenter = std::make_shared<AnsweringPresenter>(Choice::installOnQuit);
+    h.makeAdapter(presenter);
+    h.adapter->startUpdater();
+    h.adapter->checkForUpdatesInBackground();
+    h.adapter->checkForUpdates();
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(presenter->shown, std::vector<std::string>{"update 2.0"});
+    EXPECT_EQ(countOf<UpdaterEvent::CheckStarted>(h.events), 2);
+    EXPECT_EQ(h.server.requestCount("/ferrow-2.0.tar.gz"), 1);
+}
+
+// The service over this engine: "last checked" moves once an asked-for check has read the
+// feed, and not when it fails.
+TEST(UpdateEngineService, LastCheckedMovesOnlyAfterAReadFeed) {
+    UpdateEngineHarness h;
+    h.server.serve("/ferrow.xml", {500, "", {}, std::nullopt});
+    int clockCalls = 0;
+    palem::FrameworkUpdaterService service(
+        h.configuration, h.defaults,
+        palem::UpdateControllerAdapter::factory(h.configuration, h.environment, nullptr),
+        [&] { return platform::Date::fromSecondsSince1970(++clockCalls); });
+    service.start();
+    service.checkForUpdates();
+    auto settle = [&] {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            h.queue.runPending();
+            auto events = service.events()->take();
+            for (const auto& event : events)
+                h.events.push_back(event);
+            if (!h.events.empty() &&
+                (std::holds_alternative<palem::UpdaterState::Idle>(service.state().value) ||
+                 std::holds_alternative<palem::UpdaterState::Error>(service.state().value)))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    };
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(service.lastCheckedAt());
+    h.publish("1.0", UpdateEngineHarness::updateArchive("1.0"));
+    h.events.clear();
+    service.checkForUpdates();
+    ASSERT_TRUE(settle());
+    while (h.queue.runPending() > 0) {
+    }
+    EXPECT_TRUE(service.lastCheckedAt());
+    EXPECT_TRUE(std::holds_alternative<palem::UpdaterState::Idle>(service.state().value));
 }
 
 TEST(UpdateEngineLifetime, GoingAwayDuringADownloadStopsItAndReportsNothingMore) {
