@@ -55,8 +55,7 @@ struct ProbeInstall : UpdateEngineHarness {
 TEST(UpdateEngineInstall, SwapsTheInstallFolderOfARealExecutableAtQuit) {
     ProbeInstall h;
     ASSERT_EQ(runProbe(h.probe), "1.0\n");
-    h.makeAdapter();
-    h.adapter->startUpdater();
+    h.start();
     h.adapter->checkForUpdatesInBackground();
     ASSERT_TRUE(h.settle());
     ASSERT_EQ(h.adapter->engine().pendingUpdate()->version.text(), "2.0");
@@ -79,8 +78,7 @@ TEST(UpdateEngineInstall, SwapsTheInstallFolderOfARealExecutableAtQuit) {
 
 TEST(UpdateEngineInstall, LeavesTheOldTreeWhenTheStagedOneIsNoLongerRight) {
     ProbeInstall h;
-    h.makeAdapter();
-    h.adapter->startUpdater();
+    h.start();
     h.adapter->checkForUpdatesInBackground();
     ASSERT_TRUE(h.settle());
     writeTextFile(h.stagedTree() / "version", "3.0\n");
@@ -95,8 +93,7 @@ TEST(UpdateEngineInstall, LeavesTheOldTreeWhenTheStagedOneIsNoLongerRight) {
 
 TEST(UpdateEngineInstall, InstallsNothingWithoutAnAgreedUpdate) {
     ProbeInstall h;
-    h.makeAdapter();
-    h.adapter->startUpdater();
+    h.start();
     std::string error;
     EXPECT_EQ(h.adapter->engine().installPendingUpdate(error),
               UpdateEngine::InstallOutcome::nothingPending);
@@ -105,8 +102,7 @@ TEST(UpdateEngineInstall, InstallsNothingWithoutAnAgreedUpdate) {
 
 TEST(UpdateEngineInstall, AFailedLaterCheckKeepsTheUpdateWaitingForTheQuit) {
     ProbeInstall h;
-    h.makeAdapter();
-    h.adapter->startUpdater();
+    h.start();
     h.adapter->checkForUpdatesInBackground();
     ASSERT_TRUE(h.settle());
     h.server.serve("/ferrow.xml", {404, "", {}, std::nullopt});
@@ -126,8 +122,7 @@ TEST(UpdateEngineStart, RemovesAStagingFolderLeftByACrash) {
     auto staging = h.dataFolder / UpdateEngine::stagingFolderName;
     fs::create_directories(staging / "tree");
     writeTextFile(staging / "archive.tar.gz", "half");
-    h.makeAdapter();
-    h.adapter->startUpdater();
+    h.start();
     h.adapter.reset(); // waits for the engine's queued work
     EXPECT_FALSE(fs::exists(staging));
     EXPECT_EQ(h.server.requestCount(), 0);
@@ -274,8 +269,7 @@ TEST(UpdateEngineUserCheck, ShowsThatTheInstallationIsUpToDateOrTheError) {
     UpdateEngineHarness h;
     h.publish("1.0", UpdateEngineHarness::updateArchive("1.0"));
     auto presenter = std::make_shared<AnsweringPresenter>(Choice::remindLater);
-    h.makeAdapter(presenter);
-    h.adapter->startUpdater();
+    h.start(presenter);
     h.adapter->checkForUpdates();
     ASSERT_TRUE(h.settle());
     h.server.serve("/ferrow.xml", {200, "<rss", {}, std::nullopt});
@@ -294,8 +288,7 @@ TEST(UpdateEngineUserCheck, AStagedUpdateIsOfferedAgainWithoutASecondDownload) {
     UpdateEngineHarness h;
     h.publish("2.0", UpdateEngineHarness::updateArchive("2.0"));
     auto presenter = std::make_shared<AnsweringPresenter>(Choice::remindLater);
-    h.makeAdapter(presenter);
-    h.adapter->startUpdater();
+    h.start(presenter);
     h.adapter->checkForUpdates();
     ASSERT_TRUE(h.settle());
     h.adapter->checkForUpdates();
@@ -309,8 +302,7 @@ TEST(UpdateEngineUserCheck, AskedDuringABackgroundCheckIsAnsweredAfterIt) {
     UpdateEngineHarness h;
     h.publish("2.0", UpdateEngineHarness::updateArchive("2.0"));
     auto presenter = std::make_shared<AnsweringPresenter>(Choice::installOnQuit);
-    h.makeAdapter(presenter);
-    h.adapter->startUpdater();
+    h.start(presenter);
     h.adapter->checkForUpdatesInBackground();
     h.adapter->checkForUpdates();
     ASSERT_TRUE(h.settle());
@@ -368,8 +360,7 @@ TEST(UpdateEngineLifetime, GoingAwayDuringADownloadStopsItAndReportsNothingMore)
         "/ferrow-2.0.tar.gz",
         {200, std::string(static_cast<std::size_t>(item.length), 'x'), {}, std::nullopt});
     h.server.serve("/ferrow.xml", {200, testFeed({item}), {}, std::nullopt});
-    h.makeAdapter();
-    h.adapter->startUpdater();
+    h.start();
     h.adapter->checkForUpdatesInBackground();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (countOf<UpdaterEvent::DownloadStarted>(h.events) == 0 &&
