@@ -33,6 +33,7 @@
 #include "Helpers/Updater/FerrowUpdaterConfiguration.h"
 #include "Helpers/Updater/FrameworkUpdaterService.h"
 #include "Helpers/Updater/StubUpdaterService.h"
+#include "Helpers/Updater/UpdateControllerAdapter.h"
 #include "Store/JSONHabitStore.h"
 #include "Store/SettingsStore.h"
 
@@ -148,12 +149,53 @@ std::unique_ptr<palem::UpdaterService> CompositionRoot::makeUpdater() {
     std::unique_ptr<palem::UpdaterService> updater;
     if (isTeamSigned_ && environment_.teamUpdater)
         updater = environment_.teamUpdater();
-    else if (isTeamSigned_ && environment_.updateController)
+    else if (isTeamSigned_)
         updater = std::make_unique<palem::FrameworkUpdaterService>(
-            ferrowUpdaterConfiguration(), environment_.defaults, environment_.updateController);
+            updaterConfiguration(), environment_.defaults,
+            environment_.updateController ? environment_.updateController : updateEngine());
     if (!updater)
         updater = std::make_unique<palem::StubUpdaterService>();
     return updater;
+}
+
+const palem::UpdaterConfiguration& CompositionRoot::updaterConfiguration() const {
+    return environment_.updaterConfiguration ? *environment_.updaterConfiguration
+                                             : ferrowUpdaterConfiguration();
+}
+
+palem::UpdateControllerFactory CompositionRoot::updateEngine() {
+    // A random phase group and the real clock.
+    palem::engine::UpdateEngineEnvironment engineEnvironment;
+    engineEnvironment.mainQueue = &environment_.mainQueue;
+    engineEnvironment.defaults = &environment_.defaults;
+    engineEnvironment.dataDirectory = environment_.dataDirectory;
+    engineEnvironment.executablePath = environment_.executablePath;
+    engineEnvironment.certificateAuthorities = environment_.updateCertificateAuthorities;
+    return [this, engineEnvironment, presenter = environment_.updateCheckPresenter](
+               std::shared_ptr<palem::UpdateDelegateBridge> bridge)
+               -> std::unique_ptr<palem::UpdateControlling> {
+        auto adapter = std::make_unique<palem::UpdateControllerAdapter>(
+            updaterConfiguration(), engineEnvironment, std::move(bridge), presenter);
+        updateAdapter_ = adapter.get();
+        return adapter;
+    };
+}
+
+void CompositionRoot::installPendingUpdate() {
+    if (!updateAdapter_)
+        return;
+    std::string error;
+    using Outcome = palem::engine::UpdateEngine::InstallOutcome;
+    switch (updateAdapter_->engine().installPendingUpdate(error)) {
+    case Outcome::nothingPending:
+        break;
+    case Outcome::installed:
+        log_.info("installed the waiting update");
+        break;
+    case Outcome::failed:
+        log_.error("the waiting update was not installed: " + error);
+        break;
+    }
 }
 
 void CompositionRoot::makeCoordinator() {

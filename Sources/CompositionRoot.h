@@ -8,6 +8,7 @@
 #include "Foundation/Subject.h"
 #include "Foundation/UserDefaults.h"
 #include "Helpers/Palem/LoginItemManaging.h"
+#include "Helpers/Updater/UpdateCheckPresenting.h"
 #include "Helpers/Updater/UpdateControlling.h"
 #include "Helpers/Updater/UpdaterService.h"
 #include "Models/Identifiers.h"
@@ -20,6 +21,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+namespace palem {
+class UpdateControllerAdapter;
+}
 
 namespace ferrow {
 
@@ -76,9 +81,16 @@ public:
         std::optional<bool> teamSigned = std::nullopt;
         // The updater of a team-signed build in place of the one the root makes.
         std::function<std::unique_ptr<palem::UpdaterService>()> teamUpdater = nullptr;
-        // The update engine a team-signed build's updater drives; without one such a build gets
-        // the in-memory updater too.
+        // The update engine a team-signed build's updater drives in place of the real one.
         palem::UpdateControllerFactory updateController = nullptr;
+        // Shows the outcome of a check the user asked for; none: nothing is shown.
+        std::shared_ptr<palem::UpdateCheckPresenting> updateCheckPresenter = nullptr;
+        // The executable whose folder an update replaces; empty: this process's.
+        std::filesystem::path executablePath = {};
+        // The update feed and its signing key; none: Ferrow's own.
+        std::optional<palem::UpdaterConfiguration> updaterConfiguration = std::nullopt;
+        // Tests only: the authorities the update server is trusted by instead of the system's.
+        std::optional<std::filesystem::path> updateCertificateAuthorities = std::nullopt;
         // None: the autostart entry of the desktop session.
         std::unique_ptr<palem::LoginItemManaging> loginItem = nullptr;
     };
@@ -104,6 +116,9 @@ public:
     ThumbnailStore& thumbnails() { return *thumbnails_; }
     palem::LoginItemManaging& loginItem() { return *loginItem_; }
     palem::UpdaterService& updater() { return *updater_; }
+    // At quit, after the coordinator has stopped: swaps in an update that is waiting, and logs
+    // how that went. Only the real update engine has one to install.
+    void installPendingUpdate();
     bool isTeamSigned() const { return isTeamSigned_; }
     // What the root was built over.
     const Environment& environment() const { return environment_; }
@@ -115,6 +130,8 @@ private:
 
     std::unique_ptr<Adapters> systemAdapters(WindowOutlining& outliner);
     std::unique_ptr<palem::UpdaterService> makeUpdater();
+    palem::UpdateControllerFactory updateEngine();
+    const palem::UpdaterConfiguration& updaterConfiguration() const;
     void makeCoordinator();
     void start();
     void logUpdaterEvents();
@@ -129,6 +146,8 @@ private:
     bool isTeamSigned_ = false;
     std::unique_ptr<palem::LoginItemManaging> loginItem_;
     std::unique_ptr<palem::UpdaterService> updater_;
+    // The real engine's adapter, owned by the updater; null over any other engine.
+    palem::UpdateControllerAdapter* updateAdapter_ = nullptr;
     std::unique_ptr<Adapters> adapters_;
     std::unique_ptr<ThumbnailStore> thumbnails_;
     std::unique_ptr<LearningService> learning_;

@@ -24,6 +24,7 @@
 #include "Tests/Support/SimulatedDesktopHarness.h"
 #include "Tests/Support/TemporaryDirectory.h"
 #include "Tests/Support/TestDateProvider.h"
+#include "Tests/Support/UpdateEngineHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -289,7 +290,10 @@ protected:
                                                  .systemMajorVersion = 14,
                                                  .ownPID = 99,
                                                  .teamSigned = teamSigned,
-                                                 .updateController = std::move(engine)};
+                                                 .updateController = std::move(engine),
+                                                 .executablePath = directory / "app" / "ferrow"};
+        if (adjust)
+            adjust(environment);
         if (withUpdater)
             environment.teamUpdater = [this] {
                 auto updater = std::make_unique<RecordingUpdater>();
@@ -307,6 +311,8 @@ protected:
     platform::bundles::FileSystemBundles bundles;
     platform::process::SystemProcesses processes{directory / "no-guard"};
     RecordingUpdater* recording = nullptr;
+    // Changes the environment before the root is built.
+    std::function<void(CompositionRoot::Environment&)> adjust;
     std::vector<platform::LogEntry> appLog;
     std::unique_ptr<CompositionRoot> root;
 };
@@ -317,8 +323,8 @@ TEST_F(CompositionRootWiring, OnlyATeamSignedBuildStartsItsUpdaterAndLogsItsEven
         bool withUpdater;
         bool expectsRecording;
     };
-    for (const Row row : {Row{false, true, false}, Row{std::nullopt, true, false},
-                          Row{true, true, true}, Row{true, false, false}}) {
+    for (const Row row :
+         {Row{false, true, false}, Row{std::nullopt, true, false}, Row{true, true, true}}) {
         SCOPED_TRACE(::testing::Message() << row.teamSigned.value_or(-1) << row.withUpdater);
         recording = nullptr;
         appLog.clear();
@@ -388,6 +394,78 @@ TEST_F(CompositionRootWiring, ATeamSignedBuildStartsTheFrameworkUpdaterOverItsEn
         root->coordinator().stop();
         root.reset();
     }
+}
+
+TEST_F(CompositionRootWiring, ATeamSignedBuildGivenNoEngineRunsTheRealOne) {
+    build(true, false);
+    auto* framework = dynamic_cast<palem::FrameworkUpdaterService*>(&root->updater());
+    ASSERT_NE(framework, nullptr);
+    // The executable's folder holds no version file, so the engine refuses to start, and says so
+    // once, without a request.
+    harness.settle();
+    ASSERT_TRUE(std::holds_alternative<palem::UpdaterState::Error>(root->updater().state().value));
+    ASSERT_EQ(appLog.size(), 1u);
+    EXPECT_TRUE(appLog[0].message.starts_with("failed: "));
+    root->coordinator().stop();
+    root->installPendingUpdate();
+    EXPECT_FALSE(std::filesystem::exists(directory / "app"));
+}
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(CompositionRootWiring, AnUpdateTheUserFoundIsSwappedInOnlyAtQuitAfterTheCoreStopped) {
+    testing::HttpsTestServer server;
+    testing::TestSigningKey key;
+    const auto installFolder = directory / "Ferrow";
+    std::filesystem::create_directories(installFolder);
+    testing::writeTextFile(installFolder / "ferrow", "the old build", std::filesystem::perms(0755));
+    testing::writeTextFile(installFolder / "version", "1.0\n");
+    const auto archive = testing::UpdateEngineHarness::updateArchive("2.0");
+    server.serve("/ferrow-2.0.tar.gz", {200, archive, {}, std::nullopt});
+    server.serve("/ferrow.xml",
+                 {200,
+                  testing::testFeed({{"2.0", "2.0", server.url("/ferrow-2.0.tar.gz"),
+                                      static_cast<long long>(archive.size()), key.sign(archive),
+                                      std::nullopt, std::nullopt}}),
+                  {},
+                  std::nullopt});
+    adjust = [&](CompositionRoot::Environment& environment) {
+        environment.executablePath = installFolder / "ferrow";
+        environment.updaterConfiguration =
+            palem::UpdaterConfiguration{.appcastURL = server.url("/ferrow.xml"),
+                                        .publicEdDSAKey = key.publicKeyBase64(),
+                                        .checkInterval = 3600,
+                                        .automaticDownload = true,
+                                        .userAgent = "Ferrow (PalemUpdater 1.0)",
+                                        .minimumMacOSVersion = std::nullopt};
+        environment.updateCertificateAuthorities = server.certificateFile();
+    };
+    build(true, false);
+    root->updater().checkForUpdates();
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!std::holds_alternative<palem::UpdaterState::ReadyToInstall>(
+               root->updater().state().value) &&
+           std::chrono::steady_clock::now() < deadline) {
+        harness.settle();
+        std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_EQ(root->updater().state(),
+              (palem::UpdaterState{palem::UpdaterState::ReadyToInstall{"2.0"}}));
+    // Nothing of the update runs, or replaces anything, while the app does.
+    EXPECT_EQ(fileText(installFolder / "version"), "1.0\n");
+
+    root->coordinator().stop();
+    root->installPendingUpdate();
+    EXPECT_EQ(fileText(installFolder / "version"), "2.0\n");
+    EXPECT_EQ(fileText(installFolder / "ferrow"), "the new build");
+    EXPECT_EQ(appLog.back().message, "installed the waiting update");
+    // Once only: a second call finds nothing waiting.
+    appLog.clear();
+    root->installPendingUpdate();
+    EXPECT_TRUE(appLog.empty());
 }
 
 TEST_F(CompositionRootWiring, LearningChangesReachTheMainThreadOneSendEach) {

@@ -59,9 +59,15 @@ public:
     }
 
     // A check the engine runs: its start, the event that settles it, and its end.
+    void begin() const { bridge->send({palem::UpdaterEvent::CheckStarted{}}); }
     void noUpdate(palem::UpdateCheckOrigin origin) const {
         bridge->send({palem::UpdaterEvent::CheckStarted{}});
         bridge->send({palem::UpdaterEvent::CheckFinishedNoUpdate{}});
+        bridge->finishCheck({origin, true});
+    }
+    void found(palem::UpdateCheckOrigin origin, std::string version, bool isPhased = false) const {
+        bridge->send({palem::UpdaterEvent::CheckStarted{}});
+        bridge->send({palem::UpdaterEvent::UpdateFound{std::move(version), isPhased}});
         bridge->finishCheck({origin, true});
     }
     void networkFailure(palem::UpdateCheckOrigin origin, std::string description) const {

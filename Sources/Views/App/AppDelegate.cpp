@@ -20,6 +20,7 @@
 #include "Views/Shared/AppRouter.h"
 #include "Views/Switcher/SwitcherController.h"
 #include "Views/Switcher/SwitcherView.h"
+#include "Views/Updater/UpdateCheckDialog.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -55,6 +56,8 @@ AppDelegate::~AppDelegate() {
 
 void AppDelegate::applicationDidFinishLaunching() {
     // The display faces are registered by the design library on first use.
+    if (!environment_.updateCheckPresenter)
+        environment_.updateCheckPresenter = std::make_shared<UpdateCheckDialogPresenter>();
     root_ = std::make_unique<CompositionRoot>(std::move(environment_));
     router_ = options_.makeRouter ? options_.makeRouter(*this) : makeAppRouter();
 
@@ -201,6 +204,8 @@ void AppDelegate::applicationWillTerminate() {
     if (!root_ || std::exchange(stopped_, true))
         return;
     root_->coordinator().stop();
+    // Nothing of the core runs any more, so the install folder may be swapped.
+    root_->installPendingUpdate();
 }
 
 bool AppDelegate::applicationShouldHandleReopen() {

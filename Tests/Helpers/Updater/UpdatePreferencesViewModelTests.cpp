@@ -155,16 +155,11 @@ INSTANTIATE_TEST_SUITE_P(
                          engine.networkFailure(O::user, "Could not resolve host");
                      },
                      "Never", "The update server could not be reached: Could not resolve host"},
-        CheckNowCase{"under way",
-                     [](FakeUpdateController& engine, Date&) {
-                         engine.bridge->send({UpdaterEvent::CheckStarted{}});
-                     },
+        CheckNowCase{"under way", [](FakeUpdateController& engine, Date&) { engine.begin(); },
                      "Never", std::nullopt},
         CheckNowCase{"found, then its download failed",
                      [](FakeUpdateController& engine, Date&) {
-                         engine.bridge->send({UpdaterEvent::CheckStarted{}});
-                         engine.bridge->send({UpdaterEvent::UpdateFound{"2.0", false}});
-                         engine.bridge->finishCheck({O::user, true});
+                         engine.found(O::user, "2.0");
                          engine.bridge->fail(updateEngineErrorDomain,
                                              UpdateEngineErrorCode::signatureInvalid, "");
                      },

@@ -143,9 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "14 Nov 2023, 22:14", std::nullopt},
         CheckNowCase{"an update found",
                      [](FakeUpdateController& engine, Date&) {
-                         engine.bridge->send({palem::UpdaterEvent::CheckStarted{}});
-                         engine.bridge->send({palem::UpdaterEvent::UpdateFound{"2.0", false}});
-                         engine.bridge->finishCheck({UpdateCheckOrigin::user, true});
+                         engine.found(UpdateCheckOrigin::user, "2.0");
                      },
                      "14 Nov 2023, 22:13", std::nullopt},
         CheckNowCase{"unreachable",
@@ -154,10 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                          engine.networkFailure(UpdateCheckOrigin::user, "Could not resolve host");
                      },
                      "Never", "The update server could not be reached: Could not resolve host"},
-        CheckNowCase{"still under way",
-                     [](FakeUpdateController& engine, Date&) {
-                         engine.bridge->send({palem::UpdaterEvent::CheckStarted{}});
-                     },
+        CheckNowCase{"still under way", [](FakeUpdateController& engine, Date&) { engine.begin(); },
                      "Never", std::nullopt}));
 
 TEST_F(UpdatePreferencesViewTest, AFailureAfterASuccessKeepsItsTimeAndTheNextCheckClearsTheError) {
