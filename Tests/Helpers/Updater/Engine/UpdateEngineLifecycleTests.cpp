@@ -277,7 +277,10 @@ TEST(UpdateEngineUserCheck, ShowsThatTheInstallationIsUpToDateOrTheError) {
     ASSERT_TRUE(h.settle());
     ASSERT_EQ(presenter->shown.size(), 2u);
     EXPECT_EQ(presenter->shown[0], "up to date");
-    EXPECT_TRUE(presenter->shown[1].starts_with("error ")) << presenter->shown[1];
+    // The user's sentence for the engine's error, with its detail.
+    EXPECT_TRUE(
+        presenter->shown[1].starts_with("error The update failed: the update feed cannot be read"))
+        << presenter->shown[1];
     // Background checks show nothing.
     h.adapter->checkForUpdatesInBackground();
     ASSERT_TRUE(h.settle());
