@@ -2,6 +2,7 @@
 #include "Helpers/Updater/FrameworkUpdaterService.h"
 #include "Tests/Support/ChildProcess.h"
 #include "Tests/Support/UpdateEngineHarness.h"
+#include "Tests/Support/WithoutFileOverride.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,29 @@ TEST(UpdateEngineInstall, LeavesTheOldTreeWhenTheStagedOneIsNoLongerRight) {
     EXPECT_NE(error.find("3.0"), std::string::npos) << error;
     EXPECT_EQ(runProbe(h.probe), "1.0\n");
     EXPECT_EQ(readFile(h.installFolder / "version"), "1.0\n");
+}
+
+TEST(UpdateEngineInstall, LeavesTheOldTreeWhenTheUpdateCannotBePutBesideIt) {
+    ProbeInstall h;
+    h.start();
+    h.adapter->checkForUpdatesInBackground();
+    ASSERT_TRUE(h.settle());
+    // The folder holding the install folder stops taking new entries after the download.
+    fs::permissions(h.root.path(), fs::perms(0555));
+    std::string error;
+    {
+        WithoutFileOverride withoutOverride;
+        EXPECT_EQ(h.adapter->engine().installPendingUpdate(error),
+                  UpdateEngine::InstallOutcome::failed);
+    }
+    fs::permissions(h.root.path(), fs::perms(0755));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(runProbe(h.probe), "1.0\n");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(h.root.path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"Ferrow", "data"}));
 }
 
 TEST(UpdateEngineInstall, InstallsNothingWithoutAnAgreedUpdate) {
