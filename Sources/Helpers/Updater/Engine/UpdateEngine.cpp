@@ -106,7 +106,7 @@ void UpdateEngine::Job::run(Shared& shared) const {
             feed.append(bytes, count);
             return true;
         },
-        nullptr, &shared.cancelled);
+        &shared.cancelled);
     using Outcome = HttpsTransfer::Outcome;
     switch (fetched.outcome) {
     case Outcome::completed:
@@ -181,14 +181,11 @@ void UpdateEngine::Job::stage(Shared& shared, const AppcastItem& item) const {
     auto length = item.enclosureLength;
     std::int64_t written = 0;
     int reportedPercent = 0;
+    // An archive may take longer than a feed; only a stalled transfer is given up.
+    TransferSettings archiveSettings = settings;
+    archiveSettings.totalTimeout.reset();
     auto fetched = HttpsTransfer::get(
-        item.enclosureURL,
-        [&] {
-            TransferSettings archiveSettings = settings;
-            archiveSettings.totalTimeout.reset();
-            return archiveSettings;
-        }(),
-        length,
+        item.enclosureURL, archiveSettings, length,
         [&](const char* bytes, std::size_t count) {
             if (!writeAll(fd, bytes, count))
                 return false;
@@ -203,7 +200,7 @@ void UpdateEngine::Job::stage(Shared& shared, const AppcastItem& item) const {
             }
             return true;
         },
-        nullptr, &shared.cancelled);
+        &shared.cancelled);
     bool closed = close(fd) == 0;
     using Outcome = HttpsTransfer::Outcome;
     switch (fetched.outcome) {
