@@ -67,7 +67,8 @@ private:
     std::uint16_t port_ = 0;
     std::uint16_t plainPort_ = 0;
     mutable std::mutex mutex_;
-    std::map<std::string, TestResponse> responses_;
+    // Shared, so that answering a large body copies nothing.
+    std::map<std::string, std::shared_ptr<const TestResponse>> responses_;
     std::map<std::string, int> requests_;
     std::vector<std::string> userAgents_;
     std::atomic<int> plainRequests_{0};

@@ -138,8 +138,7 @@ void UpdateEngine::Job::run(Shared& shared) const {
     std::optional<AppcastItem> item;
     if (found)
         item = *found;
-    bool download = this->download;
-    shared.report([origin, item, download](UpdateEngine& engine) {
+    shared.report([origin, item](UpdateEngine& engine) {
         engine.lastCheckTime(engine.environment_.now());
         if (item)
             engine.delegate_.updateFound(*item, origin);
