@@ -22,6 +22,14 @@ std::string readFile(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 std::string runProbe(const fs::path& executable) {
     ChildProcess probe(executable.string(), {}, {});
     auto output = probe.readRemainingOutput();
@@ -51,6 +59,13 @@ struct ProbeInstall : UpdateEngineHarness {
         auto program = readFile(FERROW_PROGRAM_UpdateProbe);
         publish("2.0", makeTarGz({{"./UpdateProbe", program, 0755}, {"./version", "2.0\n"}}));
     }
+
+    // A background check downloads, checks and stages 2.0.
+    bool stageTheUpdate() {
+        start();
+        adapter->checkForUpdatesInBackground();
+        return settle();
+    }
 };
 
 TEST(UpdateEngineInstall, SwapsTheInstallFolderOfARealExecutableAtQuit) {
@@ -69,19 +84,13 @@ TEST(UpdateEngineInstall, SwapsTheInstallFolderOfARealExecutableAtQuit) {
         << error;
     EXPECT_EQ(runProbe(h.probe), "2.0\n");
     // Neither the old tree nor the staging folder is left behind.
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(h.root.path()))
-        left.push_back(entry.path().filename().string());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"Ferrow", "data"}));
+    EXPECT_EQ(namesIn(h.root.path()), (std::vector<std::string>{"Ferrow", "data"}));
     EXPECT_TRUE(fs::is_empty(h.dataFolder));
 }
 
 TEST(UpdateEngineInstall, LeavesTheOldTreeWhenTheStagedOneIsNoLongerRight) {
     ProbeInstall h;
-    h.start();
-    h.adapter->checkForUpdatesInBackground();
-    ASSERT_TRUE(h.settle());
+    ASSERT_TRUE(h.stageTheUpdate());
     writeTextFile(h.stagedTree() / "version", "3.0\n");
 
     std::string error;
@@ -94,9 +103,7 @@ TEST(UpdateEngineInstall, LeavesTheOldTreeWhenTheStagedOneIsNoLongerRight) {
 
 TEST(UpdateEngineInstall, LeavesTheOldTreeWhenTheUpdateCannotBePutBesideIt) {
     ProbeInstall h;
-    h.start();
-    h.adapter->checkForUpdatesInBackground();
-    ASSERT_TRUE(h.settle());
+    ASSERT_TRUE(h.stageTheUpdate());
     // The folder holding the install folder stops taking new entries after the download.
     fs::permissions(h.root.path(), fs::perms(0555));
     std::string error;
@@ -108,11 +115,7 @@ TEST(UpdateEngineInstall, LeavesTheOldTreeWhenTheUpdateCannotBePutBesideIt) {
     fs::permissions(h.root.path(), fs::perms(0755));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(runProbe(h.probe), "1.0\n");
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(h.root.path()))
-        left.push_back(entry.path().filename().string());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"Ferrow", "data"}));
+    EXPECT_EQ(namesIn(h.root.path()), (std::vector<std::string>{"Ferrow", "data"}));
 }
 
 TEST(UpdateEngineInstall, InstallsNothingWithoutAnAgreedUpdate) {
@@ -126,9 +129,7 @@ TEST(UpdateEngineInstall, InstallsNothingWithoutAnAgreedUpdate) {
 
 TEST(UpdateEngineInstall, AFailedLaterCheckKeepsTheUpdateWaitingForTheQuit) {
     ProbeInstall h;
-    h.start();
-    h.adapter->checkForUpdatesInBackground();
-    ASSERT_TRUE(h.settle());
+    ASSERT_TRUE(h.stageTheUpdate());
     h.server.serve("/ferrow.xml", {404, "", {}, std::nullopt});
     h.adapter->checkForUpdatesInBackground();
     ASSERT_TRUE(h.settle());
