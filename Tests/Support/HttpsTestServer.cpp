@@ -228,7 +228,8 @@ void HttpsTestServer::answer(int client) {
         }
         const TestResponse& response = *found;
         std::string head = "HTTP/1.1 " + std::to_string(response.status) + " Test\r\n";
-        head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+        if (response.announcesLength)
+            head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
         head += "Connection: close\r\n";
         for (const auto& [field, value] : response.headers)
             head += field + ": " + value + "\r\n";

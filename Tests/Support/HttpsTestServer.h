@@ -25,6 +25,8 @@ struct TestResponse {
     std::vector<std::pair<std::string, std::string>> headers;
     // Announces the whole body but closes the connection after this many bytes of it.
     std::optional<std::size_t> closeAfter;
+    // Without a length the body ends where the connection does.
+    bool announcesLength = true;
 };
 
 // An HTTPS server on 127.0.0.1 (a port the system picks) with a self-signed certificate it makes
