@@ -145,7 +145,7 @@ HttpsTestServer::~HttpsTestServer() {
 
 void HttpsTestServer::serve(const std::string& path, TestResponse response) {
     std::lock_guard lock(mutex_);
-    responses_[path] = std::move(response);
+    responses_[path] = std::make_shared<const TestResponse>(std::move(response));
 }
 
 std::string HttpsTestServer::url(std::string_view path) const {
@@ -216,19 +216,20 @@ void HttpsTestServer::answer(int client) {
     SSL_set_fd(ssl, client);
     std::string path, userAgent;
     if (SSL_accept(ssl) == 1 && readRequest(ssl, path, userAgent)) {
-        TestResponse response;
+        static const auto notFound =
+            std::make_shared<const TestResponse>(TestResponse{404, "not found", {}, std::nullopt});
+        std::shared_ptr<const TestResponse> found = notFound;
         {
             std::lock_guard lock(mutex_);
             ++requests_[path];
             userAgents_.push_back(userAgent);
-            auto found = responses_.find(path);
-            if (found != responses_.end())
-                response = found->second;
-            else
-                response = {404, "not found", {}, std::nullopt};
+            if (auto served = responses_.find(path); served != responses_.end())
+                found = served->second;
         }
+        const TestResponse& response = *found;
         std::string head = "HTTP/1.1 " + std::to_string(response.status) + " Test\r\n";
-        head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+        if (response.announcesLength)
+            head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
         head += "Connection: close\r\n";
         for (const auto& [field, value] : response.headers)
             head += field + ": " + value + "\r\n";

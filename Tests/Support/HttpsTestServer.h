@@ -25,6 +25,8 @@ struct TestResponse {
     std::vector<std::pair<std::string, std::string>> headers;
     // Announces the whole body but closes the connection after this many bytes of it.
     std::optional<std::size_t> closeAfter;
+    // Without a length the body ends where the connection does.
+    bool announcesLength = true;
 };
 
 // An HTTPS server on 127.0.0.1 (a port the system picks) with a self-signed certificate it makes
@@ -67,7 +69,8 @@ private:
     std::uint16_t port_ = 0;
     std::uint16_t plainPort_ = 0;
     mutable std::mutex mutex_;
-    std::map<std::string, TestResponse> responses_;
+    // Shared, so that answering a large body copies nothing.
+    std::map<std::string, std::shared_ptr<const TestResponse>> responses_;
     std::map<std::string, int> requests_;
     std::vector<std::string> userAgents_;
     std::atomic<int> plainRequests_{0};

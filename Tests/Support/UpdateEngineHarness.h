@@ -115,6 +115,11 @@ struct UpdateEngineHarness {
         adapter->setDownloadsAutomatically(configuration.automaticDownload);
     }
 
+    void start(std::shared_ptr<palem::UpdateCheckPresenting> presenter = nullptr) {
+        makeAdapter(std::move(presenter));
+        adapter->startUpdater();
+    }
+
     // A good update tree of `version`, packed.
     static std::string updateArchive(const std::string& version,
                                      const std::string& executable = "the new build",

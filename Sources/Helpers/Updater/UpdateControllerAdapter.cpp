@@ -1,6 +1,7 @@
 #include "Helpers/Updater/UpdateControllerAdapter.h"
 
 #include "Helpers/Updater/UpdateDelegateBridge.h"
+#include "Helpers/Updater/UpdaterErrorMessage.h"
 
 namespace palem {
 
@@ -155,7 +156,7 @@ void UpdateControllerAdapter::failed(const engine::EngineFailure& failure,
     if (endedCheck)
         bridge_->finishCheck({originOf(origin), false});
     if (origin == engine::CheckOrigin::user && presenter_)
-        presenter_->showError(describe(UpdateDelegateBridge::translate(
+        presenter_->showError(userMessage(UpdateDelegateBridge::translate(
             updateEngineErrorDomain, failure.code, failure.description)));
 }
 

@@ -4,7 +4,6 @@
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
-#include <libxml/tree.h>
 
 #include <array>
 #include <charconv>
@@ -18,38 +17,15 @@ namespace {
 
 using ferrow::platform::Date;
 
-const std::string namespaceText(appcastNamespace);
-
-std::string_view name(const xmlNode* node) {
-    return reinterpret_cast<const char*>(node->name);
+std::string_view view(const xmlChar* text) {
+    return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
 }
 
-bool isOurs(const xmlNs* ns) {
-    return ns && std::string_view(reinterpret_cast<const char*>(ns->href)) == appcastNamespace;
-}
-
-bool isElement(const xmlNode* node, std::string_view local, bool ours) {
-    return node->type == XML_ELEMENT_NODE && name(node) == local &&
-           (ours ? isOurs(node->ns) : node->ns == nullptr);
-}
-
-std::string text(const xmlNode* node) {
-    std::unique_ptr<xmlChar, decltype(xmlFree)> content(xmlNodeGetContent(node), xmlFree);
-    std::string value = content ? reinterpret_cast<const char*>(content.get()) : "";
+std::string trimmed(std::string_view value) {
     auto first = value.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
+    if (first == std::string_view::npos)
         return {};
-    return value.substr(first, value.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-std::optional<std::string> attribute(const xmlNode* node, const char* local, bool ours) {
-    std::unique_ptr<xmlChar, decltype(xmlFree)> value(
-        ours ? xmlGetNsProp(node, BAD_CAST local, BAD_CAST namespaceText.c_str())
-             : xmlGetNoNsProp(node, BAD_CAST local),
-        xmlFree);
-    if (!value)
-        return std::nullopt;
-    return std::string(reinterpret_cast<const char*>(value.get()));
+    return std::string(value.substr(first, value.find_last_not_of(" \t\r\n") - first + 1));
 }
 
 template <typename Number> std::optional<Number> number(std::string_view text) {
@@ -60,56 +36,165 @@ template <typename Number> std::optional<Number> number(std::string_view text) {
     return value;
 }
 
-std::optional<AppcastItem> readItem(const xmlNode* itemNode) {
+// The item fields read from the text of a child element.
+enum class Field { none, version, shortVersion, minimumSystem, phasedInterval, pubDate };
+
+Field fieldOf(std::string_view local, bool ours) {
+    if (ours) {
+        if (local == "version")
+            return Field::version;
+        if (local == "shortVersionString")
+            return Field::shortVersion;
+        if (local == "minimumSystemVersion")
+            return Field::minimumSystem;
+        if (local == "phasedRolloutInterval")
+            return Field::phasedInterval;
+    } else if (local == "pubDate") {
+        return Field::pubDate;
+    }
+    return Field::none;
+}
+
+// Reads the feed as the parser reports it, without building a tree: rss, its channels, their
+// items, and of each item the direct children that matter.
+struct FeedReader {
+    xmlParserCtxtPtr context = nullptr;
+    Appcast appcast;
+    bool declaresDocumentType = false;
+    bool notRSS = false;
+    int depth = 0; // of the element being read; the root is 1
+    bool inChannel = false;
+    bool inItem = false;
+    Field field = Field::none;
+    int fieldDepth = 0;
+    std::string text;
     std::optional<MachineVersion> version;
     AppcastItem item;
-    const xmlNode* enclosure = nullptr;
-    for (const xmlNode* child = itemNode->children; child; child = child->next) {
-        if (isElement(child, "version", true))
-            version = MachineVersion::parse(text(child));
-        else if (isElement(child, "shortVersionString", true))
-            item.displayVersion = text(child);
-        else if (isElement(child, "minimumSystemVersion", true))
-            item.minimumSystemVersion = text(child);
-        else if (isElement(child, "phasedRolloutInterval", true)) {
-            auto interval = number<double>(text(child));
-            if (interval && std::isfinite(*interval) && *interval >= 0)
-                item.phasedRolloutInterval = *interval;
-        } else if (isElement(child, "pubDate", false))
-            item.publishedAt = parseRFC822Date(text(child));
-        else if (isElement(child, "enclosure", false) && !enclosure)
-            enclosure = child;
+    bool hasEnclosure = false;
+    std::optional<std::string> url, length, signature;
+
+    void startItem() {
+        inItem = true;
+        version.reset();
+        item = AppcastItem{};
+        hasEnclosure = false;
+        url.reset();
+        length.reset();
+        signature.reset();
     }
-    if (!version || !enclosure)
-        return std::nullopt;
-    auto url = attribute(enclosure, "url", false);
-    auto length = attribute(enclosure, "length", false);
-    auto signature = attribute(enclosure, "edSignature", true);
-    auto bytes = length ? number<std::int64_t>(*length) : std::nullopt;
-    if (!url || !bytes || *bytes <= 0 || !signature)
-        return std::nullopt;
-    item.version = std::move(*version);
-    if (item.displayVersion.empty())
-        item.displayVersion = item.version.text();
-    item.enclosureURL = std::move(*url);
-    item.enclosureLength = *bytes;
-    item.edSignature = std::move(*signature);
-    return item;
-}
 
-// A document type declaration is where entities (and their bombs) and external subsets are
-// declared; the parse stops at its very start.
-void refuseDocumentType(void* userData, const xmlChar*, const xmlChar*, const xmlChar*) {
-    auto* context = static_cast<xmlParserCtxtPtr>(userData);
-    *static_cast<bool*>(context->_private) = true;
-    xmlStopParser(context);
-}
+    void endItem() {
+        inItem = false;
+        std::int64_t bytes = length ? number<std::int64_t>(*length).value_or(0) : 0;
+        if (!version || !hasEnclosure || !url || bytes <= 0 || !signature)
+            return;
+        item.version = std::move(*version);
+        if (item.displayVersion.empty())
+            item.displayVersion = item.version.text();
+        item.enclosureURL = std::move(*url);
+        item.enclosureLength = bytes;
+        item.edSignature = std::move(*signature);
+        appcast.items.push_back(std::move(item));
+    }
 
-struct ContextFree {
-    void operator()(xmlParserCtxtPtr context) const {
-        if (context->myDoc)
-            xmlFreeDoc(context->myDoc);
-        xmlFreeParserCtxt(context);
+    void endField() {
+        auto value = trimmed(text);
+        switch (field) {
+        case Field::version:
+            version = MachineVersion::parse(value);
+            break;
+        case Field::shortVersion:
+            item.displayVersion = value;
+            break;
+        case Field::minimumSystem:
+            item.minimumSystemVersion = value;
+            break;
+        case Field::phasedInterval:
+            if (auto interval = number<double>(value);
+                interval && std::isfinite(*interval) && *interval >= 0)
+                item.phasedRolloutInterval = *interval;
+            break;
+        case Field::pubDate:
+            item.publishedAt = parseRFC822Date(value);
+            break;
+        case Field::none:
+            break;
+        }
+        field = Field::none;
+        text.clear();
+    }
+
+    void readEnclosure(int count, const xmlChar** attributes) {
+        hasEnclosure = true;
+        // Five pointers an attribute: local name, prefix, namespace, value start, value end.
+        for (int i = 0; i < count; ++i, attributes += 5) {
+            auto local = view(attributes[0]);
+            bool ours = view(attributes[2]) == appcastNamespace;
+            std::string value(reinterpret_cast<const char*>(attributes[3]),
+                              static_cast<std::size_t>(attributes[4] - attributes[3]));
+            if (!attributes[2] && local == "url")
+                url = std::move(value);
+            else if (!attributes[2] && local == "length")
+                length = std::move(value);
+            else if (ours && local == "edSignature")
+                signature = std::move(value);
+        }
+    }
+
+    static void start(void* user, const xmlChar* local, const xmlChar*, const xmlChar* uri, int,
+                      const xmlChar**, int attributeCount, int, const xmlChar** attributes) {
+        auto& reader = *static_cast<FeedReader*>(user);
+        auto name = view(local);
+        bool unqualified = uri == nullptr;
+        ++reader.depth;
+        if (reader.depth == 1) {
+            if (name != "rss" || !unqualified) {
+                reader.notRSS = true;
+                xmlStopParser(reader.context);
+            }
+        } else if (reader.depth == 2) {
+            reader.inChannel = name == "channel" && unqualified;
+        } else if (reader.depth == 3) {
+            if (reader.inChannel && name == "item" && unqualified)
+                reader.startItem();
+        } else if (reader.depth == 4 && reader.inItem) {
+            if (name == "enclosure" && unqualified) {
+                if (!reader.hasEnclosure)
+                    reader.readEnclosure(attributeCount, attributes);
+            } else if (auto field = fieldOf(name, view(uri) == appcastNamespace);
+                       field != Field::none) {
+                reader.field = field;
+                reader.fieldDepth = reader.depth;
+                reader.text.clear();
+            }
+        }
+    }
+
+    static void end(void* user, const xmlChar*, const xmlChar*, const xmlChar*) {
+        auto& reader = *static_cast<FeedReader*>(user);
+        if (reader.field != Field::none && reader.depth == reader.fieldDepth)
+            reader.endField();
+        else if (reader.depth == 3 && reader.inItem)
+            reader.endItem();
+        else if (reader.depth == 2)
+            reader.inChannel = false;
+        --reader.depth;
+    }
+
+    // The text of a field, its descendants' included, as an element's content reads.
+    static void characters(void* user, const xmlChar* bytes, int count) {
+        auto& reader = *static_cast<FeedReader*>(user);
+        if (reader.field != Field::none)
+            reader.text.append(reinterpret_cast<const char*>(bytes),
+                               static_cast<std::size_t>(count));
+    }
+
+    // A document type declaration is where entities (and their bombs) and external subsets are
+    // declared; the parse stops at its very start.
+    static void refuseDocumentType(void* user, const xmlChar*, const xmlChar*, const xmlChar*) {
+        auto& reader = *static_cast<FeedReader*>(user);
+        reader.declaresDocumentType = true;
+        xmlStopParser(reader.context);
     }
 };
 
@@ -120,44 +205,45 @@ std::optional<Appcast> Appcast::parse(std::string_view xml, std::string& error) 
         error = "the feed is larger than " + std::to_string(largestAppcastSize) + " bytes";
         return std::nullopt;
     }
-    std::unique_ptr<xmlParserCtxt, ContextFree> context(
-        xmlCreateMemoryParserCtxt(xml.data(), static_cast<int>(xml.size())));
-    if (!context || !context->sax) {
+    xmlSAXHandler handler{};
+    handler.initialized = XML_SAX2_MAGIC;
+    handler.startElementNs = FeedReader::start;
+    handler.endElementNs = FeedReader::end;
+    handler.characters = FeedReader::characters;
+    handler.cdataBlock = FeedReader::characters;
+    handler.internalSubset = FeedReader::refuseDocumentType;
+    handler.externalSubset = FeedReader::refuseDocumentType;
+    FeedReader reader;
+    std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> context(
+        xmlCreateMemoryParserCtxt(xml.data(), static_cast<int>(xml.size())), xmlFreeParserCtxt);
+    if (!context) {
         error = "the feed reader could not be made";
         return std::nullopt;
     }
-    bool declaresDocumentType = false;
-    context->_private = &declaresDocumentType;
-    context->sax->internalSubset = refuseDocumentType;
-    context->sax->externalSubset = refuseDocumentType;
+    // The context frees its handler with itself: it gets ours only while it parses.
+    xmlSAXHandlerPtr own = context->sax;
+    context->sax = &handler;
+    context->userData = &reader;
+    reader.context = context.get();
     // No entity substitution, no DTD loading, no network.
-    // Compact text nodes and no blank ones: a feed is read once, quickly.
-    xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
-                                         XML_PARSE_COMPACT | XML_PARSE_NOBLANKS);
+    xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     xmlParseDocument(context.get());
-    if (declaresDocumentType) {
+    bool wellFormed = context->wellFormed;
+    context->sax = own;
+    context->userData = context.get();
+    if (reader.declaresDocumentType) {
         error = "the feed declares a document type";
         return std::nullopt;
     }
-    if (!context->wellFormed || !context->myDoc) {
-        error = "the feed is not well-formed XML";
-        return std::nullopt;
-    }
-    const xmlNode* root = xmlDocGetRootElement(context->myDoc);
-    if (!root || !isElement(root, "rss", false)) {
+    if (reader.notRSS) {
         error = "the feed is not an RSS document";
         return std::nullopt;
     }
-    Appcast appcast;
-    for (const xmlNode* channel = root->children; channel; channel = channel->next) {
-        if (!isElement(channel, "channel", false))
-            continue;
-        for (const xmlNode* node = channel->children; node; node = node->next)
-            if (isElement(node, "item", false))
-                if (auto item = readItem(node))
-                    appcast.items.push_back(std::move(*item));
+    if (!wellFormed) {
+        error = "the feed is not well-formed XML";
+        return std::nullopt;
     }
-    return appcast;
+    return std::move(reader.appcast);
 }
 
 std::optional<Date> parseRFC822Date(std::string_view text) {

@@ -14,7 +14,6 @@ namespace {
 
 struct Transfer {
     const HttpsTransfer::Sink& sink;
-    const HttpsTransfer::Progress& progress;
     const std::atomic<bool>* cancelled;
     std::int64_t byteLimit;
     std::int64_t received = 0;
@@ -37,13 +36,10 @@ std::size_t write(char* data, std::size_t size, std::size_t count, void* user) {
     return bytes;
 }
 
-int progress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
-    auto& transfer = *static_cast<Transfer*>(user);
-    if (transfer.cancelled && transfer.cancelled->load())
-        return 1;
-    if (transfer.progress)
-        transfer.progress(now, total > 0 ? std::optional<std::int64_t>(total) : std::nullopt);
-    return 0;
+// Called often during a transfer, idle or not: where a cancellation takes effect.
+int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto& transfer = *static_cast<Transfer*>(user);
+    return transfer.cancelled && transfer.cancelled->load() ? 1 : 0;
 }
 
 void initialiseOnce() {
@@ -55,7 +51,6 @@ void initialiseOnce() {
 
 HttpsTransfer::Result HttpsTransfer::get(const std::string& url, const TransferSettings& settings,
                                          std::int64_t byteLimit, const Sink& sink,
-                                         const Progress& progressHandler,
                                          const std::atomic<bool>* cancelled) {
     initialiseOnce();
     // A server that closes while a request is written must fail the transfer, not end the
@@ -70,7 +65,7 @@ HttpsTransfer::Result HttpsTransfer::get(const std::string& url, const TransferS
         result.description = "the transfer could not be set up";
         return result;
     }
-    Transfer transfer{sink, progressHandler, cancelled, byteLimit};
+    Transfer transfer{sink, cancelled, byteLimit};
     char errorText[CURL_ERROR_SIZE] = {};
     CURL* handle = curl.get();
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
@@ -103,10 +98,6 @@ HttpsTransfer::Result HttpsTransfer::get(const std::string& url, const TransferS
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
 
     CURLcode code = curl_easy_perform(handle);
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.httpStatus);
-    long redirects = 0;
-    curl_easy_getinfo(handle, CURLINFO_REDIRECT_COUNT, &redirects);
-    result.requestCount = redirects + 1;
     result.bytes = transfer.received;
     result.description = errorText[0] ? errorText : curl_easy_strerror(code);
     if (code == CURLE_OK)

@@ -41,17 +41,12 @@ public:
         Outcome outcome = Outcome::network;
         std::string description;
         std::int64_t bytes = 0;
-        long httpStatus = 0;
-        // Requests that went out: the first and each redirect followed.
-        long requestCount = 0;
     };
     // Answers false to stop the transfer (a failed write).
     using Sink = std::function<bool(const char* bytes, std::size_t count)>;
-    // Bytes so far and the announced total when known.
-    using Progress = std::function<void(std::int64_t received, std::optional<std::int64_t> total)>;
 
     static Result get(const std::string& url, const TransferSettings& settings,
-                      std::int64_t byteLimit, const Sink& sink, const Progress& progress = nullptr,
+                      std::int64_t byteLimit, const Sink& sink,
                       const std::atomic<bool>* cancelled = nullptr);
 };
 

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <random>
 #include <system_error>
+#include <utility>
 
 namespace palem::engine {
 
@@ -90,8 +91,8 @@ struct UpdateEngine::Job {
 
 void UpdateEngine::Job::run(Shared& shared) const {
     auto origin = this->origin;
+    // A check that fails leaves an update staged earlier as it is.
     auto fail = [&](std::int64_t code, std::string description, bool endedCheck) {
-        removeQuietly(staging);
         shared.report([=](UpdateEngine& engine) {
             engine.delegate_.failed({code, description}, origin, endedCheck);
         });
@@ -105,7 +106,7 @@ void UpdateEngine::Job::run(Shared& shared) const {
             feed.append(bytes, count);
             return true;
         },
-        nullptr, &shared.cancelled);
+        &shared.cancelled);
     using Outcome = HttpsTransfer::Outcome;
     switch (fetched.outcome) {
     case Outcome::completed:
@@ -137,8 +138,7 @@ void UpdateEngine::Job::run(Shared& shared) const {
     std::optional<AppcastItem> item;
     if (found)
         item = *found;
-    bool download = this->download;
-    shared.report([origin, item, download](UpdateEngine& engine) {
+    shared.report([origin, item](UpdateEngine& engine) {
         engine.lastCheckTime(engine.environment_.now());
         if (item)
             engine.delegate_.updateFound(*item, origin);
@@ -180,14 +180,11 @@ void UpdateEngine::Job::stage(Shared& shared, const AppcastItem& item) const {
     auto length = item.enclosureLength;
     std::int64_t written = 0;
     int reportedPercent = 0;
+    // An archive may take longer than a feed; only a stalled transfer is given up.
+    TransferSettings archiveSettings = settings;
+    archiveSettings.totalTimeout.reset();
     auto fetched = HttpsTransfer::get(
-        item.enclosureURL,
-        [&] {
-            TransferSettings archiveSettings = settings;
-            archiveSettings.totalTimeout.reset();
-            return archiveSettings;
-        }(),
-        length,
+        item.enclosureURL, archiveSettings, length,
         [&](const char* bytes, std::size_t count) {
             if (!writeAll(fd, bytes, count))
                 return false;
@@ -202,7 +199,7 @@ void UpdateEngine::Job::stage(Shared& shared, const AppcastItem& item) const {
             }
             return true;
         },
-        nullptr, &shared.cancelled);
+        &shared.cancelled);
     bool closed = close(fd) == 0;
     using Outcome = HttpsTransfer::Outcome;
     switch (fetched.outcome) {
@@ -322,8 +319,12 @@ void UpdateEngine::check(CheckOrigin origin) {
         delegate_.failed(*startFailure_, origin, false);
         return;
     }
-    if (busy_)
+    if (busy_) {
+        // The user is answered once the work under way is done.
+        if (origin == CheckOrigin::user)
+            userCheckWaiting_ = true;
         return;
+    }
     busy_ = true;
     if (nextCheck_)
         nextCheck_->cancel();
@@ -354,7 +355,10 @@ void UpdateEngine::check(CheckOrigin origin) {
 void UpdateEngine::jobEnded() {
     busy_ = false;
     lastAttempt_ = environment_.now();
-    scheduleNext();
+    if (std::exchange(userCheckWaiting_, false))
+        check(CheckOrigin::user);
+    else
+        scheduleNext();
 }
 
 void UpdateEngine::lastCheckTime(Date when) {

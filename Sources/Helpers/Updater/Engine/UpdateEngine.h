@@ -91,7 +91,8 @@ public:
     // the same way without a request), removes what a crash left in the staging folder, and
     // schedules the automatic checks. Once.
     void start();
-    // Begins a check now, unless one (or its download) is under way.
+    // Begins a check now, unless one (or its download) is under way: a check the user asks for
+    // then follows it, others are dropped.
     void check(CheckOrigin origin);
     bool isBusy() const { return busy_; }
 
@@ -133,6 +134,7 @@ private:
     std::optional<EngineFailure> startFailure_;
     std::string runningVersion_;
     bool busy_ = false;
+    bool userCheckWaiting_ = false;
     std::optional<ferrow::platform::Date> lastAttempt_;
     // Staged and checked; armed once the install at quit is agreed.
     std::optional<AppcastItem> staged_;

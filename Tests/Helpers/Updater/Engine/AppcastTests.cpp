@@ -92,6 +92,22 @@ TEST(Appcast, LeavesOutItemsItCannotOfferAndKeepsTheRest) {
     EXPECT_EQ(appcast->items[0].displayVersion, "3.0");
 }
 
+TEST(Appcast, ReadsAFieldsWholeTextAndOnlyItemsOfAChannel) {
+    std::string error;
+    auto appcast = Appcast::parse(
+        "<rss version=\"2.0\" xmlns:palem=\"" + std::string(appcastNamespace) + "\">" +
+            item("<palem:version>9.0</palem:version>") + "<channel><other>" +
+            item("<palem:version>8.0</palem:version>") + "</other>" +
+            item("<palem:version> 2.<![CDATA[1]]> </palem:version><palem:shortVersionString>"
+                 "2.1 &amp; <b>more</b></palem:shortVersionString>") +
+            "</channel></rss>",
+        error);
+    ASSERT_TRUE(appcast) << error;
+    ASSERT_EQ(appcast->items.size(), 1u);
+    EXPECT_EQ(appcast->items[0].version.text(), "2.1");
+    EXPECT_EQ(appcast->items[0].displayVersion, "2.1 & more");
+}
+
 TEST(Appcast, RefusesDocumentsThatAreNotFeeds) {
     for (std::string text :
          {std::string("<rss><channel>"), std::string("<html/>"), std::string(""),

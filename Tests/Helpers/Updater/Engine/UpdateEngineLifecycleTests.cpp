@@ -1,6 +1,8 @@
 #include "Helpers/Updater/Engine/UpdateEngine.h"
+#include "Helpers/Updater/FrameworkUpdaterService.h"
 #include "Tests/Support/ChildProcess.h"
 #include "Tests/Support/UpdateEngineHarness.h"
+#include "Tests/Support/WithoutFileOverride.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,14 @@ using Choice = palem::UpdateCheckPresenting::Choice;
 std::string readFile(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string runProbe(const fs::path& executable) {
@@ -49,13 +59,19 @@ struct ProbeInstall : UpdateEngineHarness {
         auto program = readFile(FERROW_PROGRAM_UpdateProbe);
         publish("2.0", makeTarGz({{"./UpdateProbe", program, 0755}, {"./version", "2.0\n"}}));
     }
+
+    // A background check downloads, checks and stages 2.0.
+    bool stageTheUpdate() {
+        start();
+        adapter->checkForUpdatesInBackground();
+        return settle();
+    }
 };
 
 TEST(UpdateEngineInstall, SwapsTheInstallFolderOfARealExecutableAtQuit) {
     ProbeInstall h;
     ASSERT_EQ(runProbe(h.probe), "1.0\n");
-    h.makeAdapter();
-    h.adapter->startUpdater();
+    h.start();
     h.adapter->checkForUpdatesInBackground();
     ASSERT_TRUE(h.settle());
     ASSERT_EQ(h.adapter->engine().pendingUpdate()->version.text(), "2.0");
@@ -68,20 +84,13 @@ TEST(UpdateEngineInstall, SwapsTheInstallFolderOfARealExecutableAtQuit) {
         << error;
     EXPECT_EQ(runProbe(h.probe), "2.0\n");
     // Neither the old tree nor the staging folder is left behind.
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(h.root.path()))
-        left.push_back(entry.path().filename().string());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"Ferrow", "data"}));
+    EXPECT_EQ(namesIn(h.root.path()), (std::vector<std::string>{"Ferrow", "data"}));
     EXPECT_TRUE(fs::is_empty(h.dataFolder));
 }
 
 TEST(UpdateEngineInstall, LeavesTheOldTreeWhenTheStagedOneIsNoLongerRight) {
     ProbeInstall h;
-    h.makeAdapter();
-    h.adapter->startUpdater();
-    h.adapter->checkForUpdatesInBackground();
-    ASSERT_TRUE(h.settle());
+    ASSERT_TRUE(h.stageTheUpdate());
     writeTextFile(h.stagedTree() / "version", "3.0\n");
 
     std::string error;
@@ -92,14 +101,45 @@ TEST(UpdateEngineInstall, LeavesTheOldTreeWhenTheStagedOneIsNoLongerRight) {
     EXPECT_EQ(readFile(h.installFolder / "version"), "1.0\n");
 }
 
+TEST(UpdateEngineInstall, LeavesTheOldTreeWhenTheUpdateCannotBePutBesideIt) {
+    ProbeInstall h;
+    ASSERT_TRUE(h.stageTheUpdate());
+    // The folder holding the install folder stops taking new entries after the download.
+    fs::permissions(h.root.path(), fs::perms(0555));
+    std::string error;
+    {
+        WithoutFileOverride withoutOverride;
+        EXPECT_EQ(h.adapter->engine().installPendingUpdate(error),
+                  UpdateEngine::InstallOutcome::failed);
+    }
+    fs::permissions(h.root.path(), fs::perms(0755));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(runProbe(h.probe), "1.0\n");
+    EXPECT_EQ(namesIn(h.root.path()), (std::vector<std::string>{"Ferrow", "data"}));
+}
+
 TEST(UpdateEngineInstall, InstallsNothingWithoutAnAgreedUpdate) {
     ProbeInstall h;
-    h.makeAdapter();
-    h.adapter->startUpdater();
+    h.start();
     std::string error;
     EXPECT_EQ(h.adapter->engine().installPendingUpdate(error),
               UpdateEngine::InstallOutcome::nothingPending);
     EXPECT_EQ(runProbe(h.probe), "1.0\n");
+}
+
+TEST(UpdateEngineInstall, AFailedLaterCheckKeepsTheUpdateWaitingForTheQuit) {
+    ProbeInstall h;
+    ASSERT_TRUE(h.stageTheUpdate());
+    h.server.serve("/ferrow.xml", {404, "", {}, std::nullopt});
+    h.adapter->checkForUpdatesInBackground();
+    ASSERT_TRUE(h.settle());
+    ASSERT_EQ(countOf<UpdaterEvent::Failed>(h.events), 1);
+
+    std::string error;
+    EXPECT_EQ(h.adapter->engine().installPendingUpdate(error),
+              UpdateEngine::InstallOutcome::installed)
+        << error;
+    EXPECT_EQ(runProbe(h.probe), "2.0\n");
 }
 
 TEST(UpdateEngineStart, RemovesAStagingFolderLeftByACrash) {
@@ -107,8 +147,7 @@ TEST(UpdateEngineStart, RemovesAStagingFolderLeftByACrash) {
     auto staging = h.dataFolder / UpdateEngine::stagingFolderName;
     fs::create_directories(staging / "tree");
     writeTextFile(staging / "archive.tar.gz", "half");
-    h.makeAdapter();
-    h.adapter->startUpdater();
+    h.start();
     h.adapter.reset(); // waits for the engine's queued work
     EXPECT_FALSE(fs::exists(staging));
     EXPECT_EQ(h.server.requestCount(), 0);
@@ -255,8 +294,7 @@ TEST(UpdateEngineUserCheck, ShowsThatTheInstallationIsUpToDateOrTheError) {
     UpdateEngineHarness h;
     h.publish("1.0", UpdateEngineHarness::updateArchive("1.0"));
     auto presenter = std::make_shared<AnsweringPresenter>(Choice::remindLater);
-    h.makeAdapter(presenter);
-    h.adapter->startUpdater();
+    h.start(presenter);
     h.adapter->checkForUpdates();
     ASSERT_TRUE(h.settle());
     h.server.serve("/ferrow.xml", {200, "<rss", {}, std::nullopt});
@@ -264,7 +302,10 @@ TEST(UpdateEngineUserCheck, ShowsThatTheInstallationIsUpToDateOrTheError) {
     ASSERT_TRUE(h.settle());
     ASSERT_EQ(presenter->shown.size(), 2u);
     EXPECT_EQ(presenter->shown[0], "up to date");
-    EXPECT_TRUE(presenter->shown[1].starts_with("error ")) << presenter->shown[1];
+    // The user's sentence for the engine's error, with its detail.
+    EXPECT_TRUE(
+        presenter->shown[1].starts_with("error The update failed: the update feed cannot be read"))
+        << presenter->shown[1];
     // Background checks show nothing.
     h.adapter->checkForUpdatesInBackground();
     ASSERT_TRUE(h.settle());
@@ -275,8 +316,7 @@ TEST(UpdateEngineUserCheck, AStagedUpdateIsOfferedAgainWithoutASecondDownload) {
     UpdateEngineHarness h;
     h.publish("2.0", UpdateEngineHarness::updateArchive("2.0"));
     auto presenter = std::make_shared<AnsweringPresenter>(Choice::remindLater);
-    h.makeAdapter(presenter);
-    h.adapter->startUpdater();
+    h.start(presenter);
     h.adapter->checkForUpdates();
     ASSERT_TRUE(h.settle());
     h.adapter->checkForUpdates();
@@ -284,6 +324,58 @@ TEST(UpdateEngineUserCheck, AStagedUpdateIsOfferedAgainWithoutASecondDownload) {
     EXPECT_EQ(presenter->shown, (std::vector<std::string>{"update 2.0", "update 2.0"}));
     EXPECT_EQ(h.server.requestCount("/ferrow-2.0.tar.gz"), 1);
     EXPECT_EQ(countOf<UpdaterEvent::DownloadStarted>(h.events), 1);
+}
+
+TEST(UpdateEngineUserCheck, AskedDuringABackgroundCheckIsAnsweredAfterIt) {
+    UpdateEngineHarness h;
+    h.publish("2.0", UpdateEngineHarness::updateArchive("2.0"));
+    auto presenter = std::make_shared<AnsweringPresenter>(Choice::installOnQuit);
+    h.start(presenter);
+    h.adapter->checkForUpdatesInBackground();
+    h.adapter->checkForUpdates();
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(presenter->shown, std::vector<std::string>{"update 2.0"});
+    EXPECT_EQ(countOf<UpdaterEvent::CheckStarted>(h.events), 2);
+    EXPECT_EQ(h.server.requestCount("/ferrow-2.0.tar.gz"), 1);
+}
+
+// The service over this engine: "last checked" moves once an asked-for check has read the
+// feed, and not when it fails.
+TEST(UpdateEngineService, LastCheckedMovesOnlyAfterAReadFeed) {
+    UpdateEngineHarness h;
+    h.server.serve("/ferrow.xml", {500, "", {}, std::nullopt});
+    int clockCalls = 0;
+    palem::FrameworkUpdaterService service(
+        h.configuration, h.defaults,
+        palem::UpdateControllerAdapter::factory(h.configuration, h.environment, nullptr),
+        [&] { return platform::Date::fromSecondsSince1970(++clockCalls); });
+    service.start();
+    service.checkForUpdates();
+    auto settle = [&] {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            h.queue.runPending();
+            auto events = service.events()->take();
+            for (const auto& event : events)
+                h.events.push_back(event);
+            if (!h.events.empty() &&
+                (std::holds_alternative<palem::UpdaterState::Idle>(service.state().value) ||
+                 std::holds_alternative<palem::UpdaterState::Error>(service.state().value)))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    };
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(service.lastCheckedAt());
+    h.publish("1.0", UpdateEngineHarness::updateArchive("1.0"));
+    h.events.clear();
+    service.checkForUpdates();
+    ASSERT_TRUE(settle());
+    while (h.queue.runPending() > 0) {
+    }
+    EXPECT_TRUE(service.lastCheckedAt());
+    EXPECT_TRUE(std::holds_alternative<palem::UpdaterState::Idle>(service.state().value));
 }
 
 TEST(UpdateEngineLifetime, GoingAwayDuringADownloadStopsItAndReportsNothingMore) {
@@ -296,8 +388,7 @@ TEST(UpdateEngineLifetime, GoingAwayDuringADownloadStopsItAndReportsNothingMore)
         "/ferrow-2.0.tar.gz",
         {200, std::string(static_cast<std::size_t>(item.length), 'x'), {}, std::nullopt});
     h.server.serve("/ferrow.xml", {200, testFeed({item}), {}, std::nullopt});
-    h.makeAdapter();
-    h.adapter->startUpdater();
+    h.start();
     h.adapter->checkForUpdatesInBackground();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (countOf<UpdaterEvent::DownloadStarted>(h.events) == 0 &&

@@ -171,7 +171,15 @@ void redirects(UpdateEngineHarness& h, int count) {
              std::nullopt});
 }
 
-const double day = 86400;
+// A good feed padded to 5 MiB.
+void serveHugeFeed(UpdateEngineHarness& h, bool announcesLength) {
+    auto item = h.publish("2.0", UpdateEngineHarness::updateArchive("2.0"));
+    auto feed = testFeed({item});
+    feed.insert(feed.find("<channel>"), "<!--" + std::string(5 * 1024 * 1024, 'x') + "-->");
+    TestResponse response{200, feed, {}, std::nullopt};
+    response.announcesLength = announcesLength;
+    h.server.serve("/ferrow.xml", response);
+}
 
 class UpdateEngineAgainstServer : public ::testing::TestWithParam<ServerCase> {};
 
@@ -378,15 +386,20 @@ INSTANTIATE_TEST_SUITE_P(
                        h.server.serve("/ferrow.xml", {200, bomb, {}, std::nullopt});
                    },
                    feedFails("unknown"), "error unknown"},
-        ServerCase{"a 5 MiB feed",
-                   [](UpdateEngineHarness& h) {
-                       auto item = h.publish("2.0", UpdateEngineHarness::updateArchive("2.0"));
-                       auto feed = testFeed({item});
-                       feed.insert(feed.find("<channel>"),
-                                   "<!--" + std::string(5 * 1024 * 1024, 'x') + "-->");
-                       h.server.serve("/ferrow.xml", {200, feed, {}, std::nullopt});
-                   },
+        ServerCase{"a 5 MiB feed", [](UpdateEngineHarness& h) { serveHugeFeed(h, true); },
                    feedFails("unknown"), "error unknown"},
+        ServerCase{"a 5 MiB feed that announces no length",
+                   [](UpdateEngineHarness& h) { serveHugeFeed(h, false); }, feedFails("unknown"),
+                   "error unknown"},
+        ServerCase{"an archive longer than the feed says that announces no length",
+                   [](UpdateEngineHarness& h) {
+                       publishChanged(
+                           h, [](TestFeedItem& item) { item.length -= 100; },
+                           [](TestResponse& response) { response.announcesLength = false; });
+                   },
+                   {"check started", "found 2.0", "download of the archive's length - 100",
+                    "failed signature"},
+                   "error signature"},
         ServerCase{"an archive naming ../",
                    [](UpdateEngineHarness& h) {
                        publishArchive(h, goodTreeWith({"../../../escaped", "outside"}));
