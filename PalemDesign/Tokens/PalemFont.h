@@ -59,6 +59,10 @@ struct Font {
     static const QFont& tag();
     static const QFont& mono();
     static const QFont& monoLarge();
+    // 13, semibold: the titles of permission rows, choice and feature cards.
+    static const QFont& bodyEmphasized();
+    // 12, regular: status labels.
+    static const QFont& status();
 };
 
 } // namespace palem
