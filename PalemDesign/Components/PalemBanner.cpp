@@ -1,8 +1,9 @@
 #include "PalemDesign/Components/PalemBanner.h"
 
+#include "PalemDesign/Components/PanelSymbol.h"
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
-#include "PalemDesign/Utilities/SystemSymbol.h"
+#include "PalemDesign/Utilities/Hairline.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -27,33 +28,6 @@ const QFont& messageFont() {
 }
 
 } // namespace
-
-// The tone's symbol in the text colour.
-class BannerSymbol final : public QWidget {
-public:
-    explicit BannerSymbol(QWidget* parent) : QWidget(parent) {
-        setAttribute(Qt::WA_TranslucentBackground);
-        setFixedSize(symbolSize, symbolSize);
-    }
-
-    void setName(const QString& name) {
-        if (name == name_)
-            return;
-        name_ = name;
-        update();
-    }
-    const QString& name() const { return name_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        SystemSymbol::draw(painter, QRectF(rect()), name_.toStdString(),
-                           Color::text().resolved(*this));
-    }
-
-private:
-    QString name_;
-};
 
 // Plain text that wraps at word boundaries (within a word only when a word is wider than the
 // line) and grows to its full height.
@@ -151,7 +125,8 @@ PalemBanner::PalemBanner(PalemBannerTone tone, std::optional<QString> systemImag
                          QWidget* parent)
     : QWidget(parent), tone_(tone), systemImage_(std::move(systemImage)),
       buttonTitle_(std::move(buttonTitle)), action_(std::move(action)), row_(new QHBoxLayout(this)),
-      symbol_(new BannerSymbol(this)), message_(new BannerMessage(this)) {
+      symbol_(new PanelSymbol({}, symbolSize, &Color::text(), this)),
+      message_(new BannerMessage(this)) {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -161,7 +136,7 @@ PalemBanner::PalemBanner(PalemBannerTone tone, std::optional<QString> systemImag
     row_->addWidget(message_, 1);
     // The gap keeps the button at the trailing end and at least 8 from the message.
     row_->addSpacerItem(new QSpacerItem(8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    symbol_->setName(symbolName());
+    symbol_->setName(symbolName().toStdString());
     message_->setText(std::move(message));
     updateButton();
 }
@@ -170,13 +145,13 @@ void PalemBanner::setTone(PalemBannerTone tone) {
     if (tone == tone_)
         return;
     tone_ = tone;
-    symbol_->setName(symbolName());
+    symbol_->setName(symbolName().toStdString());
     update();
 }
 
 void PalemBanner::setSystemImage(std::optional<QString> systemImage) {
     systemImage_ = std::move(systemImage);
-    symbol_->setName(symbolName());
+    symbol_->setName(symbolName().toStdString());
 }
 
 void PalemBanner::setMessage(QString message) {
@@ -228,8 +203,7 @@ void PalemBanner::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
     painter.fillRect(bounds, bannerBackground(tone_, *this));
-    painter.fillRect(QRectF(0, bounds.height() - 0.5, bounds.width(), 0.5),
-                     Color::separator().resolved(*this));
+    drawHairline(painter, *this, Qt::BottomEdge);
 }
 
 } // namespace palem

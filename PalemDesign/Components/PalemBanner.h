@@ -14,7 +14,7 @@ class QPushButton;
 namespace palem {
 
 class BannerMessage;
-class BannerSymbol;
+class PanelSymbol;
 
 enum class PalemBannerTone { warning, danger, accent };
 
@@ -63,7 +63,7 @@ private:
     std::optional<QString> buttonTitle_;
     std::function<void()> action_;
     QHBoxLayout* row_;
-    BannerSymbol* symbol_;
+    PanelSymbol* symbol_;
     BannerMessage* message_;
     QPushButton* button_ = nullptr;
 };

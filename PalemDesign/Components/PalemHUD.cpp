@@ -3,6 +3,7 @@
 #include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
 #include "PalemDesign/Tokens/PalemShadow.h"
+#include "PalemDesign/Utilities/OneLine.h"
 #include "PalemDesign/Utilities/SystemSymbol.h"
 
 #include <QApplication>
@@ -25,10 +26,6 @@ constexpr int verticalPadding = 10;
 const QColor content = QColor(245, 245, 247);
 const QColor captionColour = QColor(185, 185, 190);
 const QColor box = QColor::fromRgbF(30 / 255.f, 31 / 255.f, 35 / 255.f, 0.92f);
-
-QString oneLine(QString text) {
-    return text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-}
 
 } // namespace
 

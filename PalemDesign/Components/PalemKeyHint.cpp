@@ -4,6 +4,7 @@
 #include "PalemDesign/Components/PalemKeycap.h"
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
+#include "PalemDesign/Utilities/OneLine.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -20,9 +21,7 @@ QString keyText(const std::string& key) {
 
 // The label is one line.
 QString labelText(const KeyHint& hint) {
-    QString label = QString::fromStdString(hint.label);
-    label.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return label;
+    return oneLine(hint.label);
 }
 
 double labelWidth(const QString& label) {

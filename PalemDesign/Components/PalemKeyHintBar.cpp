@@ -4,6 +4,8 @@
 #include "PalemDesign/Components/PalemKeyHint.h"
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
+#include "PalemDesign/Utilities/Hairline.h"
+#include "PalemDesign/Utilities/OneLine.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -15,12 +17,7 @@ namespace palem {
 namespace {
 
 const QFont& leadFont() {
-    static const QFont font = [] {
-        QFont medium = Font::caption();
-        medium.setWeight(QFont::Medium);
-        return medium;
-    }();
-    return font;
+    return Font::captionMedium();
 }
 
 // The leading caption: one line at its full width, read as its text.
@@ -32,8 +29,7 @@ public:
     }
 
     void setText(const QString& text) {
-        QString line = text;
-        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        const QString line = oneLine(text);
         if (line == text_)
             return;
         text_ = line;
@@ -204,7 +200,7 @@ void PalemKeyHintBar::refit() {
 void PalemKeyHintBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(QRectF(0, 0, width(), 0.5), Color::separator().resolved(*this));
+    drawHairline(painter, *this, Qt::TopEdge);
 }
 
 } // namespace palem

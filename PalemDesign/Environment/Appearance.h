@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PalemDesign/Environment/AppearanceKind.h"
+
 #include <QDBusVariant>
 #include <QObject>
 #include <QPalette>
@@ -11,7 +13,6 @@ class QWidget;
 
 namespace palem {
 
-enum class AppearanceKind { light, dark };
 // The application's appearance setting.
 enum class AppearanceMode { system, light, dark };
 

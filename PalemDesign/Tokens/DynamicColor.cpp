@@ -1,5 +1,7 @@
 #include "PalemDesign/Tokens/DynamicColor.h"
 
+#include "PalemDesign/Environment/Appearance.h"
+
 #include <QWidget>
 
 namespace palem {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PalemDesign/Environment/Appearance.h"
+#include "PalemDesign/Environment/AppearanceKind.h"
 
 #include <QColor>
 #include <QPalette>

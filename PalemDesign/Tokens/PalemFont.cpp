@@ -129,8 +129,18 @@ const QFont& Font::subtitle() {
     return font;
 }
 
+const QFont& Font::title2() {
+    static const QFont font = systemFont(17, QFont::DemiBold);
+    return font;
+}
+
 const QFont& Font::headline() {
     static const QFont font = systemFont(15, QFont::DemiBold);
+    return font;
+}
+
+const QFont& Font::headlineRegular() {
+    static const QFont font = systemFont(15, QFont::Normal);
     return font;
 }
 
@@ -139,8 +149,23 @@ const QFont& Font::body() {
     return font;
 }
 
+const QFont& Font::bodySemibold() {
+    static const QFont font = systemFont(13, QFont::DemiBold);
+    return font;
+}
+
 const QFont& Font::callout() {
     static const QFont font = systemFont(12, QFont::Medium);
+    return font;
+}
+
+const QFont& Font::calloutRegular() {
+    static const QFont font = systemFont(12, QFont::Normal);
+    return font;
+}
+
+const QFont& Font::calloutSemibold() {
+    static const QFont font = systemFont(12, QFont::DemiBold);
     return font;
 }
 
@@ -149,13 +174,28 @@ const QFont& Font::caption() {
     return font;
 }
 
+const QFont& Font::captionMedium() {
+    static const QFont font = systemFont(11, QFont::Medium);
+    return font;
+}
+
 const QFont& Font::tag() {
     static const QFont font = systemFont(10, QFont::Medium);
     return font;
 }
 
+const QFont& Font::tagSemibold() {
+    static const QFont font = systemFont(10, QFont::DemiBold);
+    return font;
+}
+
 const QFont& Font::mono() {
     static const QFont font = monospacedFont(12, QFont::Medium);
+    return font;
+}
+
+const QFont& Font::monoSmall() {
+    static const QFont font = monospacedFont(10, QFont::Medium);
     return font;
 }
 

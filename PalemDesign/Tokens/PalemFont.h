@@ -46,18 +46,30 @@ struct Palem {
     static void registerFonts();
 };
 
-// The type scale every view uses; each style is made once, on first use.
+// The type scale every view uses; each style is made once, on first use. The weighted variants
+// are the sizes of the scale in the weights the panel's specified views draw them in.
 struct Font {
     static const QFont& displayLarge();
     static const QFont& display();
     static const QFont& title();
     static const QFont& subtitle();
+    // The system face at the size between title and headline, for a sheet's heading.
+    static const QFont& title2();
     static const QFont& headline();
+    // The headline's size at the regular weight, for a search field.
+    static const QFont& headlineRegular();
     static const QFont& body();
+    static const QFont& bodySemibold();
     static const QFont& callout();
+    static const QFont& calloutRegular();
+    static const QFont& calloutSemibold();
     static const QFont& caption();
+    static const QFont& captionMedium();
     static const QFont& tag();
+    static const QFont& tagSemibold();
     static const QFont& mono();
+    // The tag's size in the monospaced face, for keys and counts beside a row's text.
+    static const QFont& monoSmall();
     static const QFont& monoLarge();
     // 13, semibold: the titles of permission rows, choice and feature cards.
     static const QFont& bodyEmphasized();

@@ -1,5 +1,6 @@
 #include "Tests/Support/ViewTesting.h"
 
+#include "PalemDesign/Environment/Appearance.h"
 #include "Tests/Support/XServer.h"
 
 #include <QApplication>
@@ -34,6 +35,22 @@ QString saveScreenshot(QWidget& widget, const QString& name) {
     widget.ensurePolished();
     const QString path = directory.filePath(name + QStringLiteral(".png"));
     return widget.grab().save(path, "PNG") ? path : QString();
+}
+
+bool saveLightAndDark(QWidget& widget, const QString& view, const QString& state,
+                      const std::function<void(palem::AppearanceKind)>& prepare) {
+    const QString stem = state.isEmpty() ? view : view + QLatin1Char('-') + state;
+    bool saved = true;
+    for (const palem::AppearanceKind kind :
+         {palem::AppearanceKind::light, palem::AppearanceKind::dark}) {
+        palem::Appearance::force(widget, kind);
+        if (prepare)
+            prepare(kind);
+        const QString suffix = kind == palem::AppearanceKind::dark ? QStringLiteral("-dark")
+                                                                   : QStringLiteral("-light");
+        saved = !saveScreenshot(widget, stem + suffix).isEmpty() && saved;
+    }
+    return saved;
 }
 
 bool requestXServerForViewTests() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PalemDesign/Environment/AppearanceKind.h"
+
 #include <QColor>
 #include <QRect>
 #include <QString>
@@ -20,6 +22,12 @@ class XServer;
 // Writes the widget as it is drawn now to <build>/screenshots/<name>.png; answers the file's
 // path, or an empty string when it could not be written.
 QString saveScreenshot(QWidget& widget, const QString& name);
+// Writes the widget once in each appearance, as <view>-<state>-light.png and <view>-<state>-
+// dark.png (<view>-light|dark without a state): forces the appearance on the widget, then lets
+// `prepare` do what the test needs before it is drawn (a layout pass, a pending refresh).
+// Answers whether both were written; the widget stays in dark.
+bool saveLightAndDark(QWidget& widget, const QString& view, const QString& state = {},
+                      const std::function<void(palem::AppearanceKind)>& prepare = {});
 
 // Asks main for a private X server (Xvfb with openbox) and the xcb platform before the
 // application is made. Place FERROW_VIEW_TESTS_NEED_X_SERVER() once at namespace scope.

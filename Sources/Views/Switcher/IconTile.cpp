@@ -3,6 +3,7 @@
 #include "Engine/Switcher/SwitcherViewModel.h"
 #include "PalemDesign/Brand/FerrowColor.h"
 #include "PalemDesign/Tokens/PalemColor.h"
+#include "PalemDesign/Utilities/OneLine.h"
 #include "PalemDesign/Utilities/SystemSymbol.h"
 #include "Views/Shared/AppIconView.h"
 #include "Views/Switcher/DarkBadge.h"
@@ -107,7 +108,7 @@ void IconTile::paintEvent(QPaintEvent*) {
     painter.setFont(nameFont());
     painter.setPen(palem::Color::text().resolved(*this));
     painter.drawText(nameRect, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
-                     elidedLine(item_.app.name, nameFont(), nameRect.width()));
+                     palem::elidedLine(item_.app.name, nameFont(), nameRect.width()));
 }
 
 void IconTile::paintBadges(QPainter& painter) const {

@@ -2,6 +2,7 @@
 
 #include "PalemDesign/Brand/FerrowColor.h"
 #include "PalemDesign/Tokens/PalemColor.h"
+#include "PalemDesign/Utilities/OneLine.h"
 #include "PalemDesign/Utilities/SystemSymbol.h"
 
 #include <QFontMetricsF>
@@ -67,8 +68,7 @@ const palem::DynamicColor& LaneCaption::color(Lane lane) {
 QSize LaneCaption::sizeHint() const {
     const QFontMetricsF metrics(captionFont());
     const double width =
-        2 * padding + symbolSize + spacing +
-        metrics.horizontalAdvance(QString::fromStdString(caption_).replace('\n', ' '));
+        2 * padding + symbolSize + spacing + metrics.horizontalAdvance(palem::oneLine(caption_));
     return {static_cast<int>(std::ceil(width)), static_cast<int>(captionHeight)};
 }
 
@@ -83,8 +83,8 @@ void LaneCaption::paintEvent(QPaintEvent*) {
 
     const QFont font = captionFont();
     const QRectF textRect = bounds.adjusted(symbolSize + spacing, 0, 0, 0);
-    const QString text = QFontMetricsF(font).elidedText(
-        QString::fromStdString(caption_).replace('\n', ' '), Qt::ElideRight, textRect.width());
+    const QString text =
+        QFontMetricsF(font).elidedText(palem::oneLine(caption_), Qt::ElideRight, textRect.width());
     painter.setFont(font);
     painter.setPen(ink);
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);

@@ -5,6 +5,7 @@
 #include "PalemDesign/Brand/FerrowColor.h"
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
+#include "PalemDesign/Utilities/OneLine.h"
 #include "PalemDesign/Utilities/SystemSymbol.h"
 #include "Views/Shared/AppIconView.h"
 #include "Views/Switcher/ItemBadge.h"
@@ -92,7 +93,7 @@ void shrinkToFit(std::vector<double>& widths, const std::vector<double>& floors,
 
 QSizeF TagLabel::size() const {
     const QFontMetricsF metrics(palem::Font::tag());
-    const double width = tagFixedWidth(*this) + advance(palem::Font::tag(), oneLine(text));
+    const double width = tagFixedWidth(*this) + advance(palem::Font::tag(), palem::oneLine(text));
     const double height = std::max(std::ceil(metrics.height()), tagSymbolSize) + 2 * tagPaddingY;
     return {width, height};
 }
@@ -118,7 +119,7 @@ void TagLabel::paint(QPainter& painter, const QRectF& rect, const QWidget& widge
         palem::SystemSymbol::draw(painter, symbol, *systemImage, ink);
         content.setLeft(symbol.right() + tagSpacing);
     }
-    const QString shown = elidedLine(text, palem::Font::tag(), content.width());
+    const QString shown = palem::elidedLine(text, palem::Font::tag(), content.width());
     painter.setFont(palem::Font::tag());
     painter.setPen(ink);
     painter.drawText(content, lineFlags(shown), shown);
@@ -130,8 +131,8 @@ ListRow::ListRow(SwitcherItem item, SwitcherViewModel& model, QWidget* parent)
       icon_(new AppIconView(item_.app, iconSize, this)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TranslucentBackground);
-    name_ = oneLine(item_.app.name);
-    title_ = oneLine(item_.title);
+    name_ = palem::oneLine(item_.app.name);
+    title_ = palem::oneLine(item_.title);
     fromApp_ = model_.session().layout().fromApp;
     tags_ = tags(item_, fromApp_);
     number_ = model_.number(item_);
@@ -160,8 +161,8 @@ void ListRow::setItem(SwitcherItem item) {
         return;
     item_ = std::move(item);
     icon_->setApp(item_.app);
-    name_ = oneLine(item_.app.name);
-    title_ = oneLine(item_.title);
+    name_ = palem::oneLine(item_.app.name);
+    title_ = palem::oneLine(item_.title);
     tags_ = tags(item_, fromApp_);
     arrange();
     update();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/SwitcherLayout.h"
-#include "Views/Switcher/TileText.h"
+#include "PalemDesign/Utilities/ShapedLine.h"
 
 #include <QString>
 #include <QWidget>
@@ -85,7 +85,7 @@ private:
     struct FittedLine {
         QString source;
         double room = -1;
-        ShapedLine line;
+        palem::ShapedLine line;
     };
 
     void arrange();

@@ -4,6 +4,7 @@
 #include "Engine/Switcher/ThumbnailStore.h"
 #include "PalemDesign/Brand/FerrowColor.h"
 #include "PalemDesign/Tokens/PalemColor.h"
+#include "PalemDesign/Utilities/OneLine.h"
 #include "PalemDesign/Utilities/SystemSymbol.h"
 #include "Views/Shared/AppIconView.h"
 #include "Views/Shared/LetterTile.h"
@@ -368,9 +369,10 @@ void PreviewTile::updateFallback() {
 void PreviewTile::elideTexts() {
     // Elided when the item or the width changes, not on every paint.
     const double textWidth = metrics_.previewWidth - titleIconSize - titleSpacing;
-    const auto fit = [this](ShapedLine& line, std::string_view text, const QFont& font,
+    const auto fit = [this](palem::ShapedLine& line, std::string_view text, const QFont& font,
                             double width) {
-        line.setElidedText(oneLine(text), font.resolve(this->font()), width, layoutDirection());
+        line.setElidedText(palem::oneLine(text), font.resolve(this->font()), width,
+                           layoutDirection());
     };
     fit(shownName_, item_.app.name, nameFont(), textWidth);
     fit(shownTitle_, item_.title, titleFont(), textWidth);
@@ -401,11 +403,11 @@ void PreviewTile::paintBadges(QPainter& painter) const {
     }
     if (const auto first = badge()) {
         DarkBadge badge{first->text, first->systemImage, QFont::Medium};
-        badge.text = oneLine(badge.text).toStdString();
+        badge.text = palem::oneLine(badge.text).toStdString();
         const double maxWidth = picture.width() - 2 * badgeInset - (number_ ? 20 : 0);
         if (badge.size().width() > maxWidth)
-            badge.text = elidedLine(badge.text, systemFont(10, QFont::Medium),
-                                    maxWidth - 2 * badgeInset - (badge.systemImage ? 11 : 0))
+            badge.text = palem::elidedLine(badge.text, systemFont(10, QFont::Medium),
+                                           maxWidth - 2 * badgeInset - (badge.systemImage ? 11 : 0))
                              .toStdString();
         const QSizeF size = badge.size();
         badge.paint(painter, QPointF(picture.right() - badgeInset - size.width(),
@@ -446,8 +448,8 @@ void PreviewTile::paintEvent(QPaintEvent*) {
     const double textLeft = padding + titleIconSize + titleSpacing;
     const double textWidth = metrics_.previewWidth - titleIconSize - titleSpacing;
     double y = picture.bottom() + stackSpacing;
-    auto line = [&](const ShapedLine& text, const QFont& font, const QColor& color, double left,
-                    double width) {
+    auto line = [&](const palem::ShapedLine& text, const QFont& font, const QColor& color,
+                    double left, double width) {
         painter.setPen(color);
         const double height = lineHeight(font);
         text.draw(painter, QRectF(left, y, width, height));

@@ -2,9 +2,9 @@
 
 #include "Models/SwitcherLayout.h"
 #include "Models/SwitcherMetrics.h"
+#include "PalemDesign/Utilities/ShapedLine.h"
 #include "Protocols/ThumbnailProviding.h"
 #include "Views/Switcher/ItemBadge.h"
-#include "Views/Switcher/TileText.h"
 
 #include <QImage>
 #include <QWidget>
@@ -91,9 +91,9 @@ private:
     AppIconView* fallback_ = nullptr;
     BadgeLayer* badges_ = nullptr;
     // The title block's lines, elided and shaped when the item or the width changes.
-    ShapedLine shownName_;
-    ShapedLine shownTitle_;
-    ShapedLine shownReason_;
+    palem::ShapedLine shownName_;
+    palem::ShapedLine shownTitle_;
+    palem::ShapedLine shownReason_;
 };
 
 } // namespace ferrow

@@ -3,11 +3,14 @@
 #include "Engine/Session/SwitchSession.h"
 #include "Engine/Switcher/SwitcherViewModel.h"
 #include "PalemDesign/Brand/FerrowColor.h"
+#include "PalemDesign/Components/ModeChip.h"
+#include "PalemDesign/Components/PanelLabel.h"
+#include "PalemDesign/Components/PanelSymbol.h"
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
+#include "PalemDesign/Utilities/Hairline.h"
 #include "PalemDesign/Utilities/SystemSymbol.h"
 #include "Views/Shared/AppIconView.h"
-#include "Views/Switcher/PanelLabel.h"
 #include "Views/Switcher/TileText.h"
 
 #include <QCoreApplication>
@@ -21,21 +24,6 @@ namespace {
 
 QString headerText(const char* text) {
     return QCoreApplication::translate("SwitcherHeader", text);
-}
-
-constexpr int chipHeight = 20;
-constexpr int chipPadding = 8;
-constexpr int chipSpacing = 4;
-constexpr int chipSymbolSize = 10;
-// A rule's caption holds an app name; past this the chip elides rather than crowd the header.
-constexpr int chipMaxTextWidth = 260;
-
-QFont chipFont() {
-    return systemFont(11, QFont::Medium);
-}
-
-QString chipText(const QString& text) {
-    return QFontMetrics(chipFont()).elidedText(text, Qt::ElideRight, chipMaxTextWidth);
 }
 
 int itemCount(const SwitcherLayout& layout) {
@@ -54,70 +42,6 @@ QHBoxLayout* rowLayout(QWidget* form) {
 
 } // namespace
 
-ChipLabel::ChipLabel(std::string systemImage, QString text, QWidget* parent) : QWidget(parent) {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFont(chipFont());
-    setContent(std::move(systemImage), std::move(text));
-}
-
-void ChipLabel::setContent(std::string systemImage, QString text) {
-    if (systemImage == systemImage_ && text == text_)
-        return;
-    systemImage_ = std::move(systemImage);
-    text_ = std::move(text);
-    setAccessibleName(text_);
-    updateGeometry();
-    update();
-}
-
-QSize ChipLabel::sizeHint() const {
-    const int textWidth = QFontMetrics(font()).horizontalAdvance(chipText(text_));
-    return {chipPadding + chipSymbolSize + chipSpacing + textWidth + chipPadding, chipHeight};
-}
-
-void ChipLabel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds = QRectF(rect());
-    QPainterPath capsule;
-    capsule.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
-    painter.fillPath(capsule, palem::FerrowColor::accentTint().resolved(*this));
-
-    const QColor accent = palem::FerrowColor::accent().resolved(*this);
-    const QRectF symbol(chipPadding, (bounds.height() - chipSymbolSize) / 2, chipSymbolSize,
-                        chipSymbolSize);
-    palem::SystemSymbol::draw(painter, symbol, systemImage_, accent);
-    painter.setPen(accent);
-    painter.setFont(font());
-    const QRectF textArea(symbol.right() + chipSpacing, 0,
-                          bounds.width() - symbol.right() - chipSpacing - chipPadding,
-                          bounds.height());
-    painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     chipText(text_));
-}
-
-ModeChip::ModeChip(const OrderMode& mode, QWidget* parent) : ChipLabel({}, {}, parent) {
-    setMode(mode);
-}
-
-void ModeChip::setMode(const OrderMode& mode) {
-    if (const auto* rule = std::get_if<RuleOrder>(&mode)) {
-        setContent("list.bullet.indent", oneLine(rule->text));
-        return;
-    }
-    switch (std::get<ArrangeMode>(mode)) {
-    case ArrangeMode::adaptive:
-        setContent("sparkles", headerText("Adaptive"));
-        break;
-    case ArrangeMode::recent:
-        setContent("clock", headerText("Recent"));
-        break;
-    case ArrangeMode::mostUsed:
-        setContent("chart.bar", headerText("Most used"));
-        break;
-    }
-}
-
 SwitcherHeader::SwitcherHeader(SwitcherViewModel& model, QWidget* parent)
     : QWidget(parent), model_(model) {
     setFixedHeight(barHeight);
@@ -128,7 +52,7 @@ SwitcherHeader::SwitcherHeader(SwitcherViewModel& model, QWidget* parent)
 
     fromForm_ = new QWidget(this);
     auto* from = rowLayout(fromForm_);
-    fromLabel_ = new PanelLabel(headerText("From"), QFont(), fromForm_);
+    fromLabel_ = new palem::PanelLabel(headerText("From"), QFont(), fromForm_);
     fromLabel_->setColor(&palem::Color::textSubdued());
     fromLabel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     from->addWidget(fromLabel_);
@@ -137,19 +61,19 @@ SwitcherHeader::SwitcherHeader(SwitcherViewModel& model, QWidget* parent)
     from->addWidget(fromIcon_);
     QFont semibold;
     semibold.setWeight(QFont::DemiBold);
-    fromName_ = new PanelLabel({}, semibold, fromForm_);
+    fromName_ = new palem::PanelLabel({}, semibold, fromForm_);
     fromName_->setMaximumWidth(220);
     from->addWidget(fromName_);
-    fromTitle_ = new PanelLabel(fromForm_);
+    fromTitle_ = new palem::PanelLabel(fromForm_);
     fromTitle_->setColor(&palem::Color::textSubdued());
     fromTitle_->setElideMode(Qt::ElideMiddle);
     from->addWidget(fromTitle_);
     from->addSpacerItem(new QSpacerItem(8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    modeChip_ = new ModeChip(ArrangeMode::adaptive, fromForm_);
+    modeChip_ = new palem::ModeChip(ArrangeMode::adaptive, fromForm_);
     from->addWidget(modeChip_);
     row->addWidget(fromForm_);
 
-    subscription_ = model_.objectWillChange.sink([this] { scheduleRefresh(); });
+    queuedRefresh_.subscribe(model_.objectWillChange);
     refresh();
 }
 
@@ -159,7 +83,7 @@ void SwitcherHeader::buildSearchForm() {
     searchForm_ = new QWidget(this);
     auto* search = rowLayout(searchForm_);
     search->addWidget(
-        new PanelSymbol("magnifyingglass", 16, &palem::Color::textSubdued(), searchForm_));
+        new palem::PanelSymbol("magnifyingglass", 16, &palem::Color::textSubdued(), searchForm_));
 
     field_ = new QLineEdit(searchForm_);
     field_->setObjectName(QStringLiteral("switcher.search"));
@@ -177,11 +101,11 @@ void SwitcherHeader::buildSearchForm() {
     search->addWidget(field_, 1);
     search->addSpacing(8 - search->spacing());
 
-    resultCount_ = new PanelLabel({}, palem::Font::caption(), searchForm_);
+    resultCount_ = new palem::PanelLabel({}, palem::Font::caption(), searchForm_);
     resultCount_->setColor(&palem::Color::textSubdued());
     resultCount_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     search->addWidget(resultCount_);
-    search->addWidget(new ChipLabel("pin", headerText("Stays open"), searchForm_));
+    search->addWidget(new palem::ChipLabel("pin", headerText("Stays open"), searchForm_));
     layout()->addWidget(searchForm_);
 }
 
@@ -191,10 +115,6 @@ bool SwitcherHeader::showsSearch() const {
 
 void SwitcherHeader::refreshNow() {
     queuedRefresh_.run();
-}
-
-void SwitcherHeader::scheduleRefresh() {
-    queuedRefresh_.schedule();
 }
 
 void SwitcherHeader::refresh() {
@@ -250,8 +170,7 @@ void SwitcherHeader::refreshSearchForm() {
 
 void SwitcherHeader::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(QRectF(0, barHeight - 0.5, width(), 0.5),
-                     palem::Color::separator().resolved(*this));
+    palem::drawHairline(painter, *this, Qt::BottomEdge);
 }
 
 } // namespace ferrow

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Foundation/Subject.h"
 #include "Models/SwitcherLayout.h"
 
 #include "Views/Shared/QueuedRefresh.h"
@@ -13,40 +12,15 @@
 class QHBoxLayout;
 class QLineEdit;
 
+namespace palem {
+class ModeChip;
+class PanelLabel;
+} // namespace palem
+
 namespace ferrow {
 
 class AppIconView;
-class PanelLabel;
 class SwitcherViewModel;
-
-// A small accent capsule: a system symbol and a text, fixed to its ideal size.
-class ChipLabel : public QWidget {
-    Q_OBJECT
-public:
-    ChipLabel(std::string systemImage, QString text, QWidget* parent = nullptr);
-
-    void setContent(std::string systemImage, QString text);
-    const std::string& systemImage() const { return systemImage_; }
-    const QString& text() const { return text_; }
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    std::string systemImage_;
-    QString text_;
-};
-
-// How the list is ordered: the arrangement's name, or a rule's caption.
-class ModeChip final : public ChipLabel {
-    Q_OBJECT
-public:
-    explicit ModeChip(const OrderMode& mode, QWidget* parent = nullptr);
-    void setMode(const OrderMode& mode);
-};
 
 // The strip at the top of the panel. While browsing it names where the switch started and how
 // the list is ordered; in the sticky state it is the search field, with the match count and a
@@ -72,7 +46,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void scheduleRefresh();
     void refresh();
     void buildSearchForm();
     void refreshFromForm();
@@ -80,17 +53,17 @@ private:
 
     SwitcherViewModel& model_;
     QWidget* fromForm_ = nullptr;
-    PanelLabel* fromLabel_ = nullptr;
+    palem::PanelLabel* fromLabel_ = nullptr;
     AppIconView* fromIcon_ = nullptr;
-    PanelLabel* fromName_ = nullptr;
-    PanelLabel* fromTitle_ = nullptr;
-    ModeChip* modeChip_ = nullptr;
+    palem::PanelLabel* fromName_ = nullptr;
+    palem::PanelLabel* fromTitle_ = nullptr;
+    palem::ModeChip* modeChip_ = nullptr;
     QWidget* searchForm_ = nullptr;
     QLineEdit* field_ = nullptr;
-    PanelLabel* resultCount_ = nullptr;
-    QueuedRefresh queuedRefresh_{*this, [this] { refresh(); }};
+    palem::PanelLabel* resultCount_ = nullptr;
     bool searching_ = false;
-    platform::AnyCancellable subscription_;
+    // Last, so that the subscription ends before the rest goes.
+    QueuedRefresh queuedRefresh_{*this, [this] { refresh(); }};
 };
 
 } // namespace ferrow

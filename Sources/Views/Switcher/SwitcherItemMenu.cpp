@@ -2,6 +2,7 @@
 
 #include "Engine/Session/SwitchSession.h"
 #include "Engine/Switcher/SwitcherViewModel.h"
+#include "PalemDesign/Utilities/OneLine.h"
 #include "Views/Switcher/TileText.h"
 
 #include <QAction>
@@ -30,7 +31,7 @@ QString menuText(const QString& title) {
 
 std::vector<SwitcherItemMenu::Line> SwitcherItemMenu::lines(const SwitcherViewModel& model,
                                                             const SwitcherItem& item) {
-    const QString app = oneLine(item.app.name);
+    const QString app = palem::oneLine(item.app.name);
     const bool isWindow = std::holds_alternative<WindowTarget>(item.target);
     const bool isTab = std::holds_alternative<TabTarget>(item.target);
 
@@ -48,7 +49,8 @@ std::vector<SwitcherItemMenu::Line> SwitcherItemMenu::lines(const SwitcherViewMo
     result.push_back({Entry::neverShow, tr("Never Show %1").arg(app)});
     if (const auto& from = model.session().layout().fromApp) {
         result.push_back({std::nullopt, {}});
-        result.push_back({Entry::addRule, tr("Add a Rule for %1\u2026").arg(oneLine(from->name))});
+        result.push_back(
+            {Entry::addRule, tr("Add a Rule for %1\u2026").arg(palem::oneLine(from->name))});
     }
     return result;
 }

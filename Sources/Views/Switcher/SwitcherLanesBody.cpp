@@ -3,6 +3,7 @@
 #include "Engine/Session/SwitchSession.h"
 #include "Engine/Switcher/SwitcherViewModel.h"
 #include "PalemDesign/Tokens/PalemColor.h"
+#include "PalemDesign/Utilities/OneLine.h"
 #include "Views/Switcher/IconTile.h"
 #include "Views/Switcher/LaneCaption.h"
 #include "Views/Switcher/PreviewTile.h"
@@ -445,12 +446,12 @@ void SwitcherSelectionLine::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const double available = width() - 2 * lineSidePadding;
     const double lineHeight = height() - lineBottomPadding;
-    const QString fullName = oneLine(name_);
+    const QString fullName = palem::oneLine(name_);
     const double nameWidth =
         std::min(QFontMetricsF(lineNameFont()).horizontalAdvance(fullName), available);
-    const QString name = elidedLine(name_, lineNameFont(), nameWidth);
+    const QString name = palem::elidedLine(name_, lineNameFont(), nameWidth);
     const double titleRoom = std::max(0.0, available - nameWidth - lineSpacing);
-    const QString title = elidedLine(title_, lineTitleFont(), titleRoom);
+    const QString title = palem::elidedLine(title_, lineTitleFont(), titleRoom);
     const double titleWidth =
         title.isEmpty() ? 0 : QFontMetricsF(lineTitleFont()).horizontalAdvance(title);
     const double total = nameWidth + (title.isEmpty() ? 0 : lineSpacing + titleWidth);
@@ -513,16 +514,12 @@ SwitcherLanesBody::SwitcherLanesBody(SwitcherViewModel& model, QWidget* parent)
     line_->hide();
     stack->addWidget(line_);
 
-    subscription_ = model_.objectWillChange.sink([this] { scheduleRefresh(); });
+    queuedRefresh_.subscribe(model_.objectWillChange);
     refresh();
 }
 
 SwitcherLanesBody::~SwitcherLanesBody() {
-    subscription_.cancel();
-}
-
-void SwitcherLanesBody::scheduleRefresh() {
-    queuedRefresh_.schedule();
+    queuedRefresh_.cancel();
 }
 
 void SwitcherLanesBody::refreshNow() {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Foundation/Subject.h"
 #include "Models/SwitcherLayout.h"
 
 #include "Views/Shared/QueuedRefresh.h"
@@ -63,7 +62,6 @@ private:
     class LanesRow;
     class GridContent;
 
-    void scheduleRefresh();
     void refresh();
     void followSelection();
 
@@ -73,11 +71,11 @@ private:
     QScrollArea* scroll_ = nullptr;
     SwitcherSelectionLine* line_ = nullptr;
     bool showsLanes_ = true;
-    QueuedRefresh queuedRefresh_{*this, [this] { refresh(); }};
     // The selection the grid last followed; none before the grid was shown.
     bool gridShown_ = false;
     std::optional<SwitcherTarget> followedTarget_;
-    platform::AnyCancellable subscription_;
+    // Last, so that the subscription ends before the rest goes.
+    QueuedRefresh queuedRefresh_{*this, [this] { refresh(); }};
 };
 
 } // namespace ferrow

@@ -3,6 +3,7 @@
 #include "Engine/Session/SwitchSession.h"
 #include "Engine/Switcher/SwitcherViewModel.h"
 #include "PalemDesign/Tokens/DynamicColor.h"
+#include "PalemDesign/Utilities/OneLine.h"
 #include "PalemDesign/Utilities/SystemSymbol.h"
 #include "Views/Switcher/LaneCaption.h"
 #include "Views/Switcher/ListRow.h"
@@ -137,7 +138,7 @@ SwitcherListBody::Caption::Caption(QWidget* parent) : QWidget(parent) {
 }
 
 void SwitcherListBody::Caption::setSection(Lane lane, const std::string& caption) {
-    const QString text = oneLine(caption);
+    const QString text = palem::oneLine(caption);
     if (lane == lane_ && text == text_)
         return;
     lane_ = lane;
@@ -194,7 +195,7 @@ SwitcherListBody::SwitcherListBody(SwitcherViewModel& model, QWidget* parent)
 
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { materialize(); });
-    subscription_ = model_.objectWillChange.sink([this] { scheduleRefresh(); });
+    queuedRefresh_.subscribe(model_.objectWillChange);
 
     // The selection at construction is the initial value: it is not scrolled to.
     if (auto selected = model_.session().selectedItem())
@@ -203,10 +204,6 @@ SwitcherListBody::SwitcherListBody(SwitcherViewModel& model, QWidget* parent)
 }
 
 SwitcherListBody::~SwitcherListBody() = default;
-
-void SwitcherListBody::scheduleRefresh() {
-    queuedRefresh_.schedule();
-}
 
 void SwitcherListBody::refreshNow() {
     queuedRefresh_.run();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Foundation/Subject.h"
 #include "Models/SwitcherLayout.h"
 
 #include "Views/Shared/QueuedRefresh.h"
@@ -77,7 +76,6 @@ protected:
 
 private:
     struct Parts;
-    void scheduleRefresh();
     void refresh();
     void place();
     void materialize();
@@ -86,8 +84,8 @@ private:
     SwitcherViewModel& model_;
     std::unique_ptr<Parts> parts_;
     QScrollArea* scroll_ = nullptr;
+    // Last, so that the subscription ends before the rest goes.
     QueuedRefresh queuedRefresh_{*this, [this] { refresh(); }};
-    platform::AnyCancellable subscription_;
 };
 
 } // namespace ferrow

@@ -4,10 +4,11 @@
 #include "PalemDesign/Brand/FerrowColor.h"
 #include "PalemDesign/Components/PalemBanner.h"
 #include "PalemDesign/Components/PalemKeyHintBar.h"
+#include "PalemDesign/Components/PanelLabel.h"
+#include "PalemDesign/Components/PanelSymbol.h"
 #include "PalemDesign/Environment/LegibleContrast.h"
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
-#include "Views/Switcher/PanelLabel.h"
 #include "Views/Switcher/SwitcherHeader.h"
 #include "Views/Switcher/SwitcherLanesBody.h"
 #include "Views/Switcher/SwitcherListBody.h"
@@ -117,13 +118,13 @@ SwitcherEmptyState::SwitcherEmptyState(QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 34, 24, 38);
     column->setSpacing(8);
-    symbol_ = new PanelSymbol({}, 28, &palem::Color::textSubdued(), this);
+    symbol_ = new palem::PanelSymbol({}, 28, &palem::Color::textSubdued(), this);
     symbol_->setOpacity(0.7);
     column->addWidget(symbol_, 0, Qt::AlignHCenter);
-    title_ = new PanelLabel({}, systemFont(13, QFont::DemiBold), this);
+    title_ = new palem::PanelLabel({}, systemFont(13, QFont::DemiBold), this);
     title_->setAlignment(Qt::AlignCenter);
     column->addWidget(title_, 0, Qt::AlignHCenter);
-    detail_ = new PanelLabel({}, palem::Font::caption(), this);
+    detail_ = new palem::PanelLabel({}, palem::Font::caption(), this);
     detail_->setColor(&palem::Color::textSubdued());
     detail_->setWordWrap(true);
     detail_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -183,7 +184,7 @@ SwitcherView::SwitcherView(SwitcherViewModel& model, QWidget* parent)
     stack->addWidget(footer_);
     border_ = new Border(this);
 
-    subscription_ = model_.objectWillChange.sink([this] { scheduleRefresh(); });
+    queuedRefresh_.subscribe(model_.objectWillChange);
     refresh();
 }
 
@@ -215,12 +216,7 @@ void SwitcherView::refreshNow() {
 }
 
 void SwitcherView::applyPendingRefresh() {
-    if (queuedRefresh_.isQueued())
-        queuedRefresh_.run();
-}
-
-void SwitcherView::scheduleRefresh() {
-    queuedRefresh_.schedule();
+    queuedRefresh_.runIfQueued();
 }
 
 void SwitcherView::refresh() {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Engine/Switcher/SwitcherViewModel.h"
-#include "Foundation/Subject.h"
 
 #include "Views/Shared/QueuedRefresh.h"
 
@@ -14,12 +13,12 @@
 namespace palem {
 class PalemBanner;
 class PalemKeyHintBar;
+class PanelLabel;
+class PanelSymbol;
 } // namespace palem
 
 namespace ferrow {
 
-class PanelLabel;
-class PanelSymbol;
 class SwitcherHeader;
 class SwitcherLanesBody;
 class SwitcherListBody;
@@ -38,9 +37,9 @@ public:
 
 private:
     std::optional<bool> sticky_;
-    PanelSymbol* symbol_;
-    PanelLabel* title_;
-    PanelLabel* detail_;
+    palem::PanelSymbol* symbol_;
+    palem::PanelLabel* title_;
+    palem::PanelLabel* detail_;
 };
 
 // The whole content of a switcher panel, top to bottom: the header, an optional banner, the
@@ -89,7 +88,6 @@ protected:
 private:
     class Border;
 
-    void scheduleRefresh();
     void refresh();
     void refreshBanner();
     void refreshBody();
@@ -110,8 +108,8 @@ private:
     Border* border_ = nullptr;
     std::optional<std::string> footerLead_;
     std::vector<palem::KeyHint> hints_;
+    // Last, so that the subscription ends before the rest goes.
     QueuedRefresh queuedRefresh_{*this, [this] { refresh(); }};
-    platform::AnyCancellable subscription_;
 };
 
 } // namespace ferrow

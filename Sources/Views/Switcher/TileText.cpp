@@ -1,82 +1,12 @@
 #include "Views/Switcher/TileText.h"
 
-#include <QFontMetricsF>
-#include <QPainter>
-#include <QTextLine>
-#include <QTextOption>
-
-#include <algorithm>
-
 namespace ferrow {
-
-QString oneLine(std::string_view text) {
-    QString line = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    line.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    for (QChar& c : line) {
-        const char16_t unit = c.unicode();
-        if (unit == u'\n' || unit == u'\r' || unit == u'\v' || unit == u'\f' || unit == 0x85 ||
-            unit == 0x2028 || unit == 0x2029 || unit == u'\t')
-            c = QChar(u' ');
-    }
-    return line;
-}
-
-QString elidedLine(std::string_view text, const QFont& font, double width) {
-    return QFontMetricsF(font).elidedText(oneLine(text), Qt::ElideRight, std::max(0.0, width));
-}
 
 QFont systemFont(int pixelSize, QFont::Weight weight) {
     QFont font;
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     return font;
-}
-
-void ShapedLine::setText(const QString& text, const QFont& font, Qt::LayoutDirection direction) {
-    // Laid out as drawText lays out one unwrapped line, so that drawing it looks the same.
-    layout_.clearLayout();
-    layout_.setText(text);
-    layout_.setFont(font);
-    QTextOption option;
-    option.setTextDirection(direction);
-    option.setAlignment(Qt::AlignLeft);
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    layout_.setTextOption(option);
-    layout_.setCacheEnabled(true);
-    height_ = width_ = 0;
-    if (text.isEmpty())
-        return;
-    layout_.beginLayout();
-    QTextLine line = layout_.createLine();
-    if (line.isValid()) {
-        line.setLineWidth(0x01000000);
-        line.setPosition(QPointF(0, 0));
-        height_ = line.ascent() + line.descent();
-        width_ = line.naturalTextWidth();
-    }
-    layout_.endLayout();
-}
-
-void ShapedLine::setElidedText(const QString& text, const QFont& font, double width,
-                               Qt::LayoutDirection direction) {
-    setText(text, font, direction);
-    if (width_ > std::max(0.0, width))
-        setText(QFontMetricsF(font).elidedText(text, Qt::ElideRight, std::max(0.0, width)), font,
-                direction);
-}
-
-void ShapedLine::draw(QPainter& painter, const QRectF& rect) const {
-    if (layout_.lineCount() == 0)
-        return;
-    const QPointF origin(rect.x(), rect.y() + (rect.height() - height_) / 2);
-    const bool overflows = !rect.contains(QRectF(origin, QSizeF(width_, height_)));
-    if (overflows) {
-        painter.save();
-        painter.setClipRect(rect, Qt::IntersectClip);
-    }
-    layout_.lineAt(0).draw(&painter, origin);
-    if (overflows)
-        painter.restore();
 }
 
 } // namespace ferrow

@@ -1,10 +1,13 @@
 #include "Views/Switcher/WhyCard.h"
 
 #include "PalemDesign/Brand/FerrowColor.h"
+#include "PalemDesign/Components/PanelLabel.h"
+#include "PalemDesign/Components/ProminentButton.h"
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
+#include "PalemDesign/Utilities/Hairline.h"
+#include "PalemDesign/Utilities/OneLine.h"
 #include "Views/Settings/SettingsMeterBar.h"
-#include "Views/Switcher/PanelLabel.h"
 #include "Views/Switcher/TileText.h"
 
 #include <QCoreApplication>
@@ -28,7 +31,6 @@ constexpr int meterMaxWidth = 260;
 // never hides the count or the button's meaning.
 constexpr int nameMaxWidth = 150;
 constexpr int minNameWidth = 40;
-constexpr int buttonHeight = 22;
 
 QFont cardFont(QFont::Weight weight) {
     return systemFont(12, weight);
@@ -39,40 +41,10 @@ QFont buttonFont() {
 }
 
 std::string shortName(const std::string& name, const QFont& font) {
-    return elidedLine(name, font, nameMaxWidth).toStdString();
+    return palem::elidedLine(name, font, nameMaxWidth).toStdString();
 }
 
 } // namespace
-
-ProminentButton::ProminentButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
-    setFont(buttonFont());
-    setFixedHeight(buttonHeight);
-    setCursor(Qt::PointingHandCursor);
-}
-
-QSize ProminentButton::sizeHint() const {
-    return {fontMetrics().horizontalAdvance(text()) + 20, buttonHeight};
-}
-
-void ProminentButton::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = palem::FerrowColor::accent().resolved(*this);
-    if (isDown())
-        fill = fill.darker(115);
-    if (!isEnabled())
-        fill.setAlphaF(0.4f);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
-    painter.fillPath(shape, fill);
-    if (hasFocus()) {
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 1));
-        painter.drawPath(shape);
-    }
-    painter.setPen(Qt::white);
-    painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
-}
 
 WhyView::WhyView(WhyExplanation explanation, std::function<void()> onBlock,
                  std::function<void()> onMakeRule, QWidget* parent)
@@ -87,9 +59,9 @@ WhyView::WhyView(WhyExplanation explanation, std::function<void()> onBlock,
 
     auto* text = new QVBoxLayout;
     text->setSpacing(5);
-    title_ = new PanelLabel({}, cardFont(QFont::DemiBold), this);
+    title_ = new palem::PanelLabel({}, cardFont(QFont::DemiBold), this);
     text->addWidget(title_);
-    sentence_ = new PanelLabel({}, cardFont(QFont::Normal), this);
+    sentence_ = new palem::PanelLabel({}, cardFont(QFont::Normal), this);
     sentence_->installEventFilter(this);
     text->addWidget(sentence_);
     meter_ = new SettingsMeterBar(explanation_.probability, cardText("How often"), this);
@@ -102,7 +74,7 @@ WhyView::WhyView(WhyExplanation explanation, std::function<void()> onBlock,
     meterRow->addWidget(meter_, 1);
     meterRow->addStretch(0);
     text->addLayout(meterRow);
-    auto* note = new PanelLabel(
+    auto* note = new palem::PanelLabel(
         cardText("Suggestions only fill this lane. Your previous window always stays first."),
         palem::Font::caption(), this);
     note->setColor(&palem::Color::textSubdued());
@@ -113,7 +85,7 @@ WhyView::WhyView(WhyExplanation explanation, std::function<void()> onBlock,
 
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(6);
-    makeRule_ = new ProminentButton(cardText("Make It a Rule\u2026"), this);
+    makeRule_ = new palem::ProminentButton(cardText("Make It a Rule\u2026"), this);
     makeRule_->setObjectName(QStringLiteral("switcher.why.makeRule"));
     makeRule_->setAutoDefault(false);
     connect(makeRule_, &QPushButton::clicked, this, [this] {
@@ -124,7 +96,7 @@ WhyView::WhyView(WhyExplanation explanation, std::function<void()> onBlock,
     block_ = new QPushButton(this);
     block_->setObjectName(QStringLiteral("switcher.why.block"));
     block_->setFont(buttonFont());
-    block_->setFixedHeight(buttonHeight);
+    block_->setFixedHeight(palem::ProminentButton::buttonHeight);
     block_->setAutoDefault(false);
     connect(block_, &QPushButton::clicked, this, [this] {
         if (onBlock_)
@@ -150,20 +122,21 @@ void WhyView::refresh() {
             .arg(QString::fromStdString(shortName(explanation_.suggested.name, title_->font()))));
     refreshSentence();
     meter_->setFraction(explanation_.probability);
-    const QString block = cardText("Not After %1")
-                              .arg(elidedLine(explanation_.from.name, buttonFont(), nameMaxWidth));
+    const QString block =
+        cardText("Not After %1")
+            .arg(palem::elidedLine(explanation_.from.name, buttonFont(), nameMaxWidth));
     // A button reads '&' as a mnemonic marker; names show as written.
     block_->setText(QString(block).replace(QLatin1Char('&'), QLatin1String("&&")));
     // The button reads the full name.
-    block_->setAccessibleName(cardText("Not After %1").arg(oneLine(explanation_.from.name)));
+    block_->setAccessibleName(cardText("Not After %1").arg(palem::oneLine(explanation_.from.name)));
 }
 
 void WhyView::refreshSentence() {
     // The names share what the fixed words leave of the line, the shorter one first, so that the
     // count at the end always shows.
     const QFontMetrics metrics(sentence_->font());
-    const QString from = oneLine(explanation_.from.name);
-    const QString suggested = oneLine(explanation_.suggested.name);
+    const QString from = palem::oneLine(explanation_.from.name);
+    const QString suggested = palem::oneLine(explanation_.suggested.name);
     WhyExplanation shown = explanation_;
     shown.from.name.clear();
     shown.suggested.name.clear();
@@ -200,7 +173,7 @@ bool WhyView::eventFilter(QObject* watched, QEvent* event) {
 void WhyView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palem::FerrowColor::accentTint().resolved(*this));
-    painter.fillRect(QRectF(0, 0, width(), 0.5), palem::Color::separator().resolved(*this));
+    palem::drawHairline(painter, *this, Qt::TopEdge);
 }
 
 } // namespace ferrow

@@ -7,21 +7,13 @@
 
 #include <functional>
 
+namespace palem {
+class PanelLabel;
+} // namespace palem
+
 namespace ferrow {
 
-class PanelLabel;
 class SettingsMeterBar;
-
-// A button filled with the accent, for the one action a card leads to.
-class ProminentButton final : public QPushButton {
-    Q_OBJECT
-public:
-    explicit ProminentButton(const QString& text, QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
 
 // Why a suggestion stands in the likely-next lane: how often the person went from the current
 // app to the suggested one, as a sentence and a meter, with a way to make the habit a rule and
@@ -51,8 +43,8 @@ private:
     WhyExplanation explanation_;
     std::function<void()> onBlock_;
     std::function<void()> onMakeRule_;
-    PanelLabel* title_ = nullptr;
-    PanelLabel* sentence_ = nullptr;
+    palem::PanelLabel* title_ = nullptr;
+    palem::PanelLabel* sentence_ = nullptr;
     SettingsMeterBar* meter_ = nullptr;
     QPushButton* makeRule_ = nullptr;
     QPushButton* block_ = nullptr;

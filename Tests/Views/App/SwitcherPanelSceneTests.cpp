@@ -6,9 +6,10 @@
 #include "Engine/Switcher/TakeoverController.h"
 #include "Engine/Windows/WindowRegistry.h"
 #include "EventTap/EventTap.h"
+#include "PalemDesign/Components/PanelLabel.h"
+#include "PalemDesign/Components/PanelSymbol.h"
 #include "Tests/Support/QueueDriver.h"
 #include "Tests/Support/ViewTesting.h"
-#include "Views/Switcher/PanelLabel.h"
 #include "Views/Switcher/SwitcherController.h"
 #include "Views/Switcher/SwitcherPanel.h"
 
@@ -69,7 +70,7 @@ protected:
         return panel().findChild<QLineEdit*>(QStringLiteral("switcher.search"));
     }
     QString countText() {
-        for (auto* label : panel().findChildren<PanelLabel*>()) {
+        for (auto* label : panel().findChildren<palem::PanelLabel*>()) {
             if (label->isVisible() && label->text().contains(QStringLiteral("match")))
                 return label->text();
         }

@@ -1,11 +1,12 @@
 #include "Views/Switcher/SwitcherHeader.h"
 
+#include "PalemDesign/Components/ModeChip.h"
+#include "PalemDesign/Components/PanelLabel.h"
 #include "PalemDesign/Environment/Appearance.h"
 #include "Tests/Support/ViewModelHarness.h"
 #include "Tests/Support/ViewTesting.h"
 #include "Tests/Views/Switcher/PanelSamples.h"
 #include "Views/Shared/AppIconView.h"
-#include "Views/Switcher/PanelLabel.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -43,7 +44,7 @@ protected:
     // The visible labels' texts, left to right.
     std::vector<std::string> shownTexts() const {
         std::vector<std::pair<int, std::string>> found;
-        for (const auto* label : header->findChildren<PanelLabel*>())
+        for (const auto* label : header->findChildren<palem::PanelLabel*>())
             if (label->isVisibleTo(header))
                 found.emplace_back(label->mapTo(header, QPoint()).x(), label->text().toStdString());
         std::sort(found.begin(), found.end());
@@ -52,7 +53,7 @@ protected:
             texts.push_back(text);
         return texts;
     }
-    const ChipLabel* chip() const { return header->findChild<ModeChip*>(); }
+    const palem::ChipLabel* chip() const { return header->findChild<palem::ModeChip*>(); }
     // The icon view has no meta-object of its own: find it by its C++ type.
     AppIconView* icon() const {
         for (auto* child : header->findChildren<QWidget*>())
@@ -118,8 +119,8 @@ TEST_F(HeaderTest, ALongTitleIsShortenedInItsMiddleOnOneLine) {
     showBrowsing(layout);
     window.show();
     QApplication::processEvents();
-    const PanelLabel* title = nullptr;
-    for (const auto* label : header->findChildren<PanelLabel*>())
+    const palem::PanelLabel* title = nullptr;
+    for (const auto* label : header->findChildren<palem::PanelLabel*>())
         if (label->text().startsWith(QStringLiteral("Beginning")))
             title = label;
     ASSERT_NE(title, nullptr);

@@ -1,11 +1,12 @@
 #include "Views/Switcher/WhyCard.h"
 
+#include "PalemDesign/Components/PanelLabel.h"
+#include "PalemDesign/Components/PanelSymbol.h"
 #include "PalemDesign/Environment/Appearance.h"
 #include "Tests/Support/ViewModelHarness.h"
 #include "Tests/Support/ViewTesting.h"
 #include "Tests/Views/Switcher/PanelSamples.h"
 #include "Views/Settings/SettingsMeterBar.h"
-#include "Views/Switcher/PanelLabel.h"
 #include "Views/Switcher/SwitcherView.h"
 
 #include <QApplication>
@@ -24,7 +25,7 @@ const AppRef safari{"com.example.safari", "Safari"};
 
 std::vector<std::string> labelTexts(const QWidget& card) {
     std::vector<std::string> texts;
-    for (const auto* label : card.findChildren<PanelLabel*>())
+    for (const auto* label : card.findChildren<palem::PanelLabel*>())
         texts.push_back(label->text().toStdString());
     return texts;
 }
@@ -74,7 +75,7 @@ TEST(WhyCard, LongNamesNeverHideTheCount) {
     card.resize(640, card.sizeHint().height());
     card.show();
     QApplication::processEvents();
-    const auto labels = card.findChildren<PanelLabel*>();
+    const auto labels = card.findChildren<palem::PanelLabel*>();
     ASSERT_GE(labels.size(), 2);
     const QString shown = labels[1]->shownText();
     EXPECT_TRUE(shown.endsWith(QStringLiteral("about 7 times out of 10."))) << shown;

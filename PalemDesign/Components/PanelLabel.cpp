@@ -1,11 +1,10 @@
-#include "Views/Switcher/PanelLabel.h"
+#include "PalemDesign/Components/PanelLabel.h"
 
-#include "PalemDesign/Utilities/SystemSymbol.h"
-#include "Views/Switcher/TileText.h"
+#include "PalemDesign/Utilities/OneLine.h"
 
 #include <QPainter>
 
-namespace ferrow {
+namespace palem {
 
 PanelLabel::PanelLabel(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
@@ -55,28 +54,4 @@ void PanelLabel::paintEvent(QPaintEvent*) {
         painter.drawText(area, static_cast<int>(alignment()) | Qt::TextSingleLine, shownText());
 }
 
-} // namespace ferrow
-
-namespace ferrow {
-
-PanelSymbol::PanelSymbol(std::string name, int size, const palem::DynamicColor* color,
-                         QWidget* parent)
-    : QWidget(parent), name_(std::move(name)), size_(size), color_(color) {
-    setFixedSize(size, size);
-}
-
-void PanelSymbol::setName(std::string name) {
-    if (name == name_)
-        return;
-    name_ = std::move(name);
-    update();
-}
-
-void PanelSymbol::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setOpacity(opacity_);
-    const QColor color = color_ ? color_->resolved(*this) : palette().color(QPalette::WindowText);
-    palem::SystemSymbol::draw(painter, QRectF(rect()), name_, color);
-}
-
-} // namespace ferrow
+} // namespace palem

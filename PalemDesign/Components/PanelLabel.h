@@ -1,0 +1,51 @@
+#pragma once
+
+#include "PalemDesign/Tokens/DynamicColor.h"
+
+#include <QLabel>
+
+#include <string_view>
+
+namespace palem {
+
+// A plain-text label whose colour is a dynamic token resolved when it is drawn, so an
+// appearance change needs no refresh. Unless it wraps, it keeps to one line and elides what
+// does not fit; it may then shrink below its text's width.
+class PanelLabel final : public QLabel {
+    Q_OBJECT
+public:
+    explicit PanelLabel(QWidget* parent = nullptr);
+    PanelLabel(const QString& text, const QFont& font, QWidget* parent = nullptr);
+
+    // Outside text: line breaks become spaces, as oneLine() folds them. Sets the accessible
+    // name too.
+    void setLine(std::string_view text);
+    void setLine(const QString& text);
+    // None: the palette's text colour.
+    void setColor(const DynamicColor* color) {
+        color_ = color;
+        update();
+    }
+    void setOpacity(double opacity) {
+        opacity_ = opacity;
+        update();
+    }
+    void setElideMode(Qt::TextElideMode mode) {
+        elideMode_ = mode;
+        update();
+    }
+    // The text as drawn at the current width.
+    QString shownText() const;
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const DynamicColor* color_ = nullptr;
+    double opacity_ = 1;
+    Qt::TextElideMode elideMode_ = Qt::ElideRight;
+};
+
+} // namespace palem
