@@ -1,11 +1,11 @@
 #include "PalemDesign/Components/PalemPermissionRow.h"
 
 #include "PalemDesign/Components/PalemStatusLabel.h"
+#include "PalemDesign/Components/PanelLabel.h"
+#include "PalemDesign/Components/ProminentButton.h"
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
-#include "Views/Switcher/PanelLabel.h"
-#include "Views/Switcher/WhyCard.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -32,9 +32,9 @@ PalemPermissionRow::PalemPermissionRow(QString title, QString detail, bool isGra
 
     auto* text = new QVBoxLayout;
     text->setSpacing(Spacing::space2);
-    title_ = new ferrow::PanelLabel(title, Font::bodyEmphasized(), this);
+    title_ = new palem::PanelLabel(title, Font::bodySemibold(), this);
     title_->setColor(&Color::text());
-    detail_ = new ferrow::PanelLabel(this);
+    detail_ = new palem::PanelLabel(this);
     detail_->setFont(Font::caption());
     detail_->setColor(&Color::textSubdued());
     // Wraps rather than being cut; the row grows with it.
@@ -46,7 +46,7 @@ PalemPermissionRow::PalemPermissionRow(QString title, QString detail, bool isGra
 
     status_ =
         new PalemStatusLabel(std::move(grantedText), PalemStatusTone::success, std::nullopt, this);
-    button_ = new ferrow::ProminentButton(actionTitle, this);
+    button_ = new palem::ProminentButton(actionTitle, this);
     connect(button_, &QPushButton::clicked, this, [action = std::move(action)] {
         if (action)
             action();

@@ -7,11 +7,9 @@
 
 class QPushButton;
 
-namespace ferrow {
-class PanelLabel;
-}
-
 namespace palem {
+
+class PanelLabel;
 
 class PalemStatusLabel;
 
@@ -37,8 +35,8 @@ protected:
 
 private:
     bool isGranted_ = false;
-    ferrow::PanelLabel* title_;
-    ferrow::PanelLabel* detail_;
+    palem::PanelLabel* title_;
+    palem::PanelLabel* detail_;
     PalemStatusLabel* status_;
     QPushButton* button_;
 };

@@ -1,7 +1,8 @@
 #include "PalemDesign/Components/PalemStatusLabel.h"
 
+#include "PalemDesign/Components/PanelLabel.h"
+#include "PalemDesign/Components/PanelSymbol.h"
 #include "PalemDesign/Tokens/PalemFont.h"
-#include "Views/Switcher/PanelLabel.h"
 
 #include <QHBoxLayout>
 
@@ -21,10 +22,10 @@ PalemStatusLabel::PalemStatusLabel(QString text, PalemStatusTone tone,
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(symbolGap);
-    symbol_ = new ferrow::PanelSymbol(std::string(PalemStatusTones::defaultSystemImage(tone)),
-                                      symbolSize, &PalemStatusTones::color(tone), this);
-    label_ = new ferrow::PanelLabel(this);
-    label_->setFont(Font::status());
+    symbol_ = new palem::PanelSymbol(std::string(PalemStatusTones::defaultSystemImage(tone)),
+                                     symbolSize, &PalemStatusTones::color(tone), this);
+    label_ = new palem::PanelLabel(this);
+    label_->setFont(Font::calloutRegular());
     row->addWidget(symbol_, 0, Qt::AlignVCenter);
     row->addWidget(label_, 1, Qt::AlignVCenter);
     setContent(std::move(text), tone, std::move(systemImage));
@@ -39,7 +40,7 @@ void PalemStatusLabel::setContent(QString text, PalemStatusTone tone,
     // A symbol keeps its colour for life; another tone gets a new one in the same place.
     if (symbolTone_ != tone) {
         auto* replacement =
-            new ferrow::PanelSymbol(name, symbolSize, &PalemStatusTones::color(tone), this);
+            new palem::PanelSymbol(name, symbolSize, &PalemStatusTones::color(tone), this);
         delete layout()->replaceWidget(symbol_, replacement);
         delete symbol_;
         symbol_ = replacement;

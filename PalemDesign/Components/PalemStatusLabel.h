@@ -8,12 +8,10 @@
 #include <optional>
 #include <string>
 
-namespace ferrow {
+namespace palem {
+
 class PanelLabel;
 class PanelSymbol;
-} // namespace ferrow
-
-namespace palem {
 
 // One status as a small symbol followed by a short text, both in the tone's colour. The text
 // is the caller's and is shown verbatim, as plain text.
@@ -37,8 +35,8 @@ private:
     QString text_;
     PalemStatusTone tone_;
     PalemStatusTone symbolTone_;
-    ferrow::PanelSymbol* symbol_;
-    ferrow::PanelLabel* label_;
+    palem::PanelSymbol* symbol_;
+    palem::PanelLabel* label_;
 };
 
 } // namespace palem

@@ -1,11 +1,11 @@
 #include "PalemDesign/Onboarding/PalemOnboardingFeatureGrid.h"
 
+#include "PalemDesign/Components/PanelLabel.h"
 #include "PalemDesign/Onboarding/PalemOnboardingShell.h"
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
 #include "PalemDesign/Utilities/SystemSymbol.h"
-#include "Views/Switcher/PanelLabel.h"
 
 #include <QGridLayout>
 #include <QPainter>
@@ -50,7 +50,7 @@ PalemOnboardingFeatureCard::PalemOnboardingFeatureCard(PalemOnboardingFeature fe
 PalemOnboardingFeatureCard::~PalemOnboardingFeatureCard() = default;
 
 int PalemOnboardingFeatureCard::titleHeight(int textWidth) const {
-    return wrappedHeight(Font::bodyEmphasized(), feature_.title, textWidth);
+    return wrappedHeight(Font::bodySemibold(), feature_.title, textWidth);
 }
 
 QStringList PalemOnboardingFeatureCard::subtitleLines(int width) const {
@@ -130,7 +130,7 @@ void PalemOnboardingFeatureCard::paintEvent(QPaintEvent*) {
     y += symbolSize + Spacing::space8;
 
     painter.setPen(Color::text().resolved(*this));
-    painter.setFont(Font::bodyEmphasized());
+    painter.setFont(Font::bodySemibold());
     const int title = titleHeight(textWidth);
     painter.drawText(QRect(Spacing::space8, y, textWidth, title),
                      Qt::AlignHCenter | Qt::TextWordWrap, feature_.title);
@@ -164,7 +164,7 @@ PalemOnboardingFeatureGrid::PalemOnboardingFeatureGrid(QString heading,
     auto* stack = new QVBoxLayout(body);
     stack->setContentsMargins(0, Spacing::space24, 0, Spacing::space16);
     stack->setSpacing(headingGap);
-    auto* title = new ferrow::PanelLabel(heading, Font::title(), body);
+    auto* title = new palem::PanelLabel(heading, Font::title(), body);
     title->setColor(&Color::text());
     title->setAlignment(Qt::AlignCenter);
     stack->addWidget(title);

@@ -1,5 +1,6 @@
 #include "PalemDesign/Onboarding/PalemOnboardingHeroSymbol.h"
 
+#include "PalemDesign/Components/PanelLabel.h"
 #include "PalemDesign/Onboarding/PalemOnboardingShell.h"
 #include "PalemDesign/Tokens/DynamicColor.h"
 #include "PalemDesign/Tokens/PalemColor.h"
@@ -7,7 +8,6 @@
 #include "PalemDesign/Tokens/PalemMetrics.h"
 #include "PalemDesign/Tokens/PalemMotion.h"
 #include "PalemDesign/Utilities/SystemSymbol.h"
-#include "Views/Switcher/PanelLabel.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
@@ -119,10 +119,10 @@ QWidget* makeTitleBlock(const QString& title, const QString& line, QWidget* pare
     auto* text = new QVBoxLayout(block);
     text->setContentsMargins(0, 0, 0, 0);
     text->setSpacing(Spacing::space8);
-    auto* heading = new ferrow::PanelLabel(title, Font::display(), block);
+    auto* heading = new palem::PanelLabel(title, Font::display(), block);
     heading->setColor(&Color::text());
     heading->setAlignment(Qt::AlignCenter);
-    auto* below = new ferrow::PanelLabel(block);
+    auto* below = new palem::PanelLabel(block);
     below->setFont(Font::body());
     below->setColor(&Color::textSecondary());
     below->setWordWrap(true);

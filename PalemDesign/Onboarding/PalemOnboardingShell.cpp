@@ -1,11 +1,12 @@
 #include "PalemDesign/Onboarding/PalemOnboardingShell.h"
 
+#include "PalemDesign/Components/ProminentButton.h"
 #include "PalemDesign/Environment/LegibleContrast.h"
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
 #include "PalemDesign/Tokens/PalemMotion.h"
-#include "Views/Switcher/WhyCard.h"
+#include "PalemDesign/Utilities/Hairline.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -81,7 +82,7 @@ PalemOnboardingShell::PalemOnboardingShell(int totalSteps, std::function<void()>
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(Spacing::space24, Spacing::space16, Spacing::space24, Spacing::space16);
     back_ = new PlainButton(QStringLiteral("Back"), this);
-    primary_ = new ferrow::ProminentButton(QStringLiteral("Continue"), this);
+    primary_ = new palem::ProminentButton(QStringLiteral("Continue"), this);
     dots_ = new PalemOnboardingStepDots(totalSteps_, this);
     bar->addWidget(back_);
     bar->addStretch(1);
@@ -231,10 +232,10 @@ void PalemOnboardingShell::keyPressEvent(QKeyEvent* event) {
 }
 
 void PalemOnboardingShell::paintEvent(QPaintEvent*) {
-    // The divider over the bar.
+    // The divider over the bar, along the stage's lower edge.
     QPainter painter(this);
-    const double top = stage_->geometry().bottom() + 1;
-    painter.fillRect(QRectF(0, top - 0.5, width(), 0.5), Color::separator().resolved(*this));
+    painter.translate(stage_->pos());
+    drawHairline(painter, *stage_, Qt::BottomEdge);
 }
 
 void PalemOnboardingShell::resizeEvent(QResizeEvent* event) {

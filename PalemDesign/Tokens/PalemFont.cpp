@@ -204,14 +204,4 @@ const QFont& Font::monoLarge() {
     return font;
 }
 
-const QFont& Font::bodyEmphasized() {
-    static const QFont font = systemFont(13, QFont::DemiBold);
-    return font;
-}
-
-const QFont& Font::status() {
-    static const QFont font = systemFont(12, QFont::Normal);
-    return font;
-}
-
 } // namespace palem

@@ -71,10 +71,6 @@ struct Font {
     // The tag's size in the monospaced face, for keys and counts beside a row's text.
     static const QFont& monoSmall();
     static const QFont& monoLarge();
-    // 13, semibold: the titles of permission rows, choice and feature cards.
-    static const QFont& bodyEmphasized();
-    // 12, regular: status labels.
-    static const QFont& status();
 };
 
 } // namespace palem

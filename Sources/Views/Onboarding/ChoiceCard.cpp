@@ -37,7 +37,7 @@ int captionHeight(const QString& caption, int width) {
 }
 
 int titleRowHeight() {
-    return std::max(QFontMetrics(palem::Font::bodyEmphasized()).height(),
+    return std::max(QFontMetrics(palem::Font::bodySemibold()).height(),
                     palem::PalemKeycap::capHeight);
 }
 
@@ -129,7 +129,7 @@ void ChoiceCard::paintEvent(QPaintEvent*) {
                                   *keycap_, *this);
         x += cap.width() + keycapGap;
     }
-    painter.setFont(palem::Font::bodyEmphasized());
+    painter.setFont(palem::Font::bodySemibold());
     painter.setPen(palem::Color::text().resolved(*this));
     painter.drawText(QRect(x, verticalPadding, width() - x - horizontalPadding, rowHeight),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title_);

@@ -2,10 +2,11 @@
 
 #include "Engine/Onboarding/OnboardingViewModel.h"
 #include "Helpers/Palem/PalemShortcut.h"
+#include "PalemDesign/Components/PanelLabel.h"
+#include "PalemDesign/Components/PanelSymbol.h"
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
-#include "Views/Switcher/PanelLabel.h"
 
 #include <QVBoxLayout>
 
@@ -27,16 +28,16 @@ OnboardingCompleteView::OnboardingCompleteView(OnboardingViewModel& model, QWidg
     stack->setSpacing(0);
     stack->addStretch(1);
     stack->addWidget(
-        new PanelSymbol("checkmark.circle", symbolSize, &palem::Color::successText(), this), 0,
-        Qt::AlignHCenter);
+        new palem::PanelSymbol("checkmark.circle", symbolSize, &palem::Color::successText(), this),
+        0, Qt::AlignHCenter);
     stack->addSpacing(Spacing::space20);
     auto* title =
-        new PanelLabel(QStringLiteral("You\u2019re All Set!"), palem::Font::display(), this);
+        new palem::PanelLabel(QStringLiteral("You\u2019re All Set!"), palem::Font::display(), this);
     title->setColor(&palem::Color::text());
     title->setAlignment(Qt::AlignCenter);
     stack->addWidget(title);
     stack->addSpacing(Spacing::space8);
-    sentence_ = new PanelLabel(this);
+    sentence_ = new palem::PanelLabel(this);
     sentence_->setFont(palem::Font::body());
     sentence_->setColor(&palem::Color::textSubdued());
     sentence_->setWordWrap(true);
@@ -46,7 +47,7 @@ OnboardingCompleteView::OnboardingCompleteView(OnboardingViewModel& model, QWidg
     stack->addStretch(1);
     setAccessibleName(title->text());
 
-    subscription_ = model_.objectWillChange.sink([this] { queuedRefresh_.schedule(); });
+    queuedRefresh_.subscribe(model_.objectWillChange);
     refresh();
 }
 

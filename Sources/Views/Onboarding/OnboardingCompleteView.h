@@ -9,7 +9,13 @@
 namespace ferrow {
 
 class OnboardingViewModel;
+}
+
+namespace palem {
 class PanelLabel;
+}
+
+namespace ferrow {
 
 // The last step: all set, and how to use the chosen shortcut. "Get Started" is the shell's.
 class OnboardingCompleteView final : public QWidget {
@@ -28,9 +34,9 @@ private:
     void refresh();
 
     OnboardingViewModel& model_;
-    PanelLabel* sentence_;
+    palem::PanelLabel* sentence_;
+    // Last: its subscription ends first.
     QueuedRefresh queuedRefresh_{*this, [this] { refresh(); }};
-    platform::AnyCancellable subscription_;
 };
 
 } // namespace ferrow

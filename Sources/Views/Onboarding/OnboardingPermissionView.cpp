@@ -2,11 +2,12 @@
 
 #include "Engine/Onboarding/OnboardingViewModel.h"
 #include "PalemDesign/Components/PalemPermissionRow.h"
+#include "PalemDesign/Components/PanelLabel.h"
+#include "PalemDesign/Components/PanelSymbol.h"
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
 #include "Protocols/AppRouting.h"
-#include "Views/Switcher/PanelLabel.h"
 
 #include <QVBoxLayout>
 
@@ -35,19 +36,20 @@ OnboardingPermissionView::OnboardingPermissionView(OnboardingViewModel& model, Q
     stack->setSpacing(0);
     stack->addStretch(1);
     symbolGranted_ = model_.accessibilityGranted();
-    symbol_ = new PanelSymbol(
+    symbol_ = new palem::PanelSymbol(
         symbolGranted_ ? "checkmark.shield" : "shield", symbolSize,
         symbolGranted_ ? &palem::Color::successText() : &palem::Color::warningText(), this);
     stack->addWidget(symbol_, 0, Qt::AlignHCenter);
     stack->addSpacing(Spacing::space20);
-    auto* title = new PanelLabel(QStringLiteral("Permissions"), palem::Font::display(), this);
+    auto* title =
+        new palem::PanelLabel(QStringLiteral("Permissions"), palem::Font::display(), this);
     title->setColor(&palem::Color::text());
     title->setAlignment(Qt::AlignCenter);
     stack->addWidget(title);
     stack->addSpacing(Spacing::space8);
-    auto* line =
-        new PanelLabel(QStringLiteral("Ferrow needs one permission. The second is your choice."),
-                       palem::Font::body(), this);
+    auto* line = new palem::PanelLabel(
+        QStringLiteral("Ferrow needs one permission. The second is your choice."),
+        palem::Font::body(), this);
     line->setColor(&palem::Color::textSubdued());
     line->setAlignment(Qt::AlignCenter);
     stack->addWidget(line);
@@ -76,7 +78,7 @@ OnboardingPermissionView::OnboardingPermissionView(OnboardingViewModel& model, Q
     stack->addWidget(rows, 0, Qt::AlignHCenter);
     stack->addStretch(1);
 
-    subscription_ = model_.objectWillChange.sink([this] { queuedRefresh_.schedule(); });
+    queuedRefresh_.subscribe(model_.objectWillChange);
     refresh();
 }
 
@@ -88,7 +90,7 @@ void OnboardingPermissionView::refresh() {
         return;
     symbolGranted_ = granted;
     // A symbol keeps its colour; the other state gets a new one in the same place.
-    auto* replacement = new PanelSymbol(
+    auto* replacement = new palem::PanelSymbol(
         granted ? "checkmark.shield" : "shield", symbolSize,
         granted ? &palem::Color::successText() : &palem::Color::warningText(), this);
     delete layout()->replaceWidget(symbol_, replacement);

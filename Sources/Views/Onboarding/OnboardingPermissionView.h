@@ -7,12 +7,12 @@
 
 namespace palem {
 class PalemPermissionRow;
-}
+class PanelSymbol;
+} // namespace palem
 
 namespace ferrow {
 
 class OnboardingViewModel;
-class PanelSymbol;
 
 // The third step: Accessibility (needed) and Screen Recording (optional), each granted or with
 // a button that asks for it. The rows follow the model's grants, which the model re-reads once a
@@ -28,18 +28,18 @@ public:
 
     palem::PalemPermissionRow* accessibilityRow() const { return accessibility_; }
     palem::PalemPermissionRow* screenRecordingRow() const { return screenRecording_; }
-    const PanelSymbol& symbol() const { return *symbol_; }
+    const palem::PanelSymbol& symbol() const { return *symbol_; }
 
 private:
     void refresh();
 
     OnboardingViewModel& model_;
-    PanelSymbol* symbol_ = nullptr;
+    palem::PanelSymbol* symbol_ = nullptr;
     palem::PalemPermissionRow* accessibility_;
     palem::PalemPermissionRow* screenRecording_;
     bool symbolGranted_ = false;
+    // Last: its subscription ends first.
     QueuedRefresh queuedRefresh_{*this, [this] { refresh(); }};
-    platform::AnyCancellable subscription_;
 };
 
 } // namespace ferrow

@@ -3,11 +3,11 @@
 #include "Engine/Onboarding/OnboardingViewModel.h"
 #include "Helpers/Palem/PalemShortcut.h"
 #include "Models/EnumStrings.h"
+#include "PalemDesign/Components/PanelLabel.h"
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
 #include "Views/Onboarding/ChoiceCard.h"
-#include "Views/Switcher/PanelLabel.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -35,8 +35,8 @@ QString tabWith(PalemShortcut::Modifiers modifier) {
     return QString::fromStdString(PalemShortcut{tabKey, modifier}.compactDescription());
 }
 
-PanelLabel* sectionLabel(const QString& text, QWidget* parent) {
-    auto* label = new PanelLabel(text, palem::Font::callout(), parent);
+palem::PanelLabel* sectionLabel(const QString& text, QWidget* parent) {
+    auto* label = new palem::PanelLabel(text, palem::Font::callout(), parent);
     label->setColor(&palem::Color::textSubdued());
     return label;
 }
@@ -63,13 +63,14 @@ OnboardingSetupView::OnboardingSetupView(OnboardingViewModel& model, QWidget* pa
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, Spacing::space24, 0, Spacing::space12);
     stack->setSpacing(0);
-    auto* title = new PanelLabel(QStringLiteral("Set Up Ferrow"), palem::Font::title(), this);
+    auto* title =
+        new palem::PanelLabel(QStringLiteral("Set Up Ferrow"), palem::Font::title(), this);
     title->setColor(&palem::Color::text());
     title->setAlignment(Qt::AlignCenter);
     stack->addWidget(title);
     stack->addSpacing(Spacing::space8);
-    auto* later = new PanelLabel(QStringLiteral("You can change these later in Settings."),
-                                 palem::Font::caption(), this);
+    auto* later = new palem::PanelLabel(QStringLiteral("You can change these later in Settings."),
+                                        palem::Font::caption(), this);
     later->setColor(&palem::Color::textSubdued());
     later->setAlignment(Qt::AlignCenter);
     stack->addWidget(later);
@@ -115,7 +116,7 @@ OnboardingSetupView::OnboardingSetupView(OnboardingViewModel& model, QWidget* pa
     stack->addLayout(choices);
     stack->addStretch(1);
 
-    auto* note = new PanelLabel(this);
+    auto* note = new palem::PanelLabel(this);
     note->setFont(palem::Font::caption());
     note->setColor(&palem::Color::textSubdued());
     note->setWordWrap(true);
@@ -125,7 +126,7 @@ OnboardingSetupView::OnboardingSetupView(OnboardingViewModel& model, QWidget* pa
     note->setContentsMargins(Spacing::space24, 0, Spacing::space24, 0);
     stack->addWidget(note);
 
-    subscription_ = model_.objectWillChange.sink([this] { queuedRefresh_.schedule(); });
+    queuedRefresh_.subscribe(model_.objectWillChange);
     refresh();
 }
 

@@ -39,8 +39,8 @@ private:
     ChoiceCard* adaptive_;
     ChoiceCard* recent_;
     std::array<QAbstractButton*, 3> segments_{};
+    // Last: its subscription ends first.
     QueuedRefresh queuedRefresh_{*this, [this] { refresh(); }};
-    platform::AnyCancellable subscription_;
 };
 
 } // namespace ferrow

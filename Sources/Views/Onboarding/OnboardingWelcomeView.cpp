@@ -1,10 +1,10 @@
 #include "Views/Onboarding/OnboardingWelcomeView.h"
 
 #include "PalemDesign/Brand/FerrowMark.h"
+#include "PalemDesign/Components/PanelLabel.h"
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
-#include "Views/Switcher/PanelLabel.h"
 
 #include <QVBoxLayout>
 
@@ -17,12 +17,13 @@ OnboardingWelcomeView::OnboardingWelcomeView(QWidget* parent) : QWidget(parent) 
     stack->addStretch(1);
     stack->addWidget(new palem::FerrowMarkView(markSize, this), 0, Qt::AlignHCenter);
     stack->addSpacing(palem::Spacing::space24);
-    auto* title = new PanelLabel(QStringLiteral("Welcome to Ferrow"), palem::Font::display(), this);
+    auto* title =
+        new palem::PanelLabel(QStringLiteral("Welcome to Ferrow"), palem::Font::display(), this);
     title->setColor(&palem::Color::text());
     title->setAlignment(Qt::AlignCenter);
     stack->addWidget(title);
     stack->addSpacing(palem::Spacing::space8);
-    auto* line = new PanelLabel(this);
+    auto* line = new palem::PanelLabel(this);
     line->setFont(palem::Font::body());
     line->setColor(&palem::Color::textSubdued());
     line->setAlignment(Qt::AlignCenter);

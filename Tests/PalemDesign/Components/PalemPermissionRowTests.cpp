@@ -141,14 +141,11 @@ TEST(PermissionRow, ShowsTheCallersTextsAsPlainText) {
 }
 
 TEST(PermissionRow, Screenshots) {
-    for (const auto kind : {AppearanceKind::light, AppearanceKind::dark}) {
-        const char* suffix = kind == AppearanceKind::dark ? "-dark" : "-light";
-        for (const bool granted : {true, false}) {
-            RowHost host(granted, kind);
-            const QString name = QStringLiteral("PalemPermissionRow-") +
-                                 (granted ? "granted" : "notGranted") + suffix;
-            EXPECT_FALSE(ferrow::testing::saveScreenshot(host.window, name).isEmpty());
-        }
+    for (const bool granted : {true, false}) {
+        RowHost host(granted);
+        EXPECT_TRUE(ferrow::testing::saveLightAndDark(
+            host.window, QStringLiteral("PalemPermissionRow"),
+            granted ? QStringLiteral("granted") : QStringLiteral("notGranted")));
     }
 }
 

@@ -264,8 +264,7 @@ TEST(OnboardingPages, StartAtHalfSizeWithMotionAndWholeWithout) {
 }
 
 TEST(OnboardingPages, Screenshots) {
-    for (const auto kind : {palem::AppearanceKind::light, palem::AppearanceKind::dark}) {
-        const QString suffix = kind == palem::AppearanceKind::dark ? "-dark" : "-light";
+    {
         std::vector<std::pair<QString, std::function<QWidget*()>>> pages{
             {"welcome",
              [] {
@@ -281,7 +280,6 @@ TEST(OnboardingPages, Screenshots) {
              }}};
         for (const auto& [name, make] : pages) {
             QWidget window;
-            palem::Appearance::force(window, kind);
             window.setAutoFillBackground(true);
             auto* column = new QVBoxLayout(&window);
             column->setContentsMargins(0, 0, 0, 0);
@@ -291,8 +289,7 @@ TEST(OnboardingPages, Screenshots) {
             column->addWidget(shell);
             window.show();
             QCoreApplication::processEvents();
-            EXPECT_FALSE(ferrow::testing::saveScreenshot(window, "PalemOnboarding-" + name + suffix)
-                             .isEmpty());
+            EXPECT_TRUE(ferrow::testing::saveLightAndDark(window, "PalemOnboarding", name));
         }
     }
 }

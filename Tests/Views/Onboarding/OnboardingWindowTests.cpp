@@ -6,6 +6,7 @@
 #include "Engine/Switcher/TakeoverController.h"
 #include "PalemDesign/Components/PalemPermissionRow.h"
 #include "PalemDesign/Components/PalemStatusLabel.h"
+#include "PalemDesign/Components/PanelSymbol.h"
 #include "PalemDesign/Environment/Appearance.h"
 #include "PalemDesign/Onboarding/PalemOnboardingShell.h"
 #include "Tests/Support/FakePermissions.h"
@@ -18,7 +19,6 @@
 #include "Views/Onboarding/OnboardingPermissionView.h"
 #include "Views/Onboarding/OnboardingSetupView.h"
 #include "Views/Shared/AppRouter.h"
-#include "Views/Switcher/PanelLabel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -311,14 +311,9 @@ TEST_F(FirstRun, Screenshots) {
     harness.desktop.setScreenRecording(false);
     start();
     shell().setAnimated(false);
-    auto save = [&](const QString& name) {
-        for (const auto kind : {palem::AppearanceKind::light, palem::AppearanceKind::dark}) {
-            palem::Appearance::force(*view()->window(), kind);
-            pump();
-            const QString suffix = kind == palem::AppearanceKind::dark ? "-dark" : "-light";
-            EXPECT_FALSE(testing::saveScreenshot(*view()->window(), "Onboarding-" + name + suffix)
-                             .isEmpty());
-        }
+    auto save = [&](const QString& state) {
+        EXPECT_TRUE(testing::saveLightAndDark(*view()->window(), QStringLiteral("Onboarding"),
+                                              state, [](palem::AppearanceKind) { pump(); }));
     };
     const char* names[] = {"welcome", "features", "permissions-notGranted", "setup", "complete"};
     for (int step = 0; step < 5; ++step) {
