@@ -4,6 +4,7 @@
 
 #include "Engine/Onboarding/OnboardingViewModel.h"
 #include "Engine/Switcher/TakeoverController.h"
+#include "Engine/Windows/WindowRegistry.h"
 #include "PalemDesign/Components/PalemPermissionRow.h"
 #include "PalemDesign/Components/PalemStatusLabel.h"
 #include "PalemDesign/Components/PanelSymbol.h"
@@ -13,6 +14,7 @@
 #include "Tests/Support/QueueDriver.h"
 #include "Tests/Support/SettingsSamples.h"
 #include "Tests/Support/ViewTesting.h"
+#include "Tests/Support/XServer.h"
 #include "Tests/Views/App/AppDelegateScene.h"
 #include "Views/Onboarding/ChoiceCard.h"
 #include "Views/Onboarding/OnboardingCompleteView.h"
@@ -274,6 +276,28 @@ TEST_F(FirstRun, GetStartedWritesTheChoicesOnceAndTheShortcutsAnswerAtOnce) {
     EXPECT_EQ(appRouter().onboardingWindow(), nullptr);
     EXPECT_NE(delegate->root()->takeover().state(), TakeoverController::State::paused)
         << "the takeover is refreshed in the same process";
+}
+
+// Finishing with nothing to change publishes nothing, so only the finish handler can make
+// access granted meanwhile take effect.
+TEST_F(FirstRun, GetStartedPutsAccessGrantedMeanwhileToUseAtOnce) {
+    harness.desktop.setTrusted(false);
+    start([](FerrowSettings& s) { s.hasCompletedOnboarding = true; });
+    ASSERT_EQ(view(), nullptr);
+    ASSERT_TRUE(delegate->root()->registry().windows().empty());
+    appRouter().openOnboarding();
+    pump();
+    goTo(4);
+    harness.desktop.setTrusted(true);
+    ASSERT_EQ(delegate->root()->takeover().state(), TakeoverController::State::noAccessibility);
+    next();
+    EXPECT_EQ(delegate->root()->takeover().state(), TakeoverController::State::answering)
+        << "at once, not at the takeover's next look";
+    // The reads run off the main thread and come back through the main queue.
+    EXPECT_TRUE(testing::waitUntil([&] {
+        testing::advance(harness.queue, harness.clock, platform::seconds(0.5));
+        return !delegate->root()->registry().windows().empty();
+    }));
 }
 
 TEST_F(FirstRun, ClosingMidwayWritesNothingAndTheNextOpeningStartsAgain) {
