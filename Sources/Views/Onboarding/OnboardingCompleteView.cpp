@@ -7,6 +7,7 @@
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
+#include "Views/Onboarding/OnboardingText.h"
 
 #include <QVBoxLayout>
 
@@ -31,17 +32,12 @@ OnboardingCompleteView::OnboardingCompleteView(OnboardingViewModel& model, QWidg
         new palem::PanelSymbol("checkmark.circle", symbolSize, &palem::Color::successText(), this),
         0, Qt::AlignHCenter);
     stack->addSpacing(Spacing::space20);
-    auto* title =
-        new palem::PanelLabel(QStringLiteral("You\u2019re All Set!"), palem::Font::display(), this);
-    title->setColor(&palem::Color::text());
-    title->setAlignment(Qt::AlignCenter);
+    auto* title = centredText(QStringLiteral("You\u2019re All Set!"), palem::Font::display(),
+                              palem::Color::text(), this);
     stack->addWidget(title);
     stack->addSpacing(Spacing::space8);
-    sentence_ = new palem::PanelLabel(this);
-    sentence_->setFont(palem::Font::body());
-    sentence_->setColor(&palem::Color::textSubdued());
-    sentence_->setWordWrap(true);
-    sentence_->setAlignment(Qt::AlignCenter);
+    sentence_ =
+        centredText(QString(), palem::Font::body(), palem::Color::textSubdued(), this, true);
     stack->addWidget(sentence_);
     stack->addSpacing(Spacing::space24);
     stack->addStretch(1);

@@ -8,6 +8,7 @@
 #include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
 #include "Protocols/AppRouting.h"
+#include "Views/Onboarding/OnboardingText.h"
 
 #include <QVBoxLayout>
 
@@ -41,18 +42,12 @@ OnboardingPermissionView::OnboardingPermissionView(OnboardingViewModel& model, Q
         symbolGranted_ ? &palem::Color::successText() : &palem::Color::warningText(), this);
     stack->addWidget(symbol_, 0, Qt::AlignHCenter);
     stack->addSpacing(Spacing::space20);
-    auto* title =
-        new palem::PanelLabel(QStringLiteral("Permissions"), palem::Font::display(), this);
-    title->setColor(&palem::Color::text());
-    title->setAlignment(Qt::AlignCenter);
-    stack->addWidget(title);
+    stack->addWidget(centredText(QStringLiteral("Permissions"), palem::Font::display(),
+                                 palem::Color::text(), this));
     stack->addSpacing(Spacing::space8);
-    auto* line = new palem::PanelLabel(
-        QStringLiteral("Ferrow needs one permission. The second is your choice."),
-        palem::Font::body(), this);
-    line->setColor(&palem::Color::textSubdued());
-    line->setAlignment(Qt::AlignCenter);
-    stack->addWidget(line);
+    stack->addWidget(
+        centredText(QStringLiteral("Ferrow needs one permission. The second is your choice."),
+                    palem::Font::body(), palem::Color::textSubdued(), this));
     stack->addSpacing(Spacing::space20);
 
     auto* rows = new QWidget(this);

@@ -8,6 +8,7 @@
 #include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
 #include "Views/Onboarding/ChoiceCard.h"
+#include "Views/Onboarding/OnboardingText.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -63,17 +64,11 @@ OnboardingSetupView::OnboardingSetupView(OnboardingViewModel& model, QWidget* pa
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, Spacing::space24, 0, Spacing::space12);
     stack->setSpacing(0);
-    auto* title =
-        new palem::PanelLabel(QStringLiteral("Set Up Ferrow"), palem::Font::title(), this);
-    title->setColor(&palem::Color::text());
-    title->setAlignment(Qt::AlignCenter);
-    stack->addWidget(title);
+    stack->addWidget(centredText(QStringLiteral("Set Up Ferrow"), palem::Font::title(),
+                                 palem::Color::text(), this));
     stack->addSpacing(Spacing::space8);
-    auto* later = new palem::PanelLabel(QStringLiteral("You can change these later in Settings."),
-                                        palem::Font::caption(), this);
-    later->setColor(&palem::Color::textSubdued());
-    later->setAlignment(Qt::AlignCenter);
-    stack->addWidget(later);
+    stack->addWidget(centredText(QStringLiteral("You can change these later in Settings."),
+                                 palem::Font::caption(), palem::Color::textSubdued(), this));
     stack->addSpacing(choicesTop);
 
     const auto alt = PalemShortcut::Modifiers::command;
@@ -116,13 +111,9 @@ OnboardingSetupView::OnboardingSetupView(OnboardingViewModel& model, QWidget* pa
     stack->addLayout(choices);
     stack->addStretch(1);
 
-    auto* note = new palem::PanelLabel(this);
-    note->setFont(palem::Font::caption());
-    note->setColor(&palem::Color::textSubdued());
-    note->setWordWrap(true);
-    note->setAlignment(Qt::AlignCenter);
-    note->setText(QStringLiteral("Adaptive starts out as Recent. Suggestions appear after a few "
-                                 "days, and never take the first place."));
+    auto* note = centredText(QStringLiteral("Adaptive starts out as Recent. Suggestions appear "
+                                            "after a few days, and never take the first place."),
+                             palem::Font::caption(), palem::Color::textSubdued(), this, true);
     note->setContentsMargins(Spacing::space24, 0, Spacing::space24, 0);
     stack->addWidget(note);
 

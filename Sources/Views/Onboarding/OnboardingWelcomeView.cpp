@@ -5,6 +5,7 @@
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
+#include "Views/Onboarding/OnboardingText.h"
 
 #include <QVBoxLayout>
 
@@ -17,20 +18,13 @@ OnboardingWelcomeView::OnboardingWelcomeView(QWidget* parent) : QWidget(parent) 
     stack->addStretch(1);
     stack->addWidget(new palem::FerrowMarkView(markSize, this), 0, Qt::AlignHCenter);
     stack->addSpacing(palem::Spacing::space24);
-    auto* title =
-        new palem::PanelLabel(QStringLiteral("Welcome to Ferrow"), palem::Font::display(), this);
-    title->setColor(&palem::Color::text());
-    title->setAlignment(Qt::AlignCenter);
+    auto* title = centredText(QStringLiteral("Welcome to Ferrow"), palem::Font::display(),
+                              palem::Color::text(), this);
     stack->addWidget(title);
     stack->addSpacing(palem::Spacing::space8);
-    auto* line = new palem::PanelLabel(this);
-    line->setFont(palem::Font::body());
-    line->setColor(&palem::Color::textSubdued());
-    line->setAlignment(Qt::AlignCenter);
-    line->setWordWrap(true);
-    line->setText(QStringLiteral("Switch to the window you meant.\n"
-                                 "Predictable first, adaptive where you allow it."));
-    stack->addWidget(line);
+    stack->addWidget(centredText(QStringLiteral("Switch to the window you meant.\n"
+                                                "Predictable first, adaptive where you allow it."),
+                                 palem::Font::body(), palem::Color::textSubdued(), this, true));
     stack->addStretch(1);
     setAccessibleName(title->text());
 }

@@ -1,7 +1,6 @@
 #include "Views/Onboarding/OnboardingWindow.h"
 
 #include "Engine/Onboarding/OnboardingViewModel.h"
-#include "PalemDesign/Brand/FerrowColor.h"
 #include "PalemDesign/Environment/LegibleContrast.h"
 #include "PalemDesign/Onboarding/PalemOnboardingShell.h"
 #include "Views/Onboarding/OnboardingCompleteView.h"
@@ -9,6 +8,7 @@
 #include "Views/Onboarding/OnboardingPermissionView.h"
 #include "Views/Onboarding/OnboardingSetupView.h"
 #include "Views/Onboarding/OnboardingWelcomeView.h"
+#include "Views/Shared/AccentTint.h"
 
 #include <QEvent>
 #include <QPushButton>
@@ -93,12 +93,7 @@ bool OnboardingWindow::event(QEvent* event) {
 
 // Controls inside (the step dots, focus rings) take the product's accent.
 void OnboardingWindow::refreshTint() {
-    const QColor accent = palem::FerrowColor::accent().resolved(*this);
-    if (palette().color(QPalette::Highlight) == accent)
-        return;
-    QPalette tinted = palette();
-    tinted.setColor(QPalette::Highlight, accent);
-    setPalette(tinted);
+    tintWithProductAccent(*this);
 }
 
 } // namespace ferrow

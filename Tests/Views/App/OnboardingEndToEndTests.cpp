@@ -5,19 +5,14 @@
 #include "Tests/Support/FerrowScene.h"
 #include "Tests/Support/InstanceLockWait.h"
 #include "Tests/Support/ViewTesting.h"
+#include "Tests/Support/XDesktopTools.h"
 #include "Tests/Support/XServer.h"
 
-#include <QGuiApplication>
-#include <QImage>
-#include <QLabel>
-#include <QPixmap>
-#include <QScreen>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +30,7 @@ protected:
         server_ = testing::viewTestXServer();
         if (!server_ || !server_->isRunning())
             GTEST_SKIP() << "no X server for the first-run test";
+        x = std::make_unique<testing::XDesktopTools>(*server_);
         windows = testing::openThreeApps(clients, server_->display());
         ASSERT_EQ(windows.size(), 3u);
     }
@@ -47,23 +43,6 @@ protected:
         ferrow = testing::startFerrow(home, server_->display());
         ASSERT_TRUE(testing::waitForInstanceLock(home / "data" / "com.ferrow.app"));
     }
-    int run(const std::string& command) const { return server_->run(command + " >/dev/null 2>&1"); }
-    static std::string hex(unsigned long window) {
-        std::ostringstream text;
-        text << "0x" << std::hex << window;
-        return text.str();
-    }
-    std::optional<unsigned long> activeWindow() const {
-        auto text = server_->output("xprop -root _NET_ACTIVE_WINDOW");
-        auto at = text.find("0x");
-        if (at == std::string::npos)
-            return std::nullopt;
-        return std::stoul(text.substr(at), nullptr, 16);
-    }
-    bool activate(unsigned long window) const {
-        return run("xdotool windowactivate --sync " + hex(window)) == 0 &&
-               testing::waitUntil([&] { return activeWindow() == window; }, 5s);
-    }
     std::string onboardingWindow() const {
         auto text = server_->output("xdotool search --onlyvisible --name '^Welcome to Ferrow$'");
         return text.substr(0, text.find('\n'));
@@ -72,25 +51,19 @@ protected:
         platform::FileUserDefaults defaults(home / "config" / "com.ferrow.app" / "defaults.json");
         return SettingsStore(defaults).current();
     }
-    void screenshot(const QString& name) {
-        const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        QLabel label;
-        label.setPixmap(QPixmap::fromImage(image));
-        label.resize(image.size());
-        testing::saveScreenshot(label, name);
-    }
     // A quick tap, retried while the application may still be reading its windows.
     bool quickSwitchReaches(unsigned long from, unsigned long to) {
         return testing::waitUntil(
             [&] {
-                activate(from);
-                run("xdotool key --clearmodifiers alt+Tab");
-                return testing::waitUntil([&] { return activeWindow() == to; }, 1s);
+                x->activate(from);
+                x->run("xdotool key --clearmodifiers alt+Tab");
+                return testing::waitUntil([&] { return x->activeWindow() == to; }, 1s);
             },
             20s);
     }
 
     const testing::XServer* server_ = nullptr;
+    std::unique_ptr<testing::XDesktopTools> x;
     testing::TemporaryDirectory home;
     std::vector<std::unique_ptr<testing::ChildProcess>> clients;
     std::vector<unsigned long> windows;
@@ -98,26 +71,26 @@ protected:
 };
 
 TEST_F(OnboardingOnX, AFirstRunEndsWithAWorkingAltTabAndIsNotShownAgain) {
-    ASSERT_TRUE(activate(windows[0]));
-    ASSERT_TRUE(activate(windows[1]));
+    ASSERT_TRUE(x->activate(windows[0]));
+    ASSERT_TRUE(x->activate(windows[1]));
     startFerrow();
     ASSERT_TRUE(testing::waitUntil([&] { return !onboardingWindow().empty(); }, 10s))
         << "a first run opens onboarding";
     const std::string onboarding = onboardingWindow();
     // Before it is finished no shortcut answers.
-    ASSERT_EQ(run("xdotool windowactivate --sync " + onboarding), 0);
+    ASSERT_EQ(x->run("xdotool windowactivate --sync " + onboarding), 0);
     std::this_thread::sleep_for(500ms);
-    screenshot(QStringLiteral("onboarding-x11-welcome"));
+    testing::XDesktopTools::screenshot(QStringLiteral("onboarding-x11-welcome"));
 
     // Return continues through welcome, features, permissions and setup; on the last step it
     // is "Get Started".
     for (int step = 0; step < 4; ++step) {
-        ASSERT_EQ(run("xdotool key --window " + onboarding + " Return"), 0);
+        ASSERT_EQ(x->run("xdotool key --window " + onboarding + " Return"), 0);
         std::this_thread::sleep_for(700ms);
     }
-    screenshot(QStringLiteral("onboarding-x11-complete"));
+    testing::XDesktopTools::screenshot(QStringLiteral("onboarding-x11-complete"));
     EXPECT_FALSE(storedSettings().hasCompletedOnboarding) << "nothing is written before the end";
-    ASSERT_EQ(run("xdotool key --window " + onboarding + " Return"), 0);
+    ASSERT_EQ(x->run("xdotool key --window " + onboarding + " Return"), 0);
     ASSERT_TRUE(testing::waitUntil([&] { return onboardingWindow().empty(); }, 5s))
         << "Get Started closes the window";
     ASSERT_TRUE(testing::waitUntil([&] { return storedSettings().hasCompletedOnboarding; }, 5s));
