@@ -249,10 +249,32 @@ PalemOnboardingStepDots::PalemOnboardingStepDots(int count, QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+PalemOnboardingStepDots::~PalemOnboardingStepDots() = default;
+
 void PalemOnboardingStepDots::setCurrent(int current) {
     if (current_ == current)
         return;
+    previous_ = current_;
     current_ = current;
+    progress_ = 1;
+    if (PalemOnboardingShell::isAnimated(*this)) {
+        const auto& motion = Animation::springSnappy();
+        spring_ = std::make_unique<QVariantAnimation>();
+        spring_->setStartValue(0.0);
+        spring_->setEndValue(1.0);
+        spring_->setDuration(motion.milliseconds());
+        connect(spring_.get(), &QVariantAnimation::valueChanged, this,
+                [this, &motion](const QVariant& value) {
+                    progress_ = motion.progress(value.toDouble());
+                    update();
+                });
+        connect(spring_.get(), &QVariantAnimation::finished, this, [this] {
+            progress_ = 1;
+            update();
+        });
+        progress_ = 0;
+        spring_->start();
+    }
     update();
 }
 
@@ -267,12 +289,23 @@ void PalemOnboardingStepDots::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     const double centreY = height() / 2.0;
+    const QColor accent = palette().color(QPalette::Highlight);
+    const QColor rest = Color::surfaceTertiary().resolved(*this);
     for (int index = 0; index < count_; ++index) {
-        const bool isCurrent = index == current_;
+        // How far the dot is towards the current look: 1 for the current one once settled.
+        double emphasis = 0;
+        if (index == current_)
+            emphasis = progress_;
+        else if (index == previous_)
+            emphasis = 1 - progress_;
         const double centreX = 1 + index * (dotSize + Spacing::space8) + dotSize / 2.0;
-        const double radius = dotSize / 2.0 * (isCurrent ? currentScale : 1.0);
-        painter.setBrush(isCurrent ? palette().color(QPalette::Highlight)
-                                   : Color::surfaceTertiary().resolved(*this));
+        const double radius = dotSize / 2.0 * (1 + (currentScale - 1) * emphasis);
+        const double mix = std::clamp(emphasis, 0.0, 1.0);
+        painter.setBrush(
+            QColor::fromRgbF(float(rest.redF() + (accent.redF() - rest.redF()) * mix),
+                             float(rest.greenF() + (accent.greenF() - rest.greenF()) * mix),
+                             float(rest.blueF() + (accent.blueF() - rest.blueF()) * mix),
+                             float(rest.alphaF() + (accent.alphaF() - rest.alphaF()) * mix)));
         painter.drawEllipse(QPointF(centreX, centreY), radius, radius);
     }
 }

@@ -82,7 +82,8 @@ private:
     std::unique_ptr<QVariantAnimation> slide_;
 };
 
-// The row of step dots: the current one in the accent colour, a little larger.
+// The row of step dots: the current one in the accent colour, a little larger; a change of
+// step springs the old dot back and the new one up.
 class PalemOnboardingStepDots final : public QWidget {
     Q_OBJECT
 
@@ -91,6 +92,7 @@ public:
     static constexpr double currentScale = 1.2;
 
     PalemOnboardingStepDots(int count, QWidget* parent = nullptr);
+    ~PalemOnboardingStepDots() override;
     void setCurrent(int current);
     int count() const { return count_; }
     int current() const { return current_; }
@@ -103,6 +105,10 @@ protected:
 private:
     int count_;
     int current_ = 0;
+    int previous_ = -1;
+    // 0 when the step has just changed, 1 once the dots have settled.
+    double progress_ = 1;
+    std::unique_ptr<QVariantAnimation> spring_;
 };
 
 } // namespace palem
