@@ -224,6 +224,20 @@ TEST_F(FirstRun, TheSetupStepShowsTheStoredChoicesOnArrival) {
     EXPECT_EQ(setup->optionCard()->caption(), "Keeps the desktop\u2019s own switcher on Alt+Tab");
 }
 
+TEST_F(FirstRun, TheStylePickerOffersEveryStyleWithoutScreenRecording) {
+    harness.desktop.setScreenRecording(false);
+    start();
+    goTo(3);
+    for (auto* segment : shown<OnboardingSetupView>()->styleSegments()) {
+        EXPECT_TRUE(segment->isVisible());
+        EXPECT_TRUE(segment->isEnabled());
+    }
+    press(shown<OnboardingSetupView>()->styleSegments()[2]);
+    EXPECT_EQ(model().style(), SwitcherStyle::icons);
+    press(shown<OnboardingSetupView>()->styleSegments()[0]);
+    EXPECT_EQ(model().style(), SwitcherStyle::previews) << "previews stay on offer";
+}
+
 TEST_F(FirstRun, TheCompletionSentenceNamesTheChosenModifier) {
     start();
     goTo(4);
