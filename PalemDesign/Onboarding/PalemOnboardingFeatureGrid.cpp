@@ -88,8 +88,10 @@ QSize PalemOnboardingFeatureCard::sizeHint() const {
     return {typicalWidth, heightForWidth(typicalWidth)};
 }
 
+// The height at a typical width: the layout asks heightForWidth for the real one, and a height
+// for a sliver of a card would make the grid scroll for nothing.
 QSize PalemOnboardingFeatureCard::minimumSizeHint() const {
-    return {cardMinimumWidth, heightForWidth(cardMinimumWidth)};
+    return {cardMinimumWidth, sizeHint().height()};
 }
 
 void PalemOnboardingFeatureCard::showEvent(QShowEvent* event) {

@@ -18,7 +18,7 @@ const std::vector<palem::PalemOnboardingFeature>& OnboardingFeaturesView::featur
         {"rectangle.stack", QStringLiteral("Tabs When You Want"),
          QStringLiteral("Browser and Terminal tabs, a few at a time.")},
         {"shield", QStringLiteral("Private"),
-         QStringLiteral("What it learns never leaves this computer. Works without Screen "
+         QStringLiteral("What it learns stays on this computer. Works without Screen "
                         "Recording.")},
     };
     return list;

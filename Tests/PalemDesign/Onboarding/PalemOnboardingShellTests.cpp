@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -215,6 +217,13 @@ TEST(FeatureGrid, SevenFeaturesFillFourRowsTheLastInTheLeftColumn) {
         }
         EXPECT_EQ(card->entryProgress(), 1) << "no entry without motion";
     }
+}
+
+TEST(FeatureGrid, SixShortFeaturesFitWithoutScrolling) {
+    GridHost host(features(6));
+    auto* scroll = host.grid->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
 }
 
 TEST(FeatureGrid, AnEmptyListShowsTheHeadingAlone) {
