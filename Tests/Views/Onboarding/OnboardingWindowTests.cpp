@@ -331,6 +331,16 @@ TEST_F(FirstRun, ClosingMidwayWritesNothingAndTheNextOpeningStartsAgain) {
     ASSERT_NE(view(), nullptr);
     EXPECT_TRUE(view()->isVisible());
     EXPECT_EQ(shell().currentStep(), 0) << "a fresh window and model";
+
+    // The next start, over the same defaults, opens onboarding again.
+    delegate->applicationWillTerminate();
+    delegate.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    launch();
+    settle();
+    pump();
+    ASSERT_NE(view(), nullptr);
+    EXPECT_TRUE(view()->isVisible());
 }
 
 TEST_F(FirstRun, AWindowDestroyedOnThePermissionStepLeavesNoPollBehind) {
