@@ -175,6 +175,29 @@ TEST_F(FirstRun, ThePermissionRowsTurnGrantedWithinASecondWhileTheStepIsShown) {
     EXPECT_TRUE(model().isPolling()) << "coming back starts it again";
 }
 
+// Reads of the grants over three seconds, by whoever reads them.
+TEST_F(FirstRun, ThePermissionStepPollsOnceASecondAndComingBackStartsOnePoll) {
+    start();
+    auto readsOver3s = [&] {
+        const auto before = harness.desktop.log().count("CGPreflightScreenCaptureAccess");
+        wait(3);
+        return harness.desktop.log().count("CGPreflightScreenCaptureAccess") - before;
+    };
+    goTo(3);
+    const auto elsewhere = readsOver3s();
+    goTo(2);
+    wait(0.5);
+    const auto shown = readsOver3s();
+    EXPECT_EQ(shown, elsewhere + 3) << "one read a second while the step is shown";
+    goTo(3);
+    EXPECT_EQ(readsOver3s(), elsewhere) << "none once it is left";
+    goTo(2);
+    goTo(1);
+    goTo(2);
+    wait(0.5);
+    EXPECT_EQ(readsOver3s(), shown) << "coming back runs exactly one poll";
+}
+
 TEST_F(FirstRun, ContinueNeedsNoGrant) {
     harness.desktop.setTrusted(false);
     start();
