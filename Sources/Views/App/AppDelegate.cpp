@@ -89,16 +89,22 @@ std::shared_ptr<AppRouting> AppDelegate::makeAppRouter() {
     auto& root = *root_;
     auto& session = root.coordinator().session();
     auto* outliner = root.environment().outliner;
-    return std::make_shared<AppRouter>(
-        AppRouterEnvironment{root.permissions(),
-                             root.environment().mainQueue,
-                             [&session] { return session.state() != SwitchSession::State::idle; },
-                             [&session] { session.cancel(); },
-                             [outliner] {
-                                 if (outliner)
-                                     outliner->hide();
-                             },
-                             {}});
+    return std::make_shared<AppRouter>(AppRouterEnvironment{
+        .settings = root.settings(),
+        .permissions = root.permissions(),
+        .mainQueue = root.environment().mainQueue,
+        .isSessionActive = [&session] { return session.state() != SwitchSession::State::idle; },
+        .endSession = [&session] { session.cancel(); },
+        .hideGlow =
+            [outliner] {
+                if (outliner)
+                    outliner->hide();
+            },
+        .onboardingFinished =
+            [this, alive = std::weak_ptr<int>(alive_)] {
+                if (alive.lock())
+                    onboardingFinished();
+            }});
 }
 
 void AppDelegate::buildSwitcher() {
@@ -205,6 +211,15 @@ void AppDelegate::handleLaunch() {
         if (const auto& trigger = root.triggers().onTrigger())
             trigger(SwitcherConfig::allWindowsID());
     }
+}
+
+// Access granted during onboarding takes effect at once: the shortcuts are registered and every
+// window is read, without a relaunch.
+void AppDelegate::onboardingFinished() {
+    if (!root_)
+        return;
+    root_->takeover().refresh();
+    root_->coordinator().readWindowsAgainIfAccessibilityArrived();
 }
 
 void AppDelegate::applicationWillTerminate() {

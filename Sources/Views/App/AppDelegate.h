@@ -69,6 +69,7 @@ private:
     void buildSwitcher();
     void observe();
     void handleLaunch();
+    void onboardingFinished();
     static void apply(AppearanceMode mode);
 
     CompositionRoot::Environment environment_;

@@ -1,7 +1,9 @@
 #include "Views/Shared/AppRouter.h"
 
+#include "Engine/Onboarding/OnboardingViewModel.h"
 #include "Models/EnumStrings.h"
 #include "Views/App/EditMenu.h"
+#include "Views/Onboarding/OnboardingWindow.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -44,7 +46,9 @@ QWidget* makeWindow(const char* name, const QString& title, QSize size, Qt::Wind
     window->setWindowTitle(title);
     window->setAttribute(Qt::WA_QuitOnClose, false);
     window->setFixedSize(size);
-    window->setLayout(new QVBoxLayout);
+    auto* layout = new QVBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    window->setLayout(layout);
     EditMenu::install(*window);
     if (auto* screen = QGuiApplication::primaryScreen()) {
         auto frame = QRect(QPoint(), size);
@@ -108,10 +112,27 @@ void AppRouter::openOnboarding() {
         return;
     }
     discard(onboardingWindow_);
+    // The finish handler holds the router weakly: it does nothing once the router is gone.
+    std::weak_ptr<AppRouter> router = weak_from_this();
+    auto model = std::make_unique<OnboardingViewModel>(OnboardingViewModel::Dependencies{
+        .settings = environment_.settings,
+        .permissions = environment_.permissions,
+        .router = router,
+        .mainQueue = environment_.mainQueue,
+        .onFinish =
+            [router] {
+                if (auto self = router.lock())
+                    self->finishOnboarding();
+            },
+    });
     onboardingWindow_ = makeWindow("onboarding", QStringLiteral("Welcome to Ferrow"),
                                    QSize(540, 500), Qt::WindowCloseButtonHint);
-    addLabel(*onboardingWindow_, "onboarding.title", QStringLiteral("Welcome to Ferrow"));
+    onboardingWindow_->layout()->addWidget(new OnboardingWindow(std::move(model)));
     bringToFront(*onboardingWindow_);
+}
+
+OnboardingWindow* AppRouter::onboardingView() const {
+    return onboardingWindow_ ? onboardingWindow_->findChild<OnboardingWindow*>() : nullptr;
 }
 
 void AppRouter::finishOnboarding() {

@@ -15,6 +15,9 @@
 
 namespace ferrow {
 
+class OnboardingWindow;
+class SettingsStore;
+
 // A request to open Rules editing a rule: a rule to edit, a prefilled new rule, or none for a
 // blank new rule.
 struct RuleRequest {
@@ -25,6 +28,7 @@ struct RuleRequest {
 // What the router needs of the rest of the application, as small parts so that it can be built
 // without the whole root.
 struct AppRouterEnvironment {
+    SettingsStore& settings;
     PermissionChecking& permissions;
     platform::MainQueue& mainQueue;
     // Whether a switch session is in any state but idle.
@@ -36,9 +40,9 @@ struct AppRouterEnvironment {
     std::function<void()> onboardingFinished;
 };
 
-// Owns the settings and onboarding windows and opens them on request. The windows are plain
-// top-level windows until their panes exist; closing one only hides it and never quits.
-class AppRouter final : public AppRouting {
+// Owns the settings and onboarding windows and opens them on request; closing one only hides it
+// and never quits. Made as a shared object: the onboarding model holds it weakly.
+class AppRouter final : public AppRouting, public std::enable_shared_from_this<AppRouter> {
 public:
     explicit AppRouter(AppRouterEnvironment environment);
     ~AppRouter() override;
@@ -54,6 +58,8 @@ public:
 
     // Closes and drops the onboarding window, then tells the application.
     void finishOnboarding();
+    // The onboarding window's root, while there is one.
+    OnboardingWindow* onboardingView() const;
 
     QWidget* settingsWindow() const { return settingsWindow_; }
     QWidget* onboardingWindow() const { return onboardingWindow_; }

@@ -1,7 +1,6 @@
 #include "Views/Switcher/SwitcherView.h"
 
 #include "Engine/Session/SwitchSession.h"
-#include "PalemDesign/Brand/FerrowColor.h"
 #include "PalemDesign/Components/PalemBanner.h"
 #include "PalemDesign/Components/PalemKeyHintBar.h"
 #include "PalemDesign/Components/PanelLabel.h"
@@ -10,6 +9,7 @@
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
+#include "Views/Shared/AccentTint.h"
 #include "Views/Switcher/SwitcherHeader.h"
 #include "Views/Switcher/SwitcherLanesBody.h"
 #include "Views/Switcher/SwitcherListBody.h"
@@ -347,12 +347,7 @@ void SwitcherView::refreshFooter(double width) {
 
 void SwitcherView::refreshTint() {
     // Controls inside (the search field's selection, focus rings) take the brand's accent.
-    const QColor accent = palem::FerrowColor::accent().resolved(*this);
-    if (palette().color(QPalette::Highlight) == accent)
-        return;
-    QPalette tinted = palette();
-    tinted.setColor(QPalette::Highlight, accent);
-    setPalette(tinted);
+    tintWithProductAccent(*this);
 }
 
 QSize SwitcherView::sizeHint() const {

@@ -101,7 +101,9 @@ protected:
                                          .ownPID = 99,
                                          .teamSigned = false},
             AppDelegate::Options{.tray = std::move(tray),
-                                 .makeRouter = [this](AppDelegate&) { return router; },
+                                 .makeRouter = usesOwnRouting
+                                                   ? AppDelegate::Options{}.makeRouter
+                                                   : [this](AppDelegate&) { return router; },
                                  .terminate = [this] { ++terminations; },
                                  .arguments = LaunchArguments(std::move(arguments))});
         delegate->applicationDidFinishLaunching();
@@ -119,6 +121,8 @@ protected:
     platform::bundles::FileSystemBundles bundles;
     platform::process::SystemProcesses processes{directory / "no-guard"};
     std::shared_ptr<RecordingRouter> router = std::make_shared<RecordingRouter>();
+    // Set before launching: the application's own routing and windows instead of the recorder.
+    bool usesOwnRouting = false;
     RecordingTray* tray = nullptr;
     int terminations = 0;
     std::unique_ptr<AppDelegate> delegate;

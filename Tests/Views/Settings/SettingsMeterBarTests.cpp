@@ -71,6 +71,7 @@ const double infinity = std::numeric_limits<double>::infinity();
 INSTANTIATE_TEST_SUITE_P(Fractions, MeterBar,
                          ::testing::Values(MeterRow{"empty", 0, 0, "0 percent"},
                                            MeterRow{"part", 0.42, 0.42, "42 percent"},
+                                           MeterRow{"roundsDown", 0.424, 0.424, "42 percent"},
                                            MeterRow{"full", 1, 1, "100 percent"},
                                            MeterRow{"halfUp", 0.005, 0.005, "1 percent"},
                                            MeterRow{"nearlyFull", 0.994, 0.994, "99 percent"},

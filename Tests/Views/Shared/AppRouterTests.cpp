@@ -2,6 +2,7 @@
 
 #include "Views/Shared/AppRouter.h"
 
+#include "Store/SettingsStore.h"
 #include "Tests/Support/FakePermissions.h"
 #include "Tests/Support/QueueDriver.h"
 #include "Tests/Support/ViewTesting.h"
@@ -58,7 +59,8 @@ protected:
     }
 
     AppRouterEnvironment environment() {
-        return {permissions,
+        return {settings,
+                permissions,
                 queue,
                 [this] { return sessionActive; },
                 [this] { events.push_back("endSession"); },
@@ -72,13 +74,16 @@ protected:
         return windows.size() == 1 ? windows.front() : nullptr;
     }
 
+    platform::InMemoryUserDefaults defaults;
+    SettingsStore settings{defaults};
     ferrow::testing::FakePermissions permissions;
     platform::TestClock clock;
     platform::MainQueue queue{clock};
     bool sessionActive = false;
     std::vector<std::string> events;
     std::vector<std::string> logLines;
-    std::unique_ptr<AppRouter> router = std::make_unique<AppRouter>(environment());
+    // Shared, as the application holds it: the onboarding model holds it weakly.
+    std::shared_ptr<AppRouter> router = std::make_shared<AppRouter>(environment());
 };
 
 using RouterStep = std::function<void(AppRouter&)>;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace ferrow {
+
+// A footnote under a settings section: subdued caption text, leading-aligned, wrapping.
+class SettingsFooter final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SettingsFooter(const QString& text, QWidget* parent = nullptr);
+    QString text() const;
+};
+
+} // namespace ferrow

@@ -1,0 +1,37 @@
+#include "Views/Settings/SettingsTitledRow.h"
+
+#include "PalemDesign/Components/PanelLabel.h"
+#include "PalemDesign/Tokens/PalemColor.h"
+#include "PalemDesign/Tokens/PalemFont.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace ferrow {
+
+namespace {
+
+// Specified between the title and the caption, off the spacing scale.
+constexpr int captionGap = 1;
+
+} // namespace
+
+SettingsTitledRow::SettingsTitledRow(const QString& title, const QString& caption, QWidget* control,
+                                     QWidget* parent)
+    : QWidget(parent), control_(control) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* text = new QVBoxLayout;
+    text->setSpacing(captionGap);
+    auto* heading = new palem::PanelLabel(title, font(), this);
+    auto* below = new palem::PanelLabel(caption, palem::Font::caption(), this);
+    below->setColor(&palem::Color::textSubdued());
+    text->addWidget(heading);
+    text->addWidget(below);
+    row->addLayout(text, 1);
+    row->addSpacing(minimumGap);
+    control_->setParent(this);
+    row->addWidget(control_, 0, Qt::AlignVCenter);
+}
+
+} // namespace ferrow

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace ferrow {
+
+// A settings row: a title over a short caption, and a control at the trailing edge, at least
+// 8 px away from the text.
+class SettingsTitledRow final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int minimumGap = 8;
+
+    // The row takes ownership of the control.
+    SettingsTitledRow(const QString& title, const QString& caption, QWidget* control,
+                      QWidget* parent = nullptr);
+
+    QWidget* control() const { return control_; }
+
+private:
+    QWidget* control_;
+};
+
+} // namespace ferrow
