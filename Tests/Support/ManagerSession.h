@@ -73,6 +73,29 @@ inline bool grabbed(KeyCombination combination) {
     return keyGrabbedByOther(combination.keysym, combination.modifiers).value_or(false);
 }
 
+// Whether a window manager has announced itself on the root (_NET_SUPPORTING_WM_CHECK), which
+// it does once it has taken its key grabs; asked without touching any grab.
+inline bool managerAnnounced() {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    bool announced = false;
+    if (xcb_connection_has_error(connection) == 0) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        constexpr std::string_view name = "_NET_SUPPORTING_WM_CHECK";
+        auto* atom = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 1, name.size(), name.data()), nullptr);
+        if (atom && atom->atom != XCB_NONE) {
+            auto* reply = xcb_get_property_reply(
+                connection,
+                xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+            announced = reply && xcb_get_property_value_length(reply) == 4;
+            std::free(reply);
+        }
+        std::free(atom);
+    }
+    xcb_disconnect(connection);
+    return announced;
+}
+
 class ManagerSession {
 public:
     enum class Manager { metacity, marco, xfwm4 };
@@ -179,8 +202,23 @@ public:
             break;
         }
         managerPid_ = spawn(arguments, -1);
-        return waitFor([] { return grabbed(kAltTab); });
+        // A probe grab taken while the manager grabs the same key would take it from the
+        // manager, so the grabs are probed only once it has settled.
+        if (!waitFor([] { return managerAnnounced(); }))
+            return false;
+        std::this_thread::sleep_for(kSettleTime);
+        return grabSettles(kAltTab, true);
     }
+
+    // Polls the grab until it is as expected, slowly: a manager that grabs its keys again after
+    // each change of its settings loses any key a probe holds at that moment.
+    static bool grabSettles(KeyCombination combination, bool expected) {
+        return waitFor([&] { return grabbed(combination) == expected; }, std::chrono::seconds(10),
+                       std::chrono::milliseconds(50));
+    }
+
+    // Long enough for a manager to have taken its grabs again after a change of its settings.
+    static constexpr auto kSettleTime = std::chrono::milliseconds(300);
 
     void stopManager() { stop(managerPid_); }
 
@@ -199,12 +237,13 @@ public:
 
     template <typename Condition>
     static bool waitFor(Condition condition,
-                        std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+                        std::chrono::milliseconds limit = std::chrono::seconds(10),
+                        std::chrono::milliseconds interval = std::chrono::milliseconds(2)) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (!condition()) {
             if (std::chrono::steady_clock::now() >= deadline)
                 return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(interval);
         }
         return true;
     }

@@ -149,8 +149,9 @@ TEST_P(GSettingsRoundTripTest, TakesExactlyTheHotKeysAndGivesBackValueForValue) 
     for (const auto& setting : trip.removed)
         EXPECT_EQ(get(setting.schema, setting.key), setting.value) << setting.key;
     for (const auto& combination : trip.freed)
-        EXPECT_TRUE(ManagerSession::waitFor([&] { return !grabbed(combination); }))
+        EXPECT_TRUE(ManagerSession::grabSettles(combination, false))
             << "taken, " << combination.keysym << "/" << combination.modifiers;
+    std::this_thread::sleep_for(ManagerSession::kSettleTime);
     for (const auto& combination : trip.kept)
         EXPECT_TRUE(grabbed(combination))
             << "taken, " << combination.keysym << "/" << combination.modifiers;
@@ -161,8 +162,9 @@ TEST_P(GSettingsRoundTripTest, TakesExactlyTheHotKeysAndGivesBackValueForValue) 
     }
     EXPECT_EQ(dump(trip.path), before);
     for (const auto& combination : trip.freed)
-        EXPECT_TRUE(ManagerSession::waitFor([&] { return grabbed(combination); }))
+        EXPECT_TRUE(ManagerSession::grabSettles(combination, true))
             << "back, " << combination.keysym << "/" << combination.modifiers;
+    std::this_thread::sleep_for(ManagerSession::kSettleTime);
     for (const auto& combination : trip.kept)
         EXPECT_TRUE(grabbed(combination))
             << "back, " << combination.keysym << "/" << combination.modifiers;
@@ -274,7 +276,7 @@ TEST_F(GSettingsBindingsTest, RestoreKeepsTheUsersChangesMadeMeanwhile) {
     EXPECT_TRUE(subject->restore(1, *record));
     EXPECT_EQ(get(kGnome, "switch-applications"), "['<Super>Tab', '<Alt>Tab', '<Super>a']");
     EXPECT_EQ(get(kGnome, "switch-group"), "['<Super>g', '<Alt>Above_Tab']");
-    EXPECT_TRUE(ManagerSession::waitFor([] { return grabbed(keys::kAltTab); }));
+    EXPECT_TRUE(ManagerSession::grabSettles(keys::kAltTab, true));
     // Back already: a second attempt changes nothing.
     const std::string back = dump(kGnomePath);
     EXPECT_TRUE(subject->restore(1, *record));
@@ -373,7 +375,7 @@ TEST_P(GSettingsStallTest, AStoreThatDoesNotAnswerIsAFailureThatChangesNothing) 
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_TRUE(ManagerSession::waitFor([&] { return dump(kGnomePath) == expected; }))
         << dump(kGnomePath);
-    EXPECT_EQ(grabbed(keys::kAltTab), !GetParam().duringRestore);
+    EXPECT_TRUE(ManagerSession::grabSettles(keys::kAltTab, !GetParam().duringRestore));
     EXPECT_EQ(grabbed(keys::kSuperTab), true);
     if (record) {
         EXPECT_TRUE(subject->restore(1, *record));
