@@ -30,30 +30,49 @@
 
 namespace ferrow::testing {
 
-// Whether another client holds a passive grab of the key on the root window: a probe grab of it
-// is refused with BadAccess. `modifiers` as X names them (Mod1 = 8 is Alt, Shift = 1).
-inline std::optional<bool> keyGrabbedByOther(xcb_keysym_t keysym, std::uint16_t modifiers) {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    std::optional<bool> grabbed;
-    if (xcb_connection_has_error(connection) == 0) {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(connection);
-        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
+// Asks whether another client holds a passive grab of a key on the root window: a probe grab
+// of it is refused with BadAccess. `modifiers` as X names them (Mod1 = 8 is Alt, Shift = 1).
+class GrabProbe {
+public:
+    GrabProbe() : connection_(xcb_connect(nullptr, nullptr)) {
+        if (xcb_connection_has_error(connection_) == 0) {
+            root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+            symbols_ = xcb_key_symbols_alloc(connection_);
+        }
+    }
+    GrabProbe(const GrabProbe&) = delete;
+    GrabProbe& operator=(const GrabProbe&) = delete;
+    ~GrabProbe() {
+        if (symbols_)
+            xcb_key_symbols_free(symbols_);
+        xcb_disconnect(connection_);
+    }
+
+    std::optional<bool> grabbedByOther(xcb_keysym_t keysym, std::uint16_t modifiers) {
+        if (!symbols_)
+            return std::nullopt;
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols_, keysym);
+        std::optional<bool> grabbed;
         if (codes && codes[0] != XCB_NO_SYMBOL) {
-            xcb_generic_error_t* error = xcb_request_check(
-                connection, xcb_grab_key_checked(connection, 1, root, modifiers, codes[0],
-                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+            // The release goes out with the grab, so that the server carries both out before
+            // it turns to the manager: a probe that held the key while the manager grabs it
+            // would take the key from the manager. Releasing is a no-op when it was refused.
+            const auto grab = xcb_grab_key_checked(connection_, 1, root_, modifiers, codes[0],
+                                                   XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+            xcb_ungrab_key(connection_, codes[0], root_, modifiers);
+            xcb_generic_error_t* error = xcb_request_check(connection_, grab);
             grabbed = error != nullptr && error->error_code == XCB_ACCESS;
-            if (error == nullptr)
-                xcb_ungrab_key(connection, codes[0], root, modifiers);
             std::free(error);
         }
         std::free(codes);
-        xcb_key_symbols_free(symbols);
+        return grabbed;
     }
-    xcb_disconnect(connection);
-    return grabbed;
-}
+
+private:
+    xcb_connection_t* connection_;
+    xcb_window_t root_ = XCB_NONE;
+    xcb_key_symbols_t* symbols_ = nullptr;
+};
 
 // The combinations the tests probe.
 struct KeyCombination {
@@ -70,7 +89,7 @@ constexpr KeyCombination kSuperTab{0xff09, kSuper};
 constexpr KeyCombination kAltF4{0xffc1, kAlt};
 
 inline bool grabbed(KeyCombination combination) {
-    return keyGrabbedByOther(combination.keysym, combination.modifiers).value_or(false);
+    return GrabProbe().grabbedByOther(combination.keysym, combination.modifiers).value_or(false);
 }
 
 // Whether a window manager has announced itself on the root (_NET_SUPPORTING_WM_CHECK), which
