@@ -300,8 +300,9 @@ private:
 
     bool landed(const std::vector<Change>& changes) const {
         return std::all_of(changes.begin(), changes.end(), [&](const Change& change) {
+            // A reset key is back to whatever the schema now gives it.
             const Reading now = read(change.key);
-            return now.value == change.value && now.userSet == !change.reset;
+            return change.reset ? !now.userSet : now.userSet && now.value == change.value;
         });
     }
 
