@@ -5,6 +5,7 @@
 #include "Platform/X11/GSettingsBindings.h"
 #include "Platform/X11/XfconfBindings.h"
 #include "Tests/Support/ManagerSession.h"
+#include "Tests/Support/SwitcherBindingsRounds.h"
 #include "bench/BenchXvfb.h"
 
 #include <benchmark/benchmark.h>
@@ -17,9 +18,11 @@ namespace {
 using ferrow::bench::Clock;
 using ferrow::platform::x11::GSettingsFamily;
 using ferrow::platform::x11::SwitcherBindings;
+using ferrow::testing::giveBackHotKeys;
 using ferrow::testing::GrabProbe;
 using ferrow::testing::kAltTab;
 using ferrow::testing::ManagerSession;
+using ferrow::testing::takeHotKeys;
 using Manager = ManagerSession::Manager;
 
 constexpr auto kTimeLimit = std::chrono::seconds(5);
@@ -53,27 +56,6 @@ bool waitForGrab(GrabProbe& probe, bool grabbed) {
     return true;
 }
 
-// The records of the hot keys taken, in the order taken.
-using Taken = std::vector<std::pair<int, nlohmann::json>>;
-
-bool take(SwitcherBindings& bindings, const std::vector<int>& hotKeys, Taken& taken) {
-    taken.clear();
-    for (int hotKey : hotKeys) {
-        auto record = bindings.remove(hotKey);
-        if (!record)
-            return false;
-        taken.emplace_back(hotKey, std::move(*record));
-    }
-    return true;
-}
-
-bool giveBack(SwitcherBindings& bindings, const Taken& taken) {
-    for (auto entry = taken.rbegin(); entry != taken.rend(); ++entry)
-        if (!bindings.restore(entry->first, entry->second))
-            return false;
-    return true;
-}
-
 void measure(benchmark::State& state, Manager manager,
              const std::function<std::unique_ptr<SwitcherBindings>()>& make,
              const std::vector<int>& hotKeys, bool restoring) {
@@ -97,29 +79,29 @@ void measure(benchmark::State& state, Manager manager,
         return;
     }
     GrabProbe probe;
-    Taken taken;
+    ferrow::testing::TakenHotKeys taken;
     for (auto _ : state) {
         if (restoring) {
-            if (!take(*bindings, hotKeys, taken) || !waitForGrab(probe, false)) {
+            if (!takeHotKeys(*bindings, hotKeys, taken) || !waitForGrab(probe, false)) {
                 state.SkipWithError("the bindings were not taken");
                 break;
             }
             // The manager has settled before the clock starts.
             std::this_thread::sleep_for(ManagerSession::kSettleTime);
             const auto start = Clock::now();
-            if (!giveBack(*bindings, taken) || !waitForGrab(probe, true)) {
+            if (!giveBackHotKeys(*bindings, taken) || !waitForGrab(probe, true)) {
                 state.SkipWithError("the manager's Alt+Tab did not come back");
                 break;
             }
             state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         } else {
             const auto start = Clock::now();
-            if (!take(*bindings, hotKeys, taken) || !waitForGrab(probe, false)) {
+            if (!takeHotKeys(*bindings, hotKeys, taken) || !waitForGrab(probe, false)) {
                 state.SkipWithError("the manager's Alt+Tab was not given up");
                 break;
             }
             state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-            if (!giveBack(*bindings, taken) || !waitForGrab(probe, true)) {
+            if (!giveBackHotKeys(*bindings, taken) || !waitForGrab(probe, true)) {
                 state.SkipWithError("the bindings did not come back");
                 break;
             }
@@ -127,7 +109,7 @@ void measure(benchmark::State& state, Manager manager,
         }
     }
     if (restoring && !taken.empty() && !altTabGrabbed(probe))
-        giveBack(*bindings, taken);
+        giveBackHotKeys(*bindings, taken);
     shared.session->stopManager();
 }
 

@@ -2,7 +2,7 @@
 // a switching key of another type, or the schema missing. The test schemas stand before the
 // system's, so this program has a session of its own.
 #include "Platform/X11/GSettingsBindings.h"
-#include "Tests/Support/ManagerSession.h"
+#include "Tests/Support/ManagerSessionEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -18,19 +18,11 @@ std::string dump(const std::string& path) {
     return ManagerSession::output("dconf dump " + path);
 }
 
-class SessionEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        session = std::make_unique<ManagerSession>(ManagerSession::Options{
-            .schemas = {FERROW_SOURCE_DIR "/Tests/X11/switcher-keys-wrong-types.gschema.xml"},
-            .settingsBackend = {}});
-    }
-    void TearDown() override { session.reset(); }
-
-    static inline std::unique_ptr<ManagerSession> session;
-};
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SessionEnvironment);
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ferrow::testing::ManagerSessionEnvironment(
+        {.schemas = {FERROW_SOURCE_DIR "/Tests/X11/switcher-keys-wrong-types.gschema.xml"},
+         .settingsBackend = {}},
+        false));
 
 struct WrongType {
     const char* name;
@@ -50,7 +42,7 @@ void PrintTo(const WrongType& wrong, std::ostream* out) {
 class GSettingsWrongTypeTest : public ::testing::TestWithParam<WrongType> {};
 
 TEST_P(GSettingsWrongTypeTest, AKeyOfAnotherTypeIsAFailureThatChangesNothing) {
-    ASSERT_EQ(SessionEnvironment::session->failure(), "");
+    ferrow::testing::ManagerSessionEnvironment::expectReady();
     const WrongType& wrong = GetParam();
     ASSERT_EQ(std::system(("dconf write " + std::string(wrong.path) + wrong.key + " \"" +
                            wrong.value + "\"")
@@ -83,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GSettingsMissingSchemaTest, AFamilyWhoseSchemaIsNotInstalledHasNoBindings) {
-    ASSERT_EQ(SessionEnvironment::session->failure(), "");
+    ferrow::testing::ManagerSessionEnvironment::expectReady();
     EXPECT_EQ(makeGSettingsBindings(GSettingsFamily::cinnamon, "Cinnamon"), nullptr);
 }
 

@@ -2,8 +2,8 @@
 // Xvfb, each on a private session bus with dconf in a temporary home; Cinnamon's, whose manager
 // cannot run here, against a compiled schema of the same keys.
 #include "Platform/X11/GSettingsBindings.h"
-#include "Tests/Support/ManagerSession.h"
-#include "Tests/Support/XServer.h"
+#include "Tests/Support/ManagerSessionEnvironment.h"
+#include "Tests/Support/SwitcherBindingsRounds.h"
 
 #include <gtest/gtest.h>
 
@@ -51,34 +51,16 @@ void set(const std::string& schema, const std::string& key, const std::string& v
         << schema << " " << key << " " << value;
 }
 
-// One X server and one session for the whole program: GIO keeps the first session bus and
-// runtime folder it sees.
-class SessionEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        server = std::make_unique<ferrow::testing::XServer>(
-            ferrow::testing::XServer::Options{.windowManager = false});
-        session = std::make_unique<ManagerSession>(ManagerSession::Options{
-            .schemas = {FERROW_SOURCE_DIR
-                        "/Tests/X11/org.cinnamon.desktop.keybindings.wm.gschema.xml"},
-            .settingsBackend = {}});
-    }
-    void TearDown() override {
-        session.reset();
-        server.reset();
-    }
-
-    static inline std::unique_ptr<ferrow::testing::XServer> server;
-    static inline std::unique_ptr<ManagerSession> session;
-};
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SessionEnvironment);
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ferrow::testing::ManagerSessionEnvironment(
+        {.schemas = {FERROW_SOURCE_DIR
+                     "/Tests/X11/org.cinnamon.desktop.keybindings.wm.gschema.xml"},
+         .settingsBackend = {}}));
 
 class GSettingsBindingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(server_->isRunning()) << server_->failure();
-        ASSERT_EQ(session_->failure(), "");
+        ferrow::testing::ManagerSessionEnvironment::expectReady();
         // Through the writer, which this starts for the tests that stop it.
         for (const char* path : {kGnomePath, kMarcoPath, kCinnamonPath})
             ASSERT_EQ(std::system(("dconf reset -f " + std::string(path)).c_str()), 0);
@@ -89,8 +71,7 @@ protected:
         return makeGSettingsBindings(family, "test manager");
     }
 
-    ferrow::testing::XServer* server_ = SessionEnvironment::server.get();
-    ManagerSession* session_ = SessionEnvironment::session.get();
+    ManagerSession* session_ = &ferrow::testing::ManagerSessionEnvironment::session();
 };
 
 struct Setting {
@@ -130,44 +111,29 @@ TEST_P(GSettingsRoundTripTest, TakesExactlyTheHotKeysAndGivesBackValueForValue) 
     if (trip.manager) {
         ASSERT_TRUE(session_->startManager(*trip.manager));
     }
-    for (const auto& combination : trip.freed)
-        EXPECT_TRUE(grabbed(combination)) << "before, " << combination.keysym;
+    ferrow::testing::expectGrabsSettle(trip.freed, true, "before");
     const std::string before = dump(trip.path);
     auto subject = bindings(trip.family);
     ASSERT_NE(subject, nullptr);
     EXPECT_EQ(subject->manager(), "test manager");
 
-    std::vector<nlohmann::json> records;
-    for (int hotKey : trip.hotKeys) {
+    for (int hotKey : trip.hotKeys)
         EXPECT_EQ(subject->binds(hotKey), true) << hotKey;
-        auto record = subject->remove(hotKey);
-        ASSERT_TRUE(record.has_value()) << hotKey;
+    ferrow::testing::TakenHotKeys taken;
+    ASSERT_TRUE(ferrow::testing::takeHotKeys(*subject, trip.hotKeys, taken));
+    for (int hotKey : trip.hotKeys)
         EXPECT_EQ(subject->binds(hotKey), false) << hotKey;
-        // What the record holds must survive a round trip through its file.
-        records.push_back(nlohmann::json::parse(record->dump()));
-    }
     for (const auto& setting : trip.removed)
         EXPECT_EQ(get(setting.schema, setting.key), setting.value) << setting.key;
-    for (const auto& combination : trip.freed)
-        EXPECT_TRUE(ManagerSession::grabSettles(combination, false))
-            << "taken, " << combination.keysym << "/" << combination.modifiers;
-    std::this_thread::sleep_for(ManagerSession::kSettleTime);
-    for (const auto& combination : trip.kept)
-        EXPECT_TRUE(grabbed(combination))
-            << "taken, " << combination.keysym << "/" << combination.modifiers;
+    ferrow::testing::expectGrabsSettle(trip.freed, false, "taken");
+    ferrow::testing::expectGrabbedThroughout(trip.kept, "taken");
 
-    for (std::size_t index = trip.hotKeys.size(); index-- > 0;) {
-        EXPECT_TRUE(subject->restore(trip.hotKeys[index], records[index]));
-        EXPECT_EQ(subject->binds(trip.hotKeys[index]), true);
-    }
+    EXPECT_TRUE(ferrow::testing::giveBackHotKeys(*subject, taken));
+    for (int hotKey : trip.hotKeys)
+        EXPECT_EQ(subject->binds(hotKey), true) << hotKey;
     EXPECT_EQ(dump(trip.path), before);
-    for (const auto& combination : trip.freed)
-        EXPECT_TRUE(ManagerSession::grabSettles(combination, true))
-            << "back, " << combination.keysym << "/" << combination.modifiers;
-    std::this_thread::sleep_for(ManagerSession::kSettleTime);
-    for (const auto& combination : trip.kept)
-        EXPECT_TRUE(grabbed(combination))
-            << "back, " << combination.keysym << "/" << combination.modifiers;
+    ferrow::testing::expectGrabsSettle(trip.freed, true, "back");
+    ferrow::testing::expectGrabbedThroughout(trip.kept, "back");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,8 +1,8 @@
 // The GSettings managers' bindings where GIO keeps settings in its key file instead of dconf:
 // written through GSettings itself, against the real metacity, which reads the same file.
 #include "Platform/X11/GSettingsBindings.h"
-#include "Tests/Support/ManagerSession.h"
-#include "Tests/Support/XServer.h"
+#include "Tests/Support/ManagerSessionEnvironment.h"
+#include "Tests/Support/SwitcherBindingsRounds.h"
 
 #include <gtest/gtest.h>
 
@@ -17,28 +17,13 @@ using ferrow::testing::grabbed;
 using ferrow::testing::ManagerSession;
 namespace keys = ferrow::testing;
 
-class SessionEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        server = std::make_unique<ferrow::testing::XServer>(
-            ferrow::testing::XServer::Options{.windowManager = false});
-        session = std::make_unique<ManagerSession>(
-            ManagerSession::Options{.schemas = {}, .settingsBackend = "keyfile"});
-    }
-    void TearDown() override {
-        session.reset();
-        server.reset();
-    }
-
-    static inline std::unique_ptr<ferrow::testing::XServer> server;
-    static inline std::unique_ptr<ManagerSession> session;
-};
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SessionEnvironment);
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(
+    new ferrow::testing::ManagerSessionEnvironment({.schemas = {}, .settingsBackend = "keyfile"}));
 
 // The values the key file holds, group by group; a group left empty holds none.
 std::vector<std::string> storedValues() {
-    std::ifstream file(SessionEnvironment::session->home() / "config/glib-2.0/settings/keyfile");
+    std::ifstream file(ferrow::testing::ManagerSessionEnvironment::session().home() /
+                       "config/glib-2.0/settings/keyfile");
     std::vector<std::string> values;
     std::string group;
     for (std::string line; std::getline(file, line);) {
@@ -51,32 +36,28 @@ std::vector<std::string> storedValues() {
 }
 
 TEST(GSettingsKeyfileBindingsTest, TakesTheHotKeysAndGivesBackValueForValue) {
-    ASSERT_TRUE(SessionEnvironment::server->isRunning());
-    ASSERT_EQ(SessionEnvironment::session->failure(), "");
+    ferrow::testing::ManagerSessionEnvironment::expectReady();
     ASSERT_EQ(std::system("gsettings set org.gnome.desktop.wm.keybindings switch-windows "
                           "\"['<Alt>grave', '<Super>w']\""),
               0);
-    ASSERT_TRUE(SessionEnvironment::session->startManager(ManagerSession::Manager::metacity));
+    ASSERT_TRUE(ferrow::testing::ManagerSessionEnvironment::session().startManager(
+        ManagerSession::Manager::metacity));
     const auto before = storedValues();
     auto subject = makeGSettingsBindings(GSettingsFamily::gnome, "Metacity");
     ASSERT_NE(subject, nullptr);
-    auto first = subject->remove(1);
-    auto second = subject->remove(2);
-    ASSERT_TRUE(first.has_value());
-    ASSERT_TRUE(second.has_value());
+    ferrow::testing::TakenHotKeys taken;
+    ASSERT_TRUE(ferrow::testing::takeHotKeys(*subject, {1, 2}, taken));
     EXPECT_EQ(subject->binds(1), false);
-    for (const auto& combination : {keys::kAltTab, keys::kShiftAltTab, keys::kAltGrave})
-        EXPECT_TRUE(ManagerSession::grabSettles(combination, false)) << combination.keysym;
+    ferrow::testing::expectGrabsSettle({keys::kAltTab, keys::kShiftAltTab, keys::kAltGrave}, false,
+                                       "taken");
     EXPECT_EQ(ManagerSession::output("gsettings get org.gnome.desktop.wm.keybindings "
                                      "switch-windows"),
               "['<Super>w']\n");
-    EXPECT_TRUE(subject->restore(2, *second));
-    EXPECT_TRUE(subject->restore(1, *first));
+    EXPECT_TRUE(ferrow::testing::giveBackHotKeys(*subject, taken));
     EXPECT_EQ(storedValues(), before);
-    for (const auto& combination : {keys::kAltTab, keys::kShiftAltTab, keys::kAltGrave})
-        EXPECT_TRUE(ManagerSession::grabSettles(combination, true)) << combination.keysym;
-    std::this_thread::sleep_for(ManagerSession::kSettleTime);
-    EXPECT_TRUE(grabbed(keys::kSuperTab));
+    ferrow::testing::expectGrabsSettle({keys::kAltTab, keys::kShiftAltTab, keys::kAltGrave}, true,
+                                       "back");
+    ferrow::testing::expectGrabbedThroughout({keys::kSuperTab}, "back");
 }
 
 } // namespace

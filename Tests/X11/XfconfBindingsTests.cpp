@@ -1,8 +1,8 @@
 // Xfwm4's switching bindings against the real xfwm4 under Xvfb, with xfconfd on a private
 // session bus in a temporary home.
 #include "Platform/X11/XfconfBindings.h"
-#include "Tests/Support/ManagerSession.h"
-#include "Tests/Support/XServer.h"
+#include "Tests/Support/ManagerSessionEnvironment.h"
+#include "Tests/Support/SwitcherBindingsRounds.h"
 
 #include <gtest/gtest.h>
 
@@ -44,29 +44,13 @@ void resetProperty(const std::string& name) {
     std::system(("xfconf-query -c xfce4-keyboard-shortcuts -r -p '" + name + "'").c_str());
 }
 
-class SessionEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        server = std::make_unique<ferrow::testing::XServer>(
-            ferrow::testing::XServer::Options{.windowManager = false});
-        session = std::make_unique<ManagerSession>();
-    }
-    void TearDown() override {
-        session.reset();
-        server.reset();
-    }
-
-    static inline std::unique_ptr<ferrow::testing::XServer> server;
-    static inline std::unique_ptr<ManagerSession> session;
-};
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SessionEnvironment);
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(
+    new ferrow::testing::ManagerSessionEnvironment({.schemas = {}, .settingsBackend = {}}));
 
 class XfconfBindingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(server_->isRunning()) << server_->failure();
-        ASSERT_EQ(session_->failure(), "");
+        ferrow::testing::ManagerSessionEnvironment::expectReady();
         // Xfwm4 seeds its bindings from the defaults when it starts without them.
         ASSERT_EQ(std::system("xfconf-query -c xfce4-keyboard-shortcuts -r -R -p /xfwm4/custom "
                               "2>/dev/null; true"),
@@ -76,8 +60,7 @@ protected:
     }
     void TearDown() override { session_->stopManager(); }
 
-    ferrow::testing::XServer* server_ = SessionEnvironment::server.get();
-    ManagerSession* session_ = SessionEnvironment::session.get();
+    ManagerSession* session_ = &ferrow::testing::ManagerSessionEnvironment::session();
 };
 
 struct Binding {
@@ -109,46 +92,31 @@ TEST_P(XfconfRoundTripTest, TakesExactlyTheHotKeysAndGivesBackValueForValue) {
     for (const auto& binding : trip.seeded)
         setProperty(binding.name, binding.value);
     std::this_thread::sleep_for(ManagerSession::kSettleTime);
-    for (const auto& combination : trip.freed)
-        EXPECT_TRUE(ManagerSession::grabSettles(combination, true))
-            << "before, " << combination.keysym << "/" << combination.modifiers;
+    ferrow::testing::expectGrabsSettle(trip.freed, true, "before");
     const std::string before = channel();
     auto subject = makeXfconfBindings();
     ASSERT_NE(subject, nullptr);
     EXPECT_EQ(subject->manager(), "Xfwm4");
 
-    std::vector<nlohmann::json> records;
-    for (int hotKey : trip.hotKeys) {
+    for (int hotKey : trip.hotKeys)
         EXPECT_EQ(subject->binds(hotKey), true) << hotKey;
-        auto record = subject->remove(hotKey);
-        ASSERT_TRUE(record.has_value()) << hotKey;
+    ferrow::testing::TakenHotKeys taken;
+    ASSERT_TRUE(ferrow::testing::takeHotKeys(*subject, trip.hotKeys, taken));
+    for (int hotKey : trip.hotKeys)
         EXPECT_EQ(subject->binds(hotKey), false) << hotKey;
-        records.push_back(nlohmann::json::parse(record->dump()));
-    }
     for (const char* name : trip.removed)
         EXPECT_EQ(property(name), "") << name;
     for (const auto& binding : trip.kept)
         EXPECT_EQ(property(binding.name), binding.value) << binding.name;
-    for (const auto& combination : trip.freed)
-        EXPECT_TRUE(ManagerSession::grabSettles(combination, false))
-            << "taken, " << combination.keysym << "/" << combination.modifiers;
-    std::this_thread::sleep_for(ManagerSession::kSettleTime);
-    for (const auto& combination : trip.grabbedThroughout)
-        EXPECT_TRUE(grabbed(combination))
-            << "taken, " << combination.keysym << "/" << combination.modifiers;
+    ferrow::testing::expectGrabsSettle(trip.freed, false, "taken");
+    ferrow::testing::expectGrabbedThroughout(trip.grabbedThroughout, "taken");
 
-    for (std::size_t index = trip.hotKeys.size(); index-- > 0;) {
-        EXPECT_TRUE(subject->restore(trip.hotKeys[index], records[index]));
-        EXPECT_EQ(subject->binds(trip.hotKeys[index]), true);
-    }
+    EXPECT_TRUE(ferrow::testing::giveBackHotKeys(*subject, taken));
+    for (int hotKey : trip.hotKeys)
+        EXPECT_EQ(subject->binds(hotKey), true) << hotKey;
     EXPECT_EQ(channel(), before);
-    for (const auto& combination : trip.freed)
-        EXPECT_TRUE(ManagerSession::grabSettles(combination, true))
-            << "back, " << combination.keysym << "/" << combination.modifiers;
-    std::this_thread::sleep_for(ManagerSession::kSettleTime);
-    for (const auto& combination : trip.grabbedThroughout)
-        EXPECT_TRUE(grabbed(combination))
-            << "back, " << combination.keysym << "/" << combination.modifiers;
+    ferrow::testing::expectGrabsSettle(trip.freed, true, "back");
+    ferrow::testing::expectGrabbedThroughout(trip.grabbedThroughout, "back");
 }
 
 INSTANTIATE_TEST_SUITE_P(
