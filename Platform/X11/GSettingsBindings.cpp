@@ -205,7 +205,10 @@ public:
     bool restore(int, const nlohmann::json& removed) override {
         drain();
         const Deadline deadline = std::chrono::steady_clock::now() + kTimeLimit;
-        if (unexpectedType_ || !removed.is_object() || removed.value("schema", "") != keys_.schema)
+        if (unexpectedType_ || !removed.is_object())
+            return false;
+        const auto schema = removed.find("schema");
+        if (schema == removed.end() || !schema->is_string() || *schema != keys_.schema)
             return false;
         const auto keys = removed.find("keys");
         if (keys == removed.end() || !keys->is_array())

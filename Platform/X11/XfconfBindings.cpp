@@ -73,7 +73,10 @@ public:
 
     bool restore(int, const nlohmann::json& removed) override {
         const Deadline deadline = std::chrono::steady_clock::now() + kTimeLimit;
-        if (!removed.is_object() || removed.value("channel", "") != kChannel)
+        if (!removed.is_object())
+            return false;
+        const auto channel = removed.find("channel");
+        if (channel == removed.end() || !channel->is_string() || *channel != kChannel)
             return false;
         const auto listed = removed.find("properties");
         if (listed == removed.end() || !listed->is_array())

@@ -278,6 +278,7 @@ TEST_F(GSettingsBindingsTest, ADamagedRecordIsRefusedAndChangesNothing) {
         "text",
         damaged([](auto& r) { r["schema"] = kMarco; }),
         damaged([](auto& r) { r.erase("schema"); }),
+        damaged([](auto& r) { r["schema"] = 3; }),
         damaged([](auto& r) { r["keys"] = "switch-applications"; }),
         damaged([](auto& r) { r["keys"][0]["key"] = "close"; }),
         damaged([](auto& r) { r["keys"][0]["key"] = 3; }),

@@ -209,6 +209,7 @@ TEST_F(XfconfBindingsTest, ADamagedRecordIsRefusedAndChangesNothing) {
         nlohmann::json::array(),
         damaged([](auto& r) { r["channel"] = "xfwm4"; }),
         damaged([](auto& r) { r.erase("channel"); }),
+        damaged([](auto& r) { r["channel"] = 3; }),
         damaged([](auto& r) { r["properties"] = "<Alt>Tab"; }),
         damaged([](auto& r) { r["properties"][0]["name"] = "/xfwm4/default/<Alt>Tab"; }),
         damaged([](auto& r) { r["properties"][0]["name"] = "/commands/custom/<Alt>Tab"; }),
