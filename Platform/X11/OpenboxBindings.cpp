@@ -214,20 +214,16 @@ std::optional<json> OpenboxBindings::remove(int hotKey) {
     const auto indices = switcherKeybinds(*keybinds, hotKey);
     if (indices.empty())
         return std::nullopt;
-    auto text = keybinds->without(indices);
-    if (!text)
+    auto cut = keybinds->without(indices);
+    if (!cut)
         return std::nullopt;
+    const auto* text = &cut->text;
 
     json removed = json::array();
     std::vector<std::string> keys;
-    for (std::size_t n = 0; n < indices.size(); ++n) {
-        const auto& keybind = keybinds->keybinds()[indices[n]];
-        keys.push_back(keybind.key);
-        removed.push_back(
-            {{"key", keybind.key},
-             {"text", file->text.substr(keybind.lineBegin, keybind.lineEnd - keybind.lineBegin)},
-             // Among the bindings left.
-             {"before", indices[n] - n}});
+    for (const auto& piece : cut->pieces) {
+        keys.insert(keys.end(), piece.keys.begin(), piece.keys.end());
+        removed.push_back({{"keys", piece.keys}, {"text", piece.text}, {"before", piece.before}});
     }
     json record{{"removed", std::move(removed)}};
     if (inUse->isSystems) {
@@ -250,10 +246,23 @@ bool OpenboxBindings::restore(int, const json& removed) {
         !removed.contains("removed") || !removed["removed"].is_array())
         return false;
     const stdfs::path path = removed["file"].get<std::string>();
+    std::vector<OpenboxKeybinds::Piece> pieces;
     std::vector<std::string> keys;
-    for (const auto& entry : removed["removed"])
-        if (entry.is_object() && entry.contains("key") && entry["key"].is_string())
-            keys.push_back(entry["key"].get<std::string>());
+    for (const auto& entry : removed["removed"]) {
+        if (!entry.is_object() || !entry.contains("keys") || !entry["keys"].is_array() ||
+            !entry.contains("text") || !entry["text"].is_string() || !entry.contains("before") ||
+            !entry["before"].is_number_unsigned())
+            return false;
+        OpenboxKeybinds::Piece piece{{}, entry["before"].get<std::size_t>(),
+                                     entry["text"].get<std::string>()};
+        for (const auto& key : entry["keys"]) {
+            if (!key.is_string())
+                return false;
+            piece.keys.push_back(key.get<std::string>());
+        }
+        keys.insert(keys.end(), piece.keys.begin(), piece.keys.end());
+        pieces.push_back(std::move(piece));
+    }
 
     ReadFailure failure{};
     auto file = readConfig(path, &failure);
@@ -278,20 +287,17 @@ bool OpenboxBindings::restore(int, const json& removed) {
     auto keybinds = OpenboxKeybinds::parse(file->text);
     if (!keybinds)
         return false;
-    std::vector<OpenboxKeybinds::Insertion> insertions;
-    for (const auto& entry : removed["removed"]) {
-        if (!entry.is_object() || !entry.contains("key") || !entry["key"].is_string() ||
-            !entry.contains("text") || !entry["text"].is_string() || !entry.contains("before") ||
-            !entry["before"].is_number_unsigned())
-            return false;
-        const auto key = entry["key"].get<std::string>();
+    std::vector<OpenboxKeybinds::Piece> insertions;
+    for (auto& piece : pieces) {
         // Bound again meanwhile (by the user): never twice.
-        if (std::ranges::any_of(keybinds->keybinds(),
-                                [&](const auto& keybind) { return keybind.key == key; }))
+        const bool boundAgain = std::ranges::any_of(piece.keys, [&](const std::string& key) {
+            return std::ranges::any_of(keybinds->keybinds(),
+                                       [&](const auto& keybind) { return keybind.key == key; });
+        });
+        if (boundAgain)
             continue;
-        insertions.push_back(
-            {std::min(entry["before"].get<std::size_t>(), keybinds->keybinds().size()),
-             entry["text"].get<std::string>()});
+        piece.before = std::min(piece.before, keybinds->keybinds().size());
+        insertions.push_back(std::move(piece));
     }
     if (insertions.empty())
         return true;

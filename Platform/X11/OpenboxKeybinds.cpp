@@ -95,12 +95,34 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
 }
 
-// Where a line holding only blanks before `position` begins; `position` itself otherwise.
-std::size_t lineStartBefore(std::string_view text, std::size_t position) {
+// Where the line begins when only blanks come before `position` on it.
+std::optional<std::size_t> lineStart(std::string_view text, std::size_t position) {
     auto at = position;
     while (at > 0 && isBlank(text[at - 1]))
         --at;
-    return at == 0 || text[at - 1] == '\n' ? at : position;
+    if (at == 0 || text[at - 1] == '\n')
+        return at;
+    return std::nullopt;
+}
+
+std::size_t lineStartBefore(std::string_view text, std::size_t position) {
+    return lineStart(text, position).value_or(position);
+}
+
+// Just past the line's end when only blanks come after `position` on it.
+std::optional<std::size_t> lineEnd(std::string_view text, std::size_t position) {
+    auto at = position;
+    while (at < text.size() && isBlank(text[at]))
+        ++at;
+    if (at == text.size())
+        return at;
+    if (text[at] == '\n')
+        return at + 1;
+    return std::nullopt;
+}
+
+bool onlyBlanks(std::string_view text) {
+    return std::ranges::all_of(text, [](char c) { return isBlank(c) || c == '\n'; });
 }
 
 std::optional<Parsed> parseText(std::string_view text) {
@@ -130,19 +152,8 @@ std::optional<Parsed> parseText(std::string_view text) {
         return std::nullopt;
     auto parsed = std::move(state.parsed);
     parsed.doc = std::move(doc);
-    for (auto& keybind : parsed.keybinds) {
-        keybind.lineBegin = lineStartBefore(text, keybind.begin);
-        auto after = keybind.end;
-        while (after < text.size() && isBlank(text[after]))
-            ++after;
-        const bool endsLine = after == text.size() || text[after] == '\n';
-        if (keybind.lineBegin != keybind.begin && endsLine) {
-            keybind.lineEnd = after < text.size() ? after + 1 : after;
-        } else {
-            keybind.lineBegin = keybind.begin;
-            keybind.lineEnd = keybind.end;
-        }
-    }
+    for (auto& keybind : parsed.keybinds)
+        keybind.indentBegin = lineStartBefore(text, keybind.begin);
     return parsed;
 }
 
@@ -195,34 +206,56 @@ std::optional<OpenboxKeybinds> OpenboxKeybinds::parse(std::string_view text) {
     OpenboxKeybinds keybinds;
     keybinds.text_ = std::string(text);
     keybinds.keybinds_ = std::move(parsed->keybinds);
-    keybinds.keyboardEnd_ =
-        parsed->keyboardIsEmpty ? std::string::npos : lineStartBefore(text, parsed->keyboardEnd);
+    keybinds.keyboardEnd_ = parsed->keyboardIsEmpty ? std::string::npos : parsed->keyboardEnd;
+    keybinds.keyboardEndLine_ = parsed->keyboardIsEmpty
+                                    ? std::string::npos
+                                    : lineStartBefore(text, parsed->keyboardEnd);
     return keybinds;
 }
 
-std::optional<std::string> OpenboxKeybinds::without(const std::vector<std::size_t>& indices) const {
+std::optional<OpenboxKeybinds::Cut>
+OpenboxKeybinds::without(const std::vector<std::size_t>& indices) const {
     const std::set<std::size_t> removed(indices.begin(), indices.end());
     if (removed.empty() || *removed.rbegin() >= keybinds_.size())
         return std::nullopt;
-    std::string result;
+    Cut cut;
     std::size_t from = 0;
-    for (auto index : removed) {
-        const auto& keybind = keybinds_[index];
-        result.append(text_, from, keybind.lineBegin - from);
-        from = keybind.lineEnd;
+    std::size_t cutBefore = 0;
+    for (auto it = removed.begin(); it != removed.end();) {
+        const auto first = *it;
+        auto last = first;
+        for (++it; it != removed.end() && *it == last + 1 &&
+                   onlyBlanks(std::string_view(text_).substr(
+                       keybinds_[last].end, keybinds_[*it].begin - keybinds_[last].end));
+             ++it)
+            last = *it;
+        auto begin = keybinds_[first].begin;
+        auto end = keybinds_[last].end;
+        if (auto start = lineStart(text_, begin))
+            if (auto stop = lineEnd(text_, end)) {
+                begin = *start;
+                end = *stop;
+            }
+        Piece piece{{}, first - cutBefore, text_.substr(begin, end - begin)};
+        for (auto index = first; index <= last; ++index)
+            piece.keys.push_back(keybinds_[index].key);
+        cutBefore += last - first + 1;
+        cut.text.append(text_, from, begin - from);
+        from = end;
+        cut.pieces.push_back(std::move(piece));
     }
-    result.append(text_, from, std::string::npos);
+    cut.text.append(text_, from, std::string::npos);
 
     // The cut must be exactly the bindings: the rest of the tree is unchanged.
     auto before = parseText(text_);
-    auto after = parseText(result);
+    auto after = parseText(cut.text);
     if (!before || !after || after->keybinds.size() + removed.size() != keybinds_.size() ||
         dumpWithout(*before, removed) != dumpWithout(*after, {}))
         return std::nullopt;
-    return result;
+    return cut;
 }
 
-std::optional<std::string> OpenboxKeybinds::with(const std::vector<Insertion>& insertions) const {
+std::optional<std::string> OpenboxKeybinds::with(const std::vector<Piece>& insertions) const {
     if (insertions.empty())
         return text_;
     if (keyboardEnd_ == std::string::npos)
@@ -233,8 +266,13 @@ std::optional<std::string> OpenboxKeybinds::with(const std::vector<Insertion>& i
         const auto before = insertions[i].before;
         if (before > keybinds_.size())
             return std::nullopt;
-        places.emplace_back(before == keybinds_.size() ? keyboardEnd_ : keybinds_[before].lineBegin,
-                            i);
+        const bool wholeLines = insertions[i].text.ends_with('\n');
+        if (before == keybinds_.size())
+            places.emplace_back(wholeLines ? keyboardEndLine_ : keyboardEnd_, i);
+        else
+            places.emplace_back(wholeLines ? keybinds_[before].indentBegin
+                                           : keybinds_[before].begin,
+                                i);
     }
     std::stable_sort(places.begin(), places.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -250,7 +288,10 @@ std::optional<std::string> OpenboxKeybinds::with(const std::vector<Insertion>& i
     // Each insertion must be one whole binding, and nothing else may change.
     auto before = parseText(text_);
     auto after = parseText(result);
-    if (!before || !after || after->keybinds.size() != keybinds_.size() + insertions.size())
+    std::size_t count = 0;
+    for (const auto& insertion : insertions)
+        count += insertion.keys.size();
+    if (!before || !after || after->keybinds.size() != keybinds_.size() + count)
         return std::nullopt;
     // In the new file each insertion comes right before the original binding it was put before.
     std::set<std::size_t> added;
@@ -258,7 +299,8 @@ std::optional<std::string> OpenboxKeybinds::with(const std::vector<Insertion>& i
     for (std::size_t original = 0; original <= keybinds_.size(); ++original) {
         for (const auto& insertion : insertions)
             if (insertion.before == original)
-                added.insert(at++);
+                for (std::size_t k = 0; k < insertion.keys.size(); ++k)
+                    added.insert(at++);
         ++at;
     }
     if (dumpWithout(*after, added) != dumpWithout(*before, {}))

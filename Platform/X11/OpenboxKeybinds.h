@@ -18,9 +18,8 @@ public:
         // The element, from its '<' to the end of its closing tag.
         std::size_t begin = 0;
         std::size_t end = 0;
-        // The same, widened to whole lines when nothing else shares them.
-        std::size_t lineBegin = 0;
-        std::size_t lineEnd = 0;
+        // Where its line begins when only blanks come before it there; `begin` otherwise.
+        std::size_t indentBegin = 0;
     };
 
     // Nullopt when the text is not well-formed XML or has no <keyboard> under its root.
@@ -28,25 +27,34 @@ public:
 
     const std::vector<Keybind>& keybinds() const { return keybinds_; }
 
-    // The text without the bindings at `indices` (ascending), each taken with its whole lines;
-    // nullopt when the result would not be this configuration minus exactly those bindings.
-    std::optional<std::string> without(const std::vector<std::size_t>& indices) const;
-
-    // A binding's text to be put back: `text` goes before the binding at `before` (an index
-    // into keybinds(), or keybinds().size() for after the last one).
-    struct Insertion {
+    // Bindings cut out together: neighbours with only blanks between them, with their whole
+    // lines when nothing else shares those. `before` is the index, among the bindings left, of
+    // the one they preceded (the number left for after the last).
+    struct Piece {
+        std::vector<std::string> keys;
         std::size_t before = 0;
         std::string text;
     };
-    // The text with the insertions (in order; equal positions keep their order); nullopt when
-    // the result would not parse with exactly those bindings added.
-    std::optional<std::string> with(const std::vector<Insertion>& insertions) const;
+    struct Cut {
+        std::string text;
+        std::vector<Piece> pieces;
+    };
+    // The text without the bindings at `indices`; nullopt when the result would not be this
+    // configuration minus exactly those bindings.
+    std::optional<Cut> without(const std::vector<std::size_t>& indices) const;
+
+    // The text with the pieces put back (in order; equal places keep their order), each before
+    // the binding at `before` (or after the last): whole lines (a text ending in a newline)
+    // before that binding's line, anything else right before its '<'. Nullopt when the result
+    // would not parse with exactly the pieces' bindings added.
+    std::optional<std::string> with(const std::vector<Piece>& pieces) const;
 
 private:
     std::string text_;
     std::vector<Keybind> keybinds_;
-    // Where bindings go after the last one: the line of </keyboard>, or its '<'.
+    // Where bindings go after the last one: the '<' of </keyboard>, and its line.
     std::size_t keyboardEnd_ = 0;
+    std::size_t keyboardEndLine_ = 0;
 };
 
 // Whether an openbox key (such as "A-Tab" or "Mod1-S-grave") is one of the combinations behind
