@@ -32,9 +32,11 @@ struct ConfigFile {
 
 enum class ReadFailure { missing, unusable };
 
-std::optional<ConfigFile> readConfig(const stdfs::path& path, ReadFailure* failure = nullptr) {
+// `throughLinks` for reading only: openbox reads a file behind a link too.
+std::optional<ConfigFile> readConfig(const stdfs::path& path, ReadFailure* failure = nullptr,
+                                     bool throughLinks = false) {
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) {
+    if ((throughLinks ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status)) != 0) {
         if (failure)
             *failure = errno == ENOENT ? ReadFailure::missing : ReadFailure::unusable;
         return std::nullopt;
@@ -63,7 +65,7 @@ Bytes bytesOf(const std::string& text) {
 
 // Replaces the file only while it still holds `expected`: one changed meanwhile is kept.
 bool replaceConfig(const stdfs::path& path, const std::string& expected, const std::string& text,
-                   unsigned mode) {
+                   unsigned mode, const std::function<void(const stdfs::path&)>& beforeReplace) {
     const auto bytes = bytesOf(text);
     const auto error = fs::writeAtomically(path, mode, [&](int fd) {
         for (std::size_t written = 0; written < bytes.size();) {
@@ -74,6 +76,8 @@ bool replaceConfig(const stdfs::path& path, const std::string& expected, const s
                 return false;
             written += std::size_t(count);
         }
+        if (beforeReplace)
+            beforeReplace(path);
         auto now = readConfig(path);
         if (!now || now->text != expected) {
             errno = ESTALE;
@@ -85,7 +89,8 @@ bool replaceConfig(const stdfs::path& path, const std::string& expected, const s
 }
 
 // A copy for the user's folder, never over a file that appeared meanwhile.
-bool writeNewConfig(const stdfs::path& path, const std::string& text) {
+bool writeNewConfig(const stdfs::path& path, const std::string& text,
+                    const std::function<void(const stdfs::path&)>& beforeReplace) {
     if (fs::createDirectories(path.parent_path(), 0755))
         return false;
     struct stat status {};
@@ -101,6 +106,8 @@ bool writeNewConfig(const stdfs::path& path, const std::string& text) {
                 return false;
             written += std::size_t(count);
         }
+        if (beforeReplace)
+            beforeReplace(path);
         struct stat meanwhile {};
         if (::lstat(path.c_str(), &meanwhile) == 0) {
             errno = EEXIST;
@@ -108,16 +115,6 @@ bool writeNewConfig(const stdfs::path& path, const std::string& text) {
         }
         return true;
     });
-}
-
-// FNV-1a: tells the copy this class wrote from one the user has changed since.
-std::uint64_t fingerprint(std::string_view text) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (unsigned char c : text) {
-        hash ^= c;
-        hash *= 1099511628211ull;
-    }
-    return hash;
 }
 
 std::vector<std::size_t> switcherKeybinds(const OpenboxKeybinds& keybinds, int hotKey) {
@@ -149,6 +146,37 @@ std::optional<Grab> grabOf(const std::string& key) {
     else
         grab.keysym = 0xfe20; // ISO_Left_Tab
     return grab;
+}
+
+struct Neighbours {
+    std::optional<std::string> previous;
+    std::optional<std::string> next;
+};
+
+// The binding with this key nearest the place it had.
+std::optional<std::size_t> findNear(const OpenboxKeybinds& keybinds, const std::string& key,
+                                    std::size_t hint) {
+    std::optional<std::size_t> best;
+    const auto& all = keybinds.keybinds();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const auto distance = [&](std::size_t at) { return at > hint ? at - hint : hint - at; };
+        if (all[i].key == key && (!best || distance(i) < distance(*best)))
+            best = i;
+    }
+    return best;
+}
+
+// Where a piece goes back: before its next neighbour, else after its previous one, else at its
+// old index.
+std::size_t placeOf(const OpenboxKeybinds& keybinds, std::size_t before,
+                    const Neighbours& neighbours) {
+    if (neighbours.next)
+        if (auto next = findNear(keybinds, *neighbours.next, before))
+            return *next;
+    if (neighbours.previous)
+        if (auto previous = findNear(keybinds, *neighbours.previous, before ? before - 1 : 0))
+            return *previous + 1;
+    return std::min(before, keybinds.keybinds().size());
 }
 
 } // namespace
@@ -192,7 +220,7 @@ std::optional<bool> OpenboxBindings::binds(int hotKey) {
     // Without any file openbox binds nothing.
     if (!inUse)
         return false;
-    auto file = readConfig(inUse->path);
+    auto file = readConfig(inUse->path, nullptr, true);
     if (!file)
         return std::nullopt;
     auto keybinds = OpenboxKeybinds::parse(file->text);
@@ -219,23 +247,35 @@ std::optional<json> OpenboxBindings::remove(int hotKey) {
         return std::nullopt;
     const auto* text = &cut->text;
 
+    // Each piece also names its neighbours among the bindings left, so that it finds its place
+    // again whatever else was taken out or put back meanwhile.
+    std::vector<std::string> left;
+    for (std::size_t i = 0; i < keybinds->keybinds().size(); ++i)
+        if (!std::ranges::binary_search(indices, i))
+            left.push_back(keybinds->keybinds()[i].key);
     json removed = json::array();
     std::vector<std::string> keys;
     for (const auto& piece : cut->pieces) {
         keys.insert(keys.end(), piece.keys.begin(), piece.keys.end());
-        removed.push_back({{"keys", piece.keys}, {"text", piece.text}, {"before", piece.before}});
+        removed.push_back({{"keys", piece.keys},
+                           {"text", piece.text},
+                           {"before", piece.before},
+                           {"next", piece.before < left.size() ? json(left[piece.before]) : json()},
+                           {"previous", piece.before > 0 ? json(left[piece.before - 1]) : json()}});
     }
     json record{{"removed", std::move(removed)}};
     if (inUse->isSystems) {
-        if (!writeNewConfig(files_.user, *text))
+        if (!writeNewConfig(files_.user, *text, beforeReplace_))
             return std::nullopt;
         record["file"] = files_.user.string();
         record["copyOf"] = inUse->path.string();
-        record["written"] = std::to_string(fingerprint(*text));
     } else {
-        if (!replaceConfig(inUse->path, file->text, *text, file->mode))
+        if (!replaceConfig(inUse->path, file->text, *text, file->mode, beforeReplace_))
             return std::nullopt;
         record["file"] = inUse->path.string();
+        // Still the copy made for an earlier hot key: it goes once everything is back.
+        if (auto system = copiedFrom(file->text))
+            record["copyOf"] = system->string();
     }
     reconfigure(keys, false);
     return record;
@@ -247,14 +287,15 @@ bool OpenboxBindings::restore(int, const json& removed) {
         return false;
     const stdfs::path path = removed["file"].get<std::string>();
     std::vector<OpenboxKeybinds::Piece> pieces;
+    std::vector<Neighbours> neighbours;
     std::vector<std::string> keys;
     for (const auto& entry : removed["removed"]) {
         if (!entry.is_object() || !entry.contains("keys") || !entry["keys"].is_array() ||
             !entry.contains("text") || !entry["text"].is_string() || !entry.contains("before") ||
             !entry["before"].is_number_unsigned())
             return false;
-        OpenboxKeybinds::Piece piece{{}, entry["before"].get<std::size_t>(),
-                                     entry["text"].get<std::string>()};
+        OpenboxKeybinds::Piece piece{
+            {}, entry["before"].get<std::size_t>(), entry["text"].get<std::string>()};
         for (const auto& key : entry["keys"]) {
             if (!key.is_string())
                 return false;
@@ -262,6 +303,12 @@ bool OpenboxBindings::restore(int, const json& removed) {
         }
         keys.insert(keys.end(), piece.keys.begin(), piece.keys.end());
         pieces.push_back(std::move(piece));
+        auto name = [&](const char* field) {
+            return entry.contains(field) && entry[field].is_string()
+                       ? std::optional(entry[field].get<std::string>())
+                       : std::nullopt;
+        };
+        neighbours.push_back({name("previous"), name("next")});
     }
 
     ReadFailure failure{};
@@ -273,14 +320,6 @@ bool OpenboxBindings::restore(int, const json& removed) {
             return true;
         }
         return false;
-    }
-    // The copy as written: removing it gives back the system's file.
-    if (removed.contains("written") && removed["written"].is_string() &&
-        removed["written"].get<std::string>() == std::to_string(fingerprint(file->text))) {
-        if (::unlink(path.c_str()) != 0)
-            return false;
-        reconfigure(keys, true);
-        return true;
     }
     if (!file->isWritable)
         return false;
@@ -296,16 +335,54 @@ bool OpenboxBindings::restore(int, const json& removed) {
         });
         if (boundAgain)
             continue;
-        piece.before = std::min(piece.before, keybinds->keybinds().size());
+        piece.before = placeOf(*keybinds, piece.before, neighbours[&piece - pieces.data()]);
         insertions.push_back(std::move(piece));
+    }
+    auto text = keybinds->with(insertions);
+    if (!text)
+        return false;
+    // The copy made from the system's file, whole again: removing it gives the system's back.
+    if (removed.contains("copyOf") && removed["copyOf"].is_string()) {
+        auto system = readConfig(removed["copyOf"].get<std::string>());
+        if (system && system->text == *text) {
+            if (::unlink(path.c_str()) != 0)
+                return false;
+            reconfigure(keys, true);
+            return true;
+        }
     }
     if (insertions.empty())
         return true;
-    auto text = keybinds->with(insertions);
-    if (!text || !replaceConfig(path, file->text, *text, file->mode))
+    if (!replaceConfig(path, file->text, *text, file->mode, beforeReplace_))
         return false;
     reconfigure(keys, true);
     return true;
+}
+
+std::optional<stdfs::path> OpenboxBindings::copiedFrom(const std::string& userText) const {
+    auto user = OpenboxKeybinds::parse(userText);
+    for (const auto& path : files_.system) {
+        auto system = readConfig(path);
+        if (!system)
+            continue;
+        auto keybinds = OpenboxKeybinds::parse(system->text);
+        if (!keybinds || !user)
+            return std::nullopt;
+        // The system's switcher bindings that the user's file lacks, cut as a removal would.
+        std::vector<std::size_t> missing;
+        for (std::size_t i = 0; i < keybinds->keybinds().size(); ++i) {
+            const auto& key = keybinds->keybinds()[i].key;
+            if ((isSwitcherKey(key, 1) || isSwitcherKey(key, 2)) &&
+                std::ranges::none_of(user->keybinds(),
+                                     [&](const auto& keybind) { return keybind.key == key; }))
+                missing.push_back(i);
+        }
+        if (missing.empty())
+            return std::nullopt;
+        auto cut = keybinds->without(missing);
+        return cut && cut->text == userText ? std::optional(path) : std::nullopt;
+    }
+    return std::nullopt;
 }
 
 void OpenboxBindings::reconfigure(const std::vector<std::string>& keys, bool held) {

@@ -4,6 +4,7 @@
 #include "X11/SwitcherBindings.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,18 +35,26 @@ public:
     std::optional<nlohmann::json> remove(int hotKey) override;
     bool restore(int hotKey, const nlohmann::json& removed) override;
 
+    // Runs between reading a file and replacing it, where another writer may step in.
+    void setBeforeReplace(std::function<void(const std::filesystem::path&)> hook) {
+        beforeReplace_ = std::move(hook);
+    }
+
 private:
     struct InUse {
         std::filesystem::path path;
         bool isSystems = false;
     };
     std::optional<InUse> fileInUse() const;
+    // The system's file that the user's is an unchanged copy of, but for switcher bindings.
+    std::optional<std::filesystem::path> copiedFrom(const std::string& userText) const;
     // Tells openbox to read its configuration again and waits until it holds the keys
     // (`held`) or has let them go.
     void reconfigure(const std::vector<std::string>& keys, bool held);
 
     std::shared_ptr<ManagerConnection> connection_;
     Files files_;
+    std::function<void(const std::filesystem::path&)> beforeReplace_;
 };
 
 } // namespace ferrow::platform::x11

@@ -207,9 +207,8 @@ std::optional<OpenboxKeybinds> OpenboxKeybinds::parse(std::string_view text) {
     keybinds.text_ = std::string(text);
     keybinds.keybinds_ = std::move(parsed->keybinds);
     keybinds.keyboardEnd_ = parsed->keyboardIsEmpty ? std::string::npos : parsed->keyboardEnd;
-    keybinds.keyboardEndLine_ = parsed->keyboardIsEmpty
-                                    ? std::string::npos
-                                    : lineStartBefore(text, parsed->keyboardEnd);
+    keybinds.keyboardEndLine_ =
+        parsed->keyboardIsEmpty ? std::string::npos : lineStartBefore(text, parsed->keyboardEnd);
     return keybinds;
 }
 
@@ -270,9 +269,8 @@ std::optional<std::string> OpenboxKeybinds::with(const std::vector<Piece>& inser
         if (before == keybinds_.size())
             places.emplace_back(wholeLines ? keyboardEndLine_ : keyboardEnd_, i);
         else
-            places.emplace_back(wholeLines ? keybinds_[before].indentBegin
-                                           : keybinds_[before].begin,
-                                i);
+            places.emplace_back(
+                wholeLines ? keybinds_[before].indentBegin : keybinds_[before].begin, i);
     }
     std::stable_sort(places.begin(), places.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -30,22 +30,16 @@ TEST_P(OpenboxSwitcherKey, NamesExactlyTheSwitcherCombinations) {
     EXPECT_FALSE(isSwitcherKey(row.key, 3));
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, OpenboxSwitcherKey,
-                         ::testing::Values(KeyRow{"A-Tab", true, false},
-                                           KeyRow{"Mod1-Tab", true, false},
-                                           KeyRow{"a-tab", true, false},
-                                           KeyRow{"A-grave", true, false},
-                                           KeyRow{"A-S-Tab", false, true},
-                                           KeyRow{"S-A-Tab", false, true},
-                                           KeyRow{"A-S-grave", false, true},
-                                           KeyRow{"A-S-ISO_Left_Tab", false, true},
-                                           KeyRow{"C-A-Tab", false, false},
-                                           KeyRow{"W-Tab", false, false},
-                                           KeyRow{"A-W-Tab", false, false},
-                                           KeyRow{"A-F4", false, false},
-                                           KeyRow{"Tab", false, false},
-                                           KeyRow{"A-", false, false},
-                                           KeyRow{"", false, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Keys, OpenboxSwitcherKey,
+    ::testing::Values(KeyRow{"A-Tab", true, false}, KeyRow{"Mod1-Tab", true, false},
+                      KeyRow{"a-tab", true, false}, KeyRow{"A-grave", true, false},
+                      KeyRow{"A-S-Tab", false, true}, KeyRow{"S-A-Tab", false, true},
+                      KeyRow{"A-S-grave", false, true}, KeyRow{"A-S-ISO_Left_Tab", false, true},
+                      KeyRow{"C-A-Tab", false, false}, KeyRow{"W-Tab", false, false},
+                      KeyRow{"A-W-Tab", false, false}, KeyRow{"A-F4", false, false},
+                      KeyRow{"Tab", false, false}, KeyRow{"A-", false, false},
+                      KeyRow{"", false, false}));
 
 // A user's file with what a hand-edited file holds: comments, a CDATA section naming the
 // closing tag, a '>' in an attribute, a binding sharing its line, CRLF line ends, no final
