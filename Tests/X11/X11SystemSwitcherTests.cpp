@@ -174,7 +174,9 @@ TEST(SystemSwitcherWithoutBindings, HasNoFunctionsAndSaysWhatToUnbindByHand) {
         EXPECT_FALSE(switcher.lookup("CGSSetSymbolicHotKeyEnabled").has_value());
         EXPECT_FALSE(switcher.lookup("CGSIsSymbolicHotKeyEnabled").has_value());
         EXPECT_NE(switcher.unbindByHand().find("Alt+Tab"), std::string::npos);
-        const std::string named = !manager ? "No window manager" : *manager == "KWin" ? "KDE" : *manager;
+        const std::string named = !manager             ? "No window manager"
+                                  : *manager == "KWin" ? "KDE"
+                                                       : *manager;
         EXPECT_NE(switcher.unbindByHand().find(named), std::string::npos)
             << switcher.unbindByHand();
     }
