@@ -104,6 +104,7 @@ CompositionRoot::Environment DesktopBackend::environment(WindowOutlining* outlin
         .dataDirectory = makeDataDirectory(),
         .outliner = outliner,
         .ownPID = static_cast<ProcessID>(::getpid()),
+        .systemSwitcherByHand = unbindByHand(),
     };
 }
 
