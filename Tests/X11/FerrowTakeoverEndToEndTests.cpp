@@ -3,6 +3,7 @@
 // when both are killed, at the next start.
 #include "Tests/Support/FerrowScene.h"
 #include "Tests/Support/InstanceLockWait.h"
+#include "Tests/Support/OpenboxHome.h"
 #include "Tests/Support/XServer.h"
 #include "X11/ManagerConnection.h"
 
@@ -22,10 +23,7 @@ namespace stdfs = std::filesystem;
 using namespace std::chrono_literals;
 
 std::string readText(const stdfs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return testing::readFileText(path);
 }
 
 // The guard Ferrow started for itself: "--guard <pid>" on its command line.
@@ -46,24 +44,9 @@ struct Setup {
     bool usersFile;
 };
 
-// openbox reads its configuration where Ferrow does: set before it starts.
-struct ConfigHome {
-    explicit ConfigHome(bool usersFile) {
-        ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-        ::unsetenv("XDG_CONFIG_DIRS");
-        if (!usersFile)
-            return;
-        auto text = readText("/etc/xdg/openbox/rc.xml");
-        text.insert(text.find("<keyboard>") + 10,
-                    "\n  <keybind key=\"A-F4\"><action name=\"Execute\"><command>true</command>"
-                    "</action></keybind>\n  <keybind key=\"W-Tab\"><action name=\"NextWindow\"/>"
-                    "</keybind>");
-        stdfs::create_directories(rcFile().parent_path());
-        std::ofstream(rcFile(), std::ios::binary) << text;
-    }
-    stdfs::path rcFile() const { return home / "config" / "openbox" / "rc.xml"; }
-    testing::TemporaryDirectory home;
-};
+void PrintTo(const Setup& setup, std::ostream* out) {
+    *out << setup.name;
+}
 
 class FerrowOverOpenbox : public ::testing::TestWithParam<Setup> {
 protected:
@@ -77,7 +60,7 @@ protected:
         ASSERT_TRUE(probe_->waitForManager(5s));
         ASSERT_TRUE(testing::waitUntil([&] { return openboxHoldsAltTab(); }));
         before_ = readText(config_.rcFile());
-        testing::completeOnboarding(config_.home);
+        testing::completeOnboarding(config_.home());
         windows_ = testing::openThreeApps(clients_, server_.display());
         ASSERT_EQ(windows_.size(), 3u);
     }
@@ -90,8 +73,8 @@ protected:
     }
 
     void start() {
-        ferrow_ = testing::startFerrow(config_.home, server_.display());
-        ASSERT_TRUE(testing::waitForInstanceLock(config_.home / "data" / "com.ferrow.app"));
+        ferrow_ = testing::startFerrow(config_.home(), server_.display());
+        ASSERT_TRUE(testing::waitForInstanceLock(config_.home() / "data" / "com.ferrow.app"));
     }
     // Set up, it takes Alt-Tab over at once: before that openbox's own switcher would answer
     // (and hold the keyboard, which reads as secure input).
@@ -105,20 +88,7 @@ protected:
                                                           : stdfs::path("/etc/xdg/openbox/rc.xml");
         return readText(file).find("key=\"A-Tab\"") != std::string::npos;
     }
-    // Alt-Tab held until the panel shows, then cancelled.
-    bool answers() {
-        const bool shown = testing::waitUntil(
-            [&] {
-                run("xdotool keydown alt key Tab");
-                if (testing::waitUntil([&] { return panelVisible(); }, 1500ms))
-                    return true;
-                run("xdotool keyup alt");
-                return false;
-            },
-            20s);
-        run("xdotool key Escape keyup alt");
-        return shown && testing::waitUntil([&] { return !panelVisible(); });
-    }
+    bool answers() { return testing::answersAltTab(server_); }
     bool openboxHoldsAltTab() { return probe_->isKeyHeld(0xff09, XCB_MOD_MASK_1) == true; }
     // openbox's file as it was and its own grab back. The record goes once the binding is
     // back, so only then is the grab probed: a probe that held the key for a moment while
@@ -132,11 +102,9 @@ protected:
             within);
     }
     stdfs::path record() const {
-        return config_.home / "data" / "com.ferrow.app" / "system-switcher-openbox.json";
+        return config_.home() / "data" / "com.ferrow.app" / "system-switcher-openbox.json";
     }
-    bool panelVisible() const {
-        return !server_.output("xdotool search --onlyvisible --name '^Ferrow Switcher$'").empty();
-    }
+    bool panelVisible() const { return testing::panelVisible(server_); }
     int run(const std::string& command) const { return server_.run(command + " >/dev/null 2>&1"); }
     std::optional<unsigned long> activeWindow() const {
         auto text = server_.output("xdotool getactivewindow");
@@ -149,7 +117,7 @@ protected:
                testing::waitUntil([&] { return activeWindow() == window; });
     }
 
-    ConfigHome config_;
+    testing::OpenboxHome config_;
     testing::XServer server_;
     std::unique_ptr<platform::x11::ManagerConnection> probe_;
     std::string before_;
@@ -199,7 +167,7 @@ TEST_P(FerrowOverOpenbox, AfterBothAreKilledTheNextStartGivesItBackFirst) {
     ASSERT_TRUE(stdfs::exists(record()));
 
     // Not set up, so the next run answers nothing: only its start's restore acts.
-    stdfs::remove(config_.home / "config" / "com.ferrow.app" / "defaults.json");
+    stdfs::remove(config_.home() / "config" / "com.ferrow.app" / "defaults.json");
     start();
     EXPECT_TRUE(givenBack(10s));
     testing::expectCleanStop(*ferrow_);

@@ -11,6 +11,7 @@
 #include "Tests/Support/FakePermissions.h"
 #include "Tests/Support/FakeSettings.h"
 #include "Tests/Support/FakeSwitcherGuard.h"
+#include "Tests/Support/OpenboxHome.h"
 #include "Tests/Support/TemporaryDirectory.h"
 #include "Tests/Support/XServer.h"
 #include "X11/ManagerConnection.h"
@@ -39,40 +40,17 @@ constexpr std::uint32_t tabKeysym = 0xff09;
 constexpr std::uint16_t alt = XCB_MOD_MASK_1;
 
 std::string readText(const stdfs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return testing::readFileText(path);
 }
-
-// A user's file: openbox's own with their bindings beside the switcher's keys.
-std::string usersText() {
-    auto text = readText("/etc/xdg/openbox/rc.xml");
-    text.insert(text.find("<keyboard>") + 10,
-                "\n  <keybind key=\"A-F4\"><action name=\"Execute\"><command>true</command>"
-                "</action></keybind>\n  <keybind key=\"W-Tab\"><action name=\"NextWindow\"/>"
-                "</keybind>");
-    return text;
-}
-
-// Where openbox and Ferrow look for the user's configuration; set before openbox starts.
-struct ConfigHome {
-    explicit ConfigHome(bool usersFile) {
-        ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-        ::unsetenv("XDG_CONFIG_DIRS");
-        if (usersFile) {
-            stdfs::create_directories(rcFile().parent_path());
-            std::ofstream(rcFile(), std::ios::binary) << usersText();
-        }
-    }
-    stdfs::path rcFile() const { return home / "config" / "openbox" / "rc.xml"; }
-    testing::TemporaryDirectory home;
-};
 
 struct FileRow {
     const char* name;
     bool usersFile;
 };
+
+void PrintTo(const FileRow& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class OpenboxTakeover : public ::testing::TestWithParam<FileRow> {
 protected:
@@ -94,7 +72,7 @@ protected:
     }
 
     bool openboxHoldsAltTab() { return probe_->isKeyHeld(tabKeysym, alt).value_or(false); }
-    stdfs::path record() const { return config_.home / "data" / "system-switcher-openbox.json"; }
+    stdfs::path record() const { return config_.home() / "data" / "system-switcher-openbox.json"; }
     bool runUntil(const std::function<bool()>& condition) {
         return testing::waitUntil([&] {
             queue_.runPending();
@@ -102,7 +80,7 @@ protected:
         });
     }
 
-    ConfigHome config_;
+    testing::OpenboxHome config_;
     XServer server_;
     platform::ContinuousClock clock_;
     platform::MainQueue queue_{clock_};
@@ -116,7 +94,7 @@ TEST_P(OpenboxTakeover, TakesAltTabOverAndGivesItBackAtPause) {
     std::vector<std::string> logged;
     platform::Log::setSink(
         [&](const platform::LogEntry& entry) { logged.push_back(entry.message); });
-    auto switcher = X11SystemSwitcher::open(nullptr, config_.home / "data");
+    auto switcher = X11SystemSwitcher::open(nullptr, config_.home() / "data");
     ASSERT_TRUE(switcher->canControl());
     EXPECT_EQ(switcher->managerName(), "Openbox");
 
