@@ -189,6 +189,13 @@ public:
 
     const std::string& failure() const { return failure_; }
     const std::filesystem::path& home() const { return home_; }
+
+    // Names this session again in this process's environment, for a program that changed it
+    // since (GIO reads it at its first use). The managers are started with it regardless.
+    void applyEnvironment() const {
+        for (const auto& [name, value] : environment_)
+            assign(name, value);
+    }
     pid_t busPid() const { return busPid_; }
 
     // The process that owns a name on the bus; -1 when none does.
@@ -220,7 +227,7 @@ public:
             arguments = {"xfwm4", "--compositor=off"};
             break;
         }
-        managerPid_ = spawn(arguments, -1);
+        managerPid_ = spawn(arguments, -1, &environment_);
         // A probe grab taken while the manager grabs the same key would take it from the
         // manager, so the grabs are probed only once it has settled.
         if (!waitFor([] { return managerAnnounced(); }))
@@ -273,6 +280,11 @@ private:
             const char* old = std::getenv(name.c_str());
             previous_[name] = old ? std::optional<std::string>(old) : std::nullopt;
         }
+        environment_[name] = value;
+        assign(name, value);
+    }
+
+    static void assign(const std::string& name, const std::optional<std::string>& value) {
         if (value)
             setenv(name.c_str(), value->c_str(), 1);
         else
@@ -311,8 +323,11 @@ private:
         setVariable("DBUS_SESSION_BUS_ADDRESS", address.substr(0, address.find('\n')));
     }
 
-    // Standard output to `out` (-1: /dev/null); killed if this process dies first.
-    static pid_t spawn(const std::vector<std::string>& arguments, int out) {
+    // Standard output to `out` (-1: /dev/null), with `environment` over this process's; killed
+    // if this process dies first.
+    static pid_t
+    spawn(const std::vector<std::string>& arguments, int out,
+          const std::map<std::string, std::optional<std::string>>* environment = nullptr) {
         const pid_t parent = getpid();
         const pid_t pid = fork();
         if (pid != 0)
@@ -324,6 +339,9 @@ private:
         dup2(null, 0);
         dup2(out >= 0 ? out : null, 1);
         dup2(null, 2);
+        if (environment)
+            for (const auto& [name, value] : *environment)
+                assign(name, value);
         std::vector<char*> argv;
         for (const auto& argument : arguments)
             argv.push_back(const_cast<char*>(argument.c_str()));
@@ -345,6 +363,8 @@ private:
     std::string failure_;
     std::filesystem::path home_;
     std::map<std::string, std::optional<std::string>> previous_;
+    // What this session names, "unset" included.
+    std::map<std::string, std::optional<std::string>> environment_;
     pid_t busPid_ = -1;
     pid_t managerPid_ = -1;
 };

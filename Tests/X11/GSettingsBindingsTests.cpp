@@ -2,6 +2,8 @@
 // Xvfb, each on a private session bus with dconf in a temporary home; Cinnamon's, whose manager
 // cannot run here, against a compiled schema of the same keys.
 #include "Platform/X11/GSettingsBindings.h"
+#include "Platform/X11/ManagerConnection.h"
+#include "Platform/X11/SwitcherBindingsDispatch.h"
 #include "Tests/Support/ManagerSessionEnvironment.h"
 #include "Tests/Support/SwitcherBindingsRounds.h"
 
@@ -216,6 +218,33 @@ INSTANTIATE_TEST_SUITE_P(
                                 {},
                                 {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The running manager, told by the name it announces, gets the bindings of its own family: its
+// Alt+Tab goes and comes back.
+class GSettingsDispatchTest : public GSettingsBindingsTest,
+                              public ::testing::WithParamInterface<Manager> {};
+
+TEST_P(GSettingsDispatchTest, TheAnnouncedManagerGetsItsOwnFamilysBindings) {
+    ASSERT_TRUE(session_->startManager(GetParam()));
+    std::shared_ptr<ferrow::platform::x11::ManagerConnection> connection =
+        ferrow::platform::x11::ManagerConnection::open();
+    ASSERT_TRUE(connection);
+    const auto name = connection->windowManagerName();
+    ASSERT_TRUE(name.has_value());
+    auto subject = ferrow::platform::x11::makeSwitcherBindings(name, connection);
+    ASSERT_NE(subject, nullptr) << *name;
+    ferrow::testing::TakenHotKeys taken;
+    ASSERT_TRUE(ferrow::testing::takeHotKeys(*subject, {1}, taken)) << *name;
+    EXPECT_TRUE(ManagerSession::grabSettles(keys::kAltTab, false)) << *name;
+    EXPECT_TRUE(ferrow::testing::giveBackHotKeys(*subject, taken));
+    EXPECT_TRUE(ManagerSession::grabSettles(keys::kAltTab, true)) << *name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, GSettingsDispatchTest,
+                         ::testing::Values(Manager::metacity, Manager::marco),
+                         [](const auto& info) {
+                             return info.param == Manager::marco ? "Marco" : "Metacity";
+                         });
 
 TEST_F(GSettingsBindingsTest, NothingBoundIsNothingToRemove) {
     set(kGnome, "switch-applications", "['<Super>Tab']");
