@@ -1,7 +1,7 @@
 #pragma once
 
 // Taking a manager's switching bindings for some hot keys and giving them back, as the takeover
-// does, for the tests and benchmarks of each family of managers.
+// does, for the tests of each family of managers.
 
 #include "Platform/X11/SwitcherBindings.h"
 
