@@ -93,6 +93,9 @@ public:
         std::optional<std::filesystem::path> updateCertificateAuthorities = std::nullopt;
         // None: the autostart entry of the desktop session.
         std::unique_ptr<palem::LoginItemManaging> loginItem = nullptr;
+        // What the user has to unbind by hand where the window manager's own Alt-Tab cannot be
+        // switched off; empty where it can.
+        std::string systemSwitcherByHand = {};
     };
 
     static constexpr double tabScriptLimit = 3.0;

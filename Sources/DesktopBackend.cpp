@@ -1,12 +1,14 @@
 #include "DesktopBackend.h"
 
 #include "Bundles/DesktopFileBundles.h"
+#include "Foundation/Log.h"
 #include "Foundation/UserDefaults.h"
 #include "Helpers/DataDirectory.h"
 #include "Process/SystemProcesses.h"
 #include "TextInputSources/TextInputSources.h"
 #include "X11/X11Desktop.h"
 #include "X11/X11KeyboardLayout.h"
+#include "X11/X11SystemSwitcher.h"
 #include "X11/X11WindowIcons.h"
 
 #include <map>
@@ -27,6 +29,8 @@ struct DesktopBackend::Parts {
     std::map<std::string, std::optional<platform::x11::AppIdentity>> identities;
     // Kept from one lookup to the next: what it learnt spares the server round trips. Main thread.
     std::optional<platform::x11::X11WindowIcons> windowIcons;
+    // The window manager's own switching bindings behind the symbolic hot keys.
+    std::unique_ptr<platform::x11::X11SystemSwitcher> systemSwitcher;
 
     // Under the mutex.
     std::optional<platform::x11::AppIdentity> identityOf(const std::string& windowClass) {
@@ -51,13 +55,26 @@ DesktopBackend::Opened DesktopBackend::open(platform::MainQueue& queue, const ch
     auto opened = platform::x11::X11Desktop::open(queue, displayName);
     if (!opened.desktop)
         return {nullptr, opened.reason};
-    return {std::unique_ptr<DesktopBackend>(new DesktopBackend(queue, std::move(opened.desktop))),
+    return {std::unique_ptr<DesktopBackend>(
+                new DesktopBackend(queue, std::move(opened.desktop), displayName)),
             {}};
 }
 
 DesktopBackend::DesktopBackend(platform::MainQueue& queue,
-                               std::unique_ptr<platform::x11::X11Desktop> desktop)
+                               std::unique_ptr<platform::x11::X11Desktop> desktop,
+                               const char* displayName)
     : queue_(queue), desktop_(std::move(desktop)), parts_(std::make_unique<Parts>()) {
+    // The takeover switches the manager's bindings through the private hot-key functions,
+    // which exist only where the running manager's bindings can be changed.
+    parts_->systemSwitcher =
+        platform::x11::X11SystemSwitcher::open(displayName, makeDataDirectory());
+    for (const char* name : {"CGSSetSymbolicHotKeyEnabled", "CGSIsSymbolicHotKeyEnabled"})
+        if (auto function = parts_->systemSwitcher->lookup(name); function.has_value())
+            desktop_->symbols().add(name, std::move(function));
+    if (!parts_->systemSwitcher->canControl())
+        platform::Log("com.ferrow.app", "Takeover")
+            .error("The system switcher cannot be replaced: " +
+                   parts_->systemSwitcher->unbindByHand());
     desktop_->workspace().setAppLookup([parts = parts_.get()](const std::string& windowClass) {
         std::lock_guard lock(parts->mutex);
         return parts->identityOf(windowClass);
@@ -87,6 +104,7 @@ CompositionRoot::Environment DesktopBackend::environment(WindowOutlining* outlin
         .dataDirectory = makeDataDirectory(),
         .outliner = outliner,
         .ownPID = static_cast<ProcessID>(::getpid()),
+        .systemSwitcherByHand = unbindByHand(),
     };
 }
 
@@ -97,6 +115,10 @@ std::optional<platform::cg::CGImage> DesktopBackend::windowIcon(const std::strin
                                     desktop_->workspace(),
                                     static_cast<platform::x11::ProcessID>(::getpid()));
     return parts_->windowIcons->appIcon(bundleID, wantedSide);
+}
+
+const std::string& DesktopBackend::unbindByHand() const {
+    return parts_->systemSwitcher->unbindByHand();
 }
 
 void DesktopBackend::flush() {

@@ -39,6 +39,9 @@ public:
     // `wantedSide` pixels, never the window manager's default; main thread only.
     std::optional<platform::cg::CGImage> windowIcon(const std::string& bundleID,
                                                     int wantedSide) const;
+    // What the user has to unbind by hand where the window manager's own Alt-Tab cannot be
+    // switched off; empty where it can.
+    const std::string& unbindByHand() const;
     // Writes the user's defaults that are still on their way to the disk.
     void flush();
     // Called once, on the main thread, when the X server goes away; the application then stops.
@@ -48,7 +51,8 @@ public:
 
 private:
     struct Parts;
-    DesktopBackend(platform::MainQueue& queue, std::unique_ptr<platform::x11::X11Desktop> desktop);
+    DesktopBackend(platform::MainQueue& queue, std::unique_ptr<platform::x11::X11Desktop> desktop,
+                   const char* displayName);
 
     platform::MainQueue& queue_;
     std::unique_ptr<platform::x11::X11Desktop> desktop_;

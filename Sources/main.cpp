@@ -2,6 +2,7 @@
 #include "App/MainQueuePump.h"
 #include "DesktopBackend.h"
 #include "Foundation/Clock.h"
+#include "Helpers/DataDirectory.h"
 #include "Helpers/GuardMode.h"
 #include "Helpers/LaunchArguments.h"
 #include "Helpers/SingleInstance.h"
@@ -11,6 +12,7 @@
 #include "Views/App/AppDelegate.h"
 #include "Views/Highlight/GlowOverlay.h"
 #include "Views/Shared/AppIconProvider.h"
+#include "X11/X11SystemSwitcher.h"
 
 #include <QApplication>
 
@@ -102,9 +104,10 @@ int runApplication(int argc, char** argv) {
 int main(int argc, char** argv) {
     const auto& arguments = LaunchArguments::current();
     if (const auto guarded = arguments.guardedPID()) {
-        // On X no system switcher can be switched off, so the guard only waits.
-        platform::privatefunctions::NoSymbols symbols;
-        PrivateAPI api(symbols, !arguments.noPrivateAPI());
+        // The window manager's bindings come back through the same code as in the app, over
+        // a connection of the guard's own to the display it was started on.
+        auto switcher = platform::x11::X11SystemSwitcher::open(nullptr, makeDataDirectory());
+        PrivateAPI api(*switcher, !arguments.noPrivateAPI());
         return runGuardMode(*guarded, api);
     }
     return runApplication(argc, argv);

@@ -2,15 +2,18 @@
 
 #include "Protocols/TriggerSource.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace ferrow::testing {
 
-// Records every registration as the list of ids handed over; the ids in `refused` fail.
+// Records every registration as the list of ids handed over; the ids in `refused` fail, and
+// those `refuses` answers true for at the moment of the registration.
 class FakeTriggerSource final : public TriggerSource {
 public:
     std::set<platform::UUID> refused;
+    std::function<bool(const platform::UUID&)> refuses;
     std::vector<std::vector<platform::UUID>> registrations;
     std::vector<std::string>* journal = nullptr;
 
@@ -23,7 +26,8 @@ public:
         std::set<platform::UUID> failed;
         for (const auto& switcher : switchers) {
             ids.push_back(switcher.id);
-            if (switcher.shortcut && refused.contains(switcher.id))
+            if (switcher.shortcut &&
+                (refused.contains(switcher.id) || (refuses && refuses(switcher.id))))
                 failed.insert(switcher.id);
         }
         registrations.push_back(ids);

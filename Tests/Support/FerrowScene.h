@@ -6,9 +6,11 @@
 #include "Store/SettingsStore.h"
 #include "Tests/Support/ChildProcess.h"
 #include "Tests/Support/TemporaryDirectory.h"
+#include "Tests/Support/XServer.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <map>
 #include <memory>
@@ -66,6 +68,29 @@ inline std::unique_ptr<ChildProcess> startFerrow(const TemporaryDirectory& home,
                                            {"ASAN_OPTIONS", "detect_leaks=0"}});
 }
 #endif
+
+// Whether Ferrow's switcher panel shows on the server.
+inline bool panelVisible(const XServer& server) {
+    return !server.output("xdotool search --onlyvisible --name '^Ferrow Switcher$'").empty();
+}
+
+// Whether the running application answers Alt-Tab: held until the panel shows (the shortcut is
+// registered once the application has read its windows), then the session is cancelled.
+inline bool answersAltTab(const XServer& server) {
+    using namespace std::chrono_literals;
+    auto run = [&](const std::string& command) { return server.run(command + " >/dev/null 2>&1"); };
+    const bool shown = waitUntil(
+        [&] {
+            run("xdotool keydown alt key Tab");
+            if (waitUntil([&] { return panelVisible(server); }, 1500ms))
+                return true;
+            run("xdotool keyup alt");
+            return false;
+        },
+        20s);
+    run("xdotool key Escape keyup alt");
+    return shown && waitUntil([&] { return !panelVisible(server); });
+}
 
 // Stops the application as the system would at logout: it ends cleanly, with status 0.
 inline void expectCleanStop(ChildProcess& ferrow) {

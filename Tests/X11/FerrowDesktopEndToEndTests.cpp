@@ -44,21 +44,7 @@ protected:
         testing::expectCleanStop(*ferrow);
     }
 
-    // The shortcut is registered once the application has read its windows: Alt-Tab is held
-    // until the panel shows, and the session is cancelled.
-    bool answers() {
-        const bool shown = testing::waitUntil(
-            [&] {
-                run("xdotool keydown alt key Tab");
-                if (testing::waitUntil([&] { return panelVisible(); }, 1500ms))
-                    return true;
-                run("xdotool keyup alt");
-                return false;
-            },
-            20s);
-        run("xdotool key Escape keyup alt");
-        return shown && testing::waitUntil([&] { return !panelVisible(); });
-    }
+    bool answers() { return testing::answersAltTab(server); }
 
     int run(const std::string& command) const { return server.run(command + " >/dev/null 2>&1"); }
     // Several xdotool commands, a moment apart, as a person types them.
@@ -100,9 +86,7 @@ protected:
             std::this_thread::sleep_for(300ms); // the application hears of each, even when loaded
         }
     }
-    bool panelVisible() const {
-        return !server.output("xdotool search --onlyvisible --name '^Ferrow Switcher$'").empty();
-    }
+    bool panelVisible() const { return testing::panelVisible(server); }
 
     testing::XServer server;
     testing::TemporaryDirectory home;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <optional>
 
 namespace ferrow {
 
@@ -90,8 +91,16 @@ void TakeoverController::refresh() {
                  std::back_inserter(commandTab), isCommandTabSwitcher);
 
     assignState(newState);
-    registerList(isRecordingShortcut_ ? std::vector<SwitcherConfig>{}
-                                      : shortcutsToRegister(settings.switchers, newState));
+    auto list = isRecordingShortcut_ ? std::vector<SwitcherConfig>{}
+                                     : shortcutsToRegister(settings.switchers, newState);
+    // Where the window manager's own switcher holds Command-Tab (Alt-Tab on X) the shortcut can
+    // only be registered once the system switcher is off, so a new list that would replace it
+    // takes it over first; a registration that still fails releases it again below.
+    std::optional<bool> tookOverFirst;
+    if (!isRecordingShortcut_ && newState == State::answering && !commandTab.empty() &&
+        native_.canControl() && !(registered_ && *registered_ == list))
+        tookOverFirst = takeOverNativeSwitcher();
+    registerList(list);
 
     const bool commandTabFailed =
         std::any_of(commandTab.begin(), commandTab.end(),
@@ -103,7 +112,7 @@ void TakeoverController::refresh() {
 
     bool tookOver = true;
     if (replace && native_.canControl())
-        tookOver = takeOverNativeSwitcher();
+        tookOver = tookOverFirst ? *tookOverFirst : takeOverNativeSwitcher();
     else
         releaseNativeSwitcher();
 

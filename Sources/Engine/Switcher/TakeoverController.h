@@ -61,6 +61,9 @@ public:
     bool isAccessibilityGranted() const;
     bool isWatching() const { return watchTask_ != nullptr; }
 
+    // Decides again what is registered and whether the system switcher is replaced. A new list
+    // of shortcuts that would replace it takes the system switcher over before it is registered,
+    // since on X the window manager's own switcher holds Command-Tab (Alt-Tab) until then.
     void refresh();
     // Unregisters every shortcut, switches the system switcher on and stops the guard.
     void shutdown();

@@ -33,8 +33,13 @@ StatusMenuModel::Input StatusMenuCommands::input() const {
     const bool canShow = settings.hasCompletedOnboarding &&
                          dependencies_.permissions.current().accessibility &&
                          !dependencies_.secureInput.isSecureInputEnabled();
-    return {iconState(dependencies_.takeover.state()), settings.hasCompletedOnboarding,
-            settings.learnFromSwitching, settings.switchers, canShow};
+    return {iconState(dependencies_.takeover.state()),
+            settings.hasCompletedOnboarding,
+            settings.learnFromSwitching,
+            settings.switchers,
+            canShow,
+            dependencies_.takeover.cannotReplaceNativeSwitcher() ? dependencies_.unbindByHand
+                                                                 : std::string()};
 }
 
 void StatusMenuCommands::perform(int tag) {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace ferrow::platform {
 class MainQueue;
@@ -32,6 +33,8 @@ public:
         std::function<void()> showSwitcher;
         // Ends the application.
         std::function<void()> terminate;
+        // Shown while Alt-Tab cannot be replaced: what the user has to unbind by hand.
+        std::string unbindByHand = {};
     };
 
     explicit StatusMenuCommands(Dependencies dependencies);

@@ -69,6 +69,13 @@ StateRow stateRow(const StatusMenuModel::Input& input) {
                 {}};
     switch (input.iconState) {
     case MenuBarIconState::on:
+        // Its other shortcuts answer; Alt-Tab stays the window manager's until unbound.
+        if (!input.unbindByHand.empty())
+            return {Mark::warning,
+                    "Ferrow is on",
+                    input.unbindByHand,
+                    {show(input)},
+                    {pause(input), learn(input)}};
         return {Mark::on,
                 "Ferrow is on",
                 StatusMenuModel::keysLine(input.switchers),

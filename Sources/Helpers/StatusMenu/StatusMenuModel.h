@@ -52,6 +52,8 @@ struct StatusMenuModel {
         bool learnFromSwitching = false;
         std::vector<SwitcherConfig> switchers;
         bool canShowSwitcher = false;
+        // While Alt-Tab cannot be taken from the window manager: what to unbind by hand.
+        std::string unbindByHand = {};
     };
 
     explicit StatusMenuModel(const Input& input);

@@ -71,7 +71,8 @@ void AppDelegate::applicationDidFinishLaunching() {
         [this] {
             if (options_.terminate)
                 options_.terminate();
-        }});
+        },
+        root.environment().systemSwitcherByHand});
     auto tray = options_.tray ? std::move(options_.tray) : std::make_unique<SystemTrayIcon>();
     statusItem_ = std::make_unique<StatusItemController>(
         std::move(tray), [] {},

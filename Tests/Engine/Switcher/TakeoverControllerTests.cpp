@@ -362,6 +362,33 @@ TEST_F(TakeoverOverTime, PausingTwiceReturnsToTheFormerStateAndRegistersTheSameS
     EXPECT_TRUE(h.nativeOffWithGuard());
 }
 
+// As on X, where the window manager's own switcher holds Command-Tab (Alt-Tab) while it is on.
+TEST_F(TakeoverOverTime, ACommandTabHeldByTheSystemSwitcherIsRegisteredOnceItIsOff) {
+    h.triggers.refuses = [&](const platform::UUID& id) { return id == W && h.native.enabled; };
+    controller.refresh();
+    EXPECT_EQ(h.journal, (std::vector<std::string>{"guard.start", "native.off", "register"}));
+    EXPECT_FALSE(controller.cannotReplaceNativeSwitcher());
+    EXPECT_TRUE(h.nativeOffWithGuard());
+
+    // Paused it gives the key back; resumed it takes the system switcher first again.
+    controller.setPaused(true);
+    controller.refresh();
+    EXPECT_TRUE(h.native.enabled);
+    h.journal.clear();
+    controller.setPaused(false);
+    controller.refresh();
+    EXPECT_EQ(h.journal, (std::vector<std::string>{"guard.start", "native.off", "register"}));
+    EXPECT_FALSE(controller.cannotReplaceNativeSwitcher());
+
+    // Held by another client, the key stays refused: the system switcher comes back.
+    h.triggers.refused = {W};
+    h.settings.value.switchers = {SwitcherConfig::allWindows()};
+    controller.refresh();
+    EXPECT_TRUE(h.native.enabled);
+    EXPECT_FALSE(h.guard.running);
+    EXPECT_TRUE(controller.cannotReplaceNativeSwitcher());
+}
+
 TEST_F(TakeoverOverTime, ReleasingSwitchesTheSystemSwitcherOnBeforeStoppingTheGuard) {
     controller.refresh();
     h.journal.clear();

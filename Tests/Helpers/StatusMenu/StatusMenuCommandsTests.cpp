@@ -177,6 +177,25 @@ TEST(StatusMenuCommands, InputCarriesTheSettingsAndTheTakeoverState) {
     EXPECT_FALSE(input.canShowSwitcher);
 }
 
+TEST(StatusMenuCommands, TheUnbindByHandLineShowsOnlyWhileAltTabCannotBeReplaced) {
+    StatusMenuHarness harness;
+    harness.native.controllable = false;
+    harness.takeover.refresh();
+    const std::string line = "Unbind Alt+Tab and Alt+Shift+Tab in the settings of KWin";
+    StatusMenuCommands commands(StatusMenuCommands::Dependencies{
+        harness.settings, harness.takeover, harness.permissions, harness.secureInput,
+        harness.router, harness.queue, [] {}, [] {}, line});
+    ASSERT_TRUE(harness.takeover.cannotReplaceNativeSwitcher());
+    EXPECT_EQ(commands.input().unbindByHand, line);
+
+    // With Alt-Tab moved to another key there is nothing to unbind.
+    harness.settings.update([](FerrowSettings& value) {
+        value.switchers.front().shortcut->modifiers = ModifierSet::option;
+    });
+    harness.takeover.refresh();
+    EXPECT_EQ(commands.input().unbindByHand, "");
+}
+
 struct ShowCase {
     std::string name;
     bool onboarded;

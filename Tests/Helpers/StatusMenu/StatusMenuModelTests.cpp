@@ -95,6 +95,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "Ferrow is on",
                   defaultKeys,
                   {show(true), separator, pause(commandTabAnswers), learn(true)}},
+        // The window manager keeps Alt-Tab: the header says what to unbind.
+        StateCase{"onButAltTabIsTheWindowManagers",
+                  {MenuBarIconState::on, true, true, commandTab(), true,
+                   "Unbind Alt+Tab and Alt+Shift+Tab in the settings of KWin"},
+                  Mark::warning,
+                  "Ferrow is on",
+                  "Unbind Alt+Tab and Alt+Shift+Tab in the settings of KWin",
+                  {show(true), separator, pause(commandTabAnswers), learn(true)}},
         StateCase{
             "paused",
             {MenuBarIconState::paused, true, false, commandTab(), true},
