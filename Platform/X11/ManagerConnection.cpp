@@ -135,6 +135,53 @@ bool ManagerConnection::waitForManager(std::chrono::milliseconds limit) {
     return false;
 }
 
+namespace {
+
+// After the round trip every event sent before is queued, to be dropped.
+void dropEvents(xcb_connection_t* connection) {
+    XPointer<xcb_get_input_focus_reply_t> sync(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    while (XPointer<xcb_generic_event_t> event{xcb_poll_for_event(connection)}) {
+    }
+}
+
+void selectRootEvents(xcb_connection_t* connection, xcb_window_t root, std::uint32_t events) {
+    xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &events);
+    dropEvents(connection);
+}
+
+} // namespace
+
+void ManagerConnection::watchRoot() {
+    selectRootEvents(connection_, root_, XCB_EVENT_MASK_PROPERTY_CHANGE);
+}
+
+void ManagerConnection::stopWatchingRoot() {
+    selectRootEvents(connection_, root_, XCB_EVENT_MASK_NO_EVENT);
+}
+
+bool ManagerConnection::waitForRootChange(std::string_view property,
+                                          std::chrono::milliseconds limit) {
+    const auto wanted = atom(property);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!isLost()) {
+        while (XPointer<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {
+            if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
+                continue;
+            const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
+            if (notify->window == root_ && notify->atom == wanted)
+                return true;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd descriptor{xcb_get_file_descriptor(connection_), POLLIN, 0};
+        ::poll(&descriptor, 1, static_cast<int>(left.count()));
+    }
+    return false;
+}
+
 std::optional<xcb_keycode_t> ManagerConnection::keycode(std::uint32_t keysym) {
     const auto* setup = xcb_get_setup(connection_);
     const auto first = setup->min_keycode;

@@ -43,6 +43,14 @@ public:
     // frame extents of a window of ours and waits for its answer. False after the time limit.
     bool waitForManager(std::chrono::milliseconds limit);
 
+    // Changes of the root's properties from now on are heard (earlier ones are dropped) until
+    // stopWatchingRoot(), which drops what is still queued: the connection keeps no backlog.
+    void watchRoot();
+    void stopWatchingRoot();
+    // Waits for the next change of a root property heard since watchRoot(). False after the
+    // time limit.
+    bool waitForRootChange(std::string_view property, std::chrono::milliseconds limit);
+
     // Whether another client holds the key with exactly these modifiers on the root: a grab of
     // it is refused. Nullopt when the keyboard has no such key.
     std::optional<bool> isKeyHeld(std::uint32_t keysym, std::uint16_t modifiers);
