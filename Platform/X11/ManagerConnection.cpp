@@ -108,8 +108,9 @@ bool ManagerConnection::waitForManager(std::chrono::milliseconds limit) {
     if (probeWindow_ == XCB_NONE) {
         probeWindow_ = xcb_generate_id(connection_);
         const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, probeWindow_, root_, -1, -1, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+        // Never mapped and without pixels: only the manager's answer lands on it.
+        xcb_create_window(connection_, 0, probeWindow_, root_, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
                           &events);
     }
     // The answer is a new value of the property, so an old one must not count.
