@@ -2,6 +2,7 @@
 // the call until the manager itself shows the binding gone (or back). One row per manager in
 // `managers` below; each starts its manager on a private display.
 #include "BenchXvfb.h"
+#include "Tests/Support/ManagerSession.h"
 #include "X11/ManagerConnection.h"
 #include "X11/X11SystemSwitcher.h"
 
@@ -49,6 +50,40 @@ private:
     bool ready_ = false;
 };
 
+// metacity, marco and xfwm4 keep their bindings behind the session bus, in dconf or xfconfd:
+// one private session for the whole program, since GIO keeps the first bus and folders it sees,
+// named again before each row because the benchmark's home moves the folders. Each row starts
+// from the manager's defaults; its grab of Alt-Tab is the report.
+ferrow::testing::ManagerSession& busSession() {
+    static auto* session = new ferrow::testing::ManagerSession;
+    return *session;
+}
+
+class BusManagerSession final : public ManagerSession {
+public:
+    explicit BusManagerSession(ferrow::testing::ManagerSession::Manager manager) {
+        auto& session = busSession();
+        session.applyEnvironment();
+        std::system("dconf reset -f /org/gnome/desktop/wm/keybindings/");
+        std::system("dconf reset -f /org/mate/marco/global-keybindings/");
+        std::system("xfconf-query -c xfce4-keyboard-shortcuts -r -R -p /xfwm4/custom 2>/dev/null");
+        ready_ = session.failure().empty() && session.startManager(manager);
+    }
+    ~BusManagerSession() override { busSession().stopManager(); }
+    bool ready() const { return ready_; }
+    bool bindsAltTab() override { return probe_.grabbedByOther(0xff09, XCB_MOD_MASK_1) == true; }
+
+private:
+    bool ready_ = false;
+    ferrow::testing::GrabProbe probe_;
+};
+
+template <ferrow::testing::ManagerSession::Manager manager>
+std::unique_ptr<ManagerSession> startOnBus(const std::string&) {
+    auto session = std::make_unique<BusManagerSession>(manager);
+    return session->ready() ? std::move(session) : nullptr;
+}
+
 struct Manager {
     const char* name;
     // Null when the manager cannot run here.
@@ -61,6 +96,9 @@ const Manager managers[] = {
          auto session = std::make_unique<OpenboxSession>(display);
          return session->ready() ? std::move(session) : nullptr;
      }},
+    {"Metacity", startOnBus<ferrow::testing::ManagerSession::Manager::metacity>},
+    {"Marco", startOnBus<ferrow::testing::ManagerSession::Manager::marco>},
+    {"Xfwm4", startOnBus<ferrow::testing::ManagerSession::Manager::xfwm4>},
 };
 
 // A home of the benchmark's own, so that the user's configuration is never touched.

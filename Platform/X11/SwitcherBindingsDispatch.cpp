@@ -36,11 +36,12 @@ Family familyOf(const std::string& managerName) {
         return Family::openbox;
     if (mentions(name, "muffin") || mentions(name, "cinnamon"))
         return Family::cinnamon;
+    // Marco, a Metacity fork, announces itself as "Metacity (Marco)".
+    if (mentions(name, "marco"))
+        return Family::mate;
     if (mentions(name, "gnome shell") || mentions(name, "mutter") || mentions(name, "metacity") ||
         mentions(name, "budgie"))
         return Family::gnome;
-    if (mentions(name, "marco"))
-        return Family::mate;
     if (mentions(name, "xfwm4"))
         return Family::xfwm;
     return Family::other;
