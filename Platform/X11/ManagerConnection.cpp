@@ -116,24 +116,10 @@ bool ManagerConnection::waitForManager(std::chrono::milliseconds limit) {
     // The answer is a new value of the property, so an old one must not count.
     xcb_delete_property(connection_, probeWindow_, extents);
     sendToManager("_NET_REQUEST_FRAME_EXTENTS", {}, probeWindow_);
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!isLost()) {
-        while (XPointer<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {
-            if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
-                continue;
-            const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
-            if (notify->window == probeWindow_ && notify->atom == extents &&
-                notify->state == XCB_PROPERTY_NEW_VALUE)
-                return true;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return false;
-        pollfd descriptor{xcb_get_file_descriptor(connection_), POLLIN, 0};
-        ::poll(&descriptor, 1, static_cast<int>(left.count()));
-    }
-    return false;
+    return waitForPropertyChange(limit, [&](const xcb_property_notify_event_t& notify) {
+        return notify.window == probeWindow_ && notify.atom == extents &&
+               notify.state == XCB_PROPERTY_NEW_VALUE;
+    });
 }
 
 namespace {
@@ -164,13 +150,19 @@ void ManagerConnection::stopWatchingRoot() {
 bool ManagerConnection::waitForRootChange(std::string_view property,
                                           std::chrono::milliseconds limit) {
     const auto wanted = atom(property);
+    return waitForPropertyChange(limit, [&](const xcb_property_notify_event_t& notify) {
+        return notify.window == root_ && notify.atom == wanted;
+    });
+}
+
+bool ManagerConnection::waitForPropertyChange(
+    std::chrono::milliseconds limit,
+    const std::function<bool(const xcb_property_notify_event_t&)>& wanted) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!isLost()) {
         while (XPointer<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {
-            if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
-                continue;
-            const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
-            if (notify->window == root_ && notify->atom == wanted)
+            if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY &&
+                wanted(*reinterpret_cast<const xcb_property_notify_event_t*>(event.get())))
                 return true;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(

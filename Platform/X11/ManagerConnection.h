@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,10 @@ public:
 private:
     ManagerConnection(xcb_connection_t* connection, xcb_window_t root);
     std::optional<xcb_keycode_t> keycode(std::uint32_t keysym);
+    // Hands out events until a property change is `wanted`; false after the time limit.
+    bool
+    waitForPropertyChange(std::chrono::milliseconds limit,
+                          const std::function<bool(const xcb_property_notify_event_t&)>& wanted);
 
     xcb_connection_t* connection_;
     xcb_window_t root_;
