@@ -108,21 +108,61 @@ bool ManagerConnection::waitForManager(std::chrono::milliseconds limit) {
     if (probeWindow_ == XCB_NONE) {
         probeWindow_ = xcb_generate_id(connection_);
         const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, probeWindow_, root_, -1, -1, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+        // Never mapped and without pixels: only the manager's answer lands on it.
+        xcb_create_window(connection_, 0, probeWindow_, root_, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
                           &events);
     }
     // The answer is a new value of the property, so an old one must not count.
     xcb_delete_property(connection_, probeWindow_, extents);
     sendToManager("_NET_REQUEST_FRAME_EXTENTS", {}, probeWindow_);
+    return waitForPropertyChange(limit, [&](const xcb_property_notify_event_t& notify) {
+        return notify.window == probeWindow_ && notify.atom == extents &&
+               notify.state == XCB_PROPERTY_NEW_VALUE;
+    });
+}
+
+namespace {
+
+// After the round trip every event sent before is queued, to be dropped.
+void dropEvents(xcb_connection_t* connection) {
+    XPointer<xcb_get_input_focus_reply_t> sync(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    while (XPointer<xcb_generic_event_t> event{xcb_poll_for_event(connection)}) {
+    }
+}
+
+void selectRootEvents(xcb_connection_t* connection, xcb_window_t root, std::uint32_t events) {
+    xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &events);
+    dropEvents(connection);
+}
+
+} // namespace
+
+void ManagerConnection::watchRoot() {
+    selectRootEvents(connection_, root_, XCB_EVENT_MASK_PROPERTY_CHANGE);
+}
+
+void ManagerConnection::stopWatchingRoot() {
+    selectRootEvents(connection_, root_, XCB_EVENT_MASK_NO_EVENT);
+}
+
+bool ManagerConnection::waitForRootChange(std::string_view property,
+                                          std::chrono::milliseconds limit) {
+    const auto wanted = atom(property);
+    return waitForPropertyChange(limit, [&](const xcb_property_notify_event_t& notify) {
+        return notify.window == root_ && notify.atom == wanted;
+    });
+}
+
+bool ManagerConnection::waitForPropertyChange(
+    std::chrono::milliseconds limit,
+    const std::function<bool(const xcb_property_notify_event_t&)>& wanted) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!isLost()) {
         while (XPointer<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {
-            if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
-                continue;
-            const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
-            if (notify->window == probeWindow_ && notify->atom == extents &&
-                notify->state == XCB_PROPERTY_NEW_VALUE)
+            if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY &&
+                wanted(*reinterpret_cast<const xcb_property_notify_event_t*>(event.get())))
                 return true;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,14 @@ public:
     // frame extents of a window of ours and waits for its answer. False after the time limit.
     bool waitForManager(std::chrono::milliseconds limit);
 
+    // Changes of the root's properties from now on are heard (earlier ones are dropped) until
+    // stopWatchingRoot(), which drops what is still queued: the connection keeps no backlog.
+    void watchRoot();
+    void stopWatchingRoot();
+    // Waits for the next change of a root property heard since watchRoot(). False after the
+    // time limit.
+    bool waitForRootChange(std::string_view property, std::chrono::milliseconds limit);
+
     // Whether another client holds the key with exactly these modifiers on the root: a grab of
     // it is refused. Nullopt when the keyboard has no such key.
     std::optional<bool> isKeyHeld(std::uint32_t keysym, std::uint16_t modifiers);
@@ -50,6 +59,10 @@ public:
 private:
     ManagerConnection(xcb_connection_t* connection, xcb_window_t root);
     std::optional<xcb_keycode_t> keycode(std::uint32_t keysym);
+    // Hands out events until a property change is `wanted`; false after the time limit.
+    bool
+    waitForPropertyChange(std::chrono::milliseconds limit,
+                          const std::function<bool(const xcb_property_notify_event_t&)>& wanted);
 
     xcb_connection_t* connection_;
     xcb_window_t root_;

@@ -388,16 +388,24 @@ std::optional<stdfs::path> OpenboxBindings::copiedFrom(const std::string& userTe
 void OpenboxBindings::reconfigure(const std::vector<std::string>& keys, bool held) {
     if (!connection_ || connection_->isLost())
         return;
-    connection_->sendToManager("_OB_CONTROL", {obControlReconfigure, 0, 0, 0, 0});
-    // openbox answers requests in order, so its answer to the next one comes after it has read
-    // the file and grabbed its keys again; a probe of the keys then shows the result.
+    // openbox answers a request that comes while it reads its configuration only once it is
+    // done, keys grabbed again: so the round trip waits for the theme it sets again early on.
+    // Until then a probe of a key being taken back could hold it just when openbox grabs it.
     const auto deadline = std::chrono::steady_clock::now() + managerTimeLimit;
-    connection_->waitForManager(managerTimeLimit);
+    connection_->watchRoot();
+    connection_->sendToManager("_OB_CONTROL", {obControlReconfigure, 0, 0, 0, 0});
+    connection_->waitForRootChange("_OB_THEME", managerTimeLimit);
+    connection_->waitForManager(std::max(std::chrono::milliseconds(1),
+                                         std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             deadline - std::chrono::steady_clock::now())));
+    if (held)
+        return;
+    // Keys let go are probed until free: a grab of a free key takes nothing from openbox.
     for (const auto& key : keys) {
         auto grab = grabOf(key);
         if (!grab)
             continue;
-        while (connection_->isKeyHeld(grab->keysym, grab->modifiers).value_or(held) != held &&
+        while (connection_->isKeyHeld(grab->keysym, grab->modifiers).value_or(false) &&
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(5ms);
     }
