@@ -269,13 +269,14 @@ std::optional<json> OpenboxBindings::remove(int hotKey) {
             return std::nullopt;
         record["file"] = files_.user.string();
         record["copyOf"] = inUse->path.string();
+        copies_[files_.user] = inUse->path;
     } else {
         if (!replaceConfig(inUse->path, file->text, *text, file->mode, beforeReplace_))
             return std::nullopt;
         record["file"] = inUse->path.string();
         // Still the copy made for an earlier hot key: it goes once everything is back.
-        if (auto system = copiedFrom(file->text))
-            record["copyOf"] = system->string();
+        if (auto copy = copies_.find(inUse->path); copy != copies_.end())
+            record["copyOf"] = copy->second.string();
     }
     reconfigure(keys, false);
     return record;
@@ -347,6 +348,7 @@ bool OpenboxBindings::restore(int, const json& removed) {
         if (system && system->text == *text) {
             if (::unlink(path.c_str()) != 0)
                 return false;
+            copies_.erase(path);
             reconfigure(keys, true);
             return true;
         }
@@ -357,32 +359,6 @@ bool OpenboxBindings::restore(int, const json& removed) {
         return false;
     reconfigure(keys, true);
     return true;
-}
-
-std::optional<stdfs::path> OpenboxBindings::copiedFrom(const std::string& userText) const {
-    auto user = OpenboxKeybinds::parse(userText);
-    for (const auto& path : files_.system) {
-        auto system = readConfig(path);
-        if (!system)
-            continue;
-        auto keybinds = OpenboxKeybinds::parse(system->text);
-        if (!keybinds || !user)
-            return std::nullopt;
-        // The system's switcher bindings that the user's file lacks, cut as a removal would.
-        std::vector<std::size_t> missing;
-        for (std::size_t i = 0; i < keybinds->keybinds().size(); ++i) {
-            const auto& key = keybinds->keybinds()[i].key;
-            if ((isSwitcherKey(key, 1) || isSwitcherKey(key, 2)) &&
-                std::ranges::none_of(user->keybinds(),
-                                     [&](const auto& keybind) { return keybind.key == key; }))
-                missing.push_back(i);
-        }
-        if (missing.empty())
-            return std::nullopt;
-        auto cut = keybinds->without(missing);
-        return cut && cut->text == userText ? std::optional(path) : std::nullopt;
-    }
-    return std::nullopt;
 }
 
 void OpenboxBindings::reconfigure(const std::vector<std::string>& keys, bool held) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -46,8 +47,6 @@ private:
         bool isSystems = false;
     };
     std::optional<InUse> fileInUse() const;
-    // The system's file that the user's is an unchanged copy of, but for switcher bindings.
-    std::optional<std::filesystem::path> copiedFrom(const std::string& userText) const;
     // Tells openbox to read its configuration again and waits until it holds the keys
     // (`held`) or has let them go.
     void reconfigure(const std::vector<std::string>& keys, bool held);
@@ -55,6 +54,9 @@ private:
     std::shared_ptr<ManagerConnection> connection_;
     Files files_;
     std::function<void(const std::filesystem::path&)> beforeReplace_;
+    // The copies this process made of a system's file, by the path of the copy. Known only
+    // from here: a user's own file that happens to match the system's is never taken for one.
+    std::map<std::filesystem::path, std::filesystem::path> copies_;
 };
 
 } // namespace ferrow::platform::x11

@@ -123,6 +123,24 @@ TEST_F(OpenboxFiles, TheSystemsFileIsCopiedAndTheCopyRemovedOnceEverythingIsBack
     EXPECT_EQ(openbox.binds(1), true);
 }
 
+TEST_F(OpenboxFiles, AUsersOwnFileLikeTheSystemsIsNeverTakenForACopy) {
+    // The user copied the system's file and unbound Alt-Tab by hand, keeping Alt-Shift-Tab.
+    auto openbox = bindings();
+    auto first = openbox.remove(1);
+    ASSERT_TRUE(first);
+    const auto own = readText(user());
+    ASSERT_TRUE(openbox.restore(1, *first));
+    writeText(user(), own);
+
+    auto fresh = bindings();
+    ASSERT_EQ(fresh.binds(1), false);
+    auto removed = fresh.remove(2);
+    ASSERT_TRUE(removed);
+    ASSERT_TRUE(fresh.restore(2, *removed));
+    ASSERT_TRUE(stdfs::exists(user())) << "the user's own file is gone";
+    EXPECT_TRUE(readText(user()) == own);
+}
+
 TEST_F(OpenboxFiles, TheFileOpenboxWasStartedWithIsTheOneEdited) {
     const auto started = home / "elsewhere" / "mine.xml";
     writeText(started, usersText());
