@@ -184,9 +184,11 @@ TEST(PalemButtons, Screenshots) {
         const char* name;
         bool focused;
         bool enabled;
+        bool pressed = false;
     };
-    for (const State& state : {State{"rest", false, true}, State{"focused", true, true},
-                               State{"disabled", false, false}}) {
+    for (const State& state :
+         {State{"rest", false, true}, State{"focused", true, true}, State{"disabled", false, false},
+          State{"pressed", false, true, true}}) {
         ControlWindow host;
         auto* primary = host.add(new PalemButton(QStringLiteral("Continue"), "checkmark.circle",
                                                  PalemButtonVariant::primary));
@@ -207,7 +209,23 @@ TEST(PalemButtons, Screenshots) {
             host.widget().setFocus();
             primary->clearFocus();
         }
+        // One press at a time: a held button keeps the pointer.
+        if (state.pressed) {
+            QTest::mousePress(primary, Qt::LeftButton, {}, primary->rect().center());
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return std::abs(primary->pressStyle().scale() - PalemPressStyle::pressedScale) <
+                           0.002;
+                },
+                2000));
+        }
         host.save(QStringLiteral("PalemButtons"), QString::fromLatin1(state.name));
+        if (state.pressed) {
+            QTest::mouseRelease(primary, Qt::LeftButton, {}, primary->rect().center());
+            QTest::mousePress(destructive, Qt::LeftButton, {}, destructive->rect().center());
+            host.save(QStringLiteral("PalemDestructiveButton"), QStringLiteral("pressed"));
+            QTest::mouseRelease(destructive, Qt::LeftButton, {}, destructive->rect().center());
+        }
         if (state.focused) {
             destructive->setFocus(Qt::TabFocusReason);
             host.save(QStringLiteral("PalemDestructiveButton"), QStringLiteral("focused"));

@@ -197,13 +197,16 @@ TEST(PalemSegmentedSwitch, Screenshots) {
         Size value;
         std::vector<Size> options;
         bool focused;
+        bool enabled = true;
     };
     const std::vector<Size> three{Size::small, Size::medium, Size::large};
     for (const State& state :
          {State{"first", Size::small, three, false}, State{"none", Size::huge, three, false},
           State{"focused", Size::large, three, true},
-          State{"oneOption", Size::medium, {Size::medium}, false}}) {
+          State{"oneOption", Size::medium, {Size::medium}, false},
+          State{"disabled", Size::medium, three, false, false}}) {
         SwitchWindow window(state.value, state.options);
+        window.control->setEnabled(state.enabled);
         window.host.show();
         if (state.focused)
             window.control->setFocus(Qt::TabFocusReason);
