@@ -2,7 +2,7 @@
 
 #include "Foundation/UserDefaults.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <exception>
 #include <optional>
@@ -12,8 +12,10 @@
 namespace palem {
 
 // One value kept as JSON under one user-defaults key. The value type converts to and from JSON
-// (nlohmann's to_json and from_json). Keeps no state of its own: the defaults hold it.
-template <typename Value> class CodableUserDefaultsStorage {
+// (nlohmann's to_json and from_json), so the file that uses the storage, which writes those,
+// includes <nlohmann/json.hpp>; this header only names it. Keeps no state of its own: the
+// defaults hold it.
+template <typename Value, typename JSON = nlohmann::json> class CodableUserDefaultsStorage {
 public:
     // The defaults must outlive the storage.
     CodableUserDefaultsStorage(std::string key, ferrow::platform::UserDefaults& defaults)
@@ -27,7 +29,7 @@ public:
         if (!data)
             return std::nullopt;
         try {
-            return nlohmann::json::parse(data->begin(), data->end()).template get<Value>();
+            return JSON::parse(data->begin(), data->end()).template get<Value>();
         } catch (const std::exception&) {
             return std::nullopt;
         }
@@ -38,7 +40,7 @@ public:
     [[nodiscard]] bool save(const Value& value) {
         std::string text;
         try {
-            text = nlohmann::json(value).dump();
+            text = JSON(value).dump();
         } catch (const std::exception&) {
             return false;
         }
