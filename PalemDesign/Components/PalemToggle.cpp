@@ -56,7 +56,6 @@ PalemToggle::PalemToggle(const QString& label, QWidget* parent) : QAbstractButto
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     configure(thumb_, Animation::springSnappy(), 0);
     connect(&thumb_, &QVariantAnimation::valueChanged, this, [this] { update(); });
-    connect(this, &QAbstractButton::toggled, this, &PalemToggle::follow);
 }
 
 void PalemToggle::setLabelHidden(bool hidden) {
@@ -67,8 +66,22 @@ void PalemToggle::setLabelHidden(bool hidden) {
     update();
 }
 
+// A refresh sets the flag inside a QSignalBlocker, so the thumb cannot wait for `toggled`.
+void PalemToggle::checkStateSet() {
+    QAbstractButton::checkStateSet();
+    follow(isChecked());
+}
+
+// A click flips the flag without calling checkStateSet.
+void PalemToggle::nextCheckState() {
+    QAbstractButton::nextCheckState();
+    follow(isChecked());
+}
+
 void PalemToggle::follow(bool on) {
     const double target = on ? 1 : 0;
+    if (thumb_.endValue().toDouble() == target)
+        return;
     // Out of sight there is nothing to watch: the thumb is where it belongs when shown.
     if (!isVisible()) {
         jumpTo(thumb_, target);

@@ -71,15 +71,22 @@ TEST(PalemToggle, SpaceFlipsItWhenFocusedAndTabReachesIt) {
     EXPECT_EQ(clicks.count(), 2);
 }
 
+// A refresh sets the flag with the toggle's signals blocked; the thumb follows all the same.
 TEST(PalemToggle, ASilentChangeMovesTheThumbWithoutTellingTheUsersSignal) {
     ToggleWindow window;
     QSignalSpy clicks(window.toggle, &PalemToggle::clicked);
+    const auto set = [&](bool on) {
+        const QSignalBlocker blocker(window.toggle);
+        window.toggle->setChecked(on);
+    };
     // Not shown yet: the thumb is at once where it belongs.
-    window.toggle->setChecked(true);
+    set(true);
     EXPECT_EQ(window.toggle->thumbPosition(), 1.0);
     window.host.show();
-    window.toggle->setChecked(false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.settled(); }, 2000));
+    set(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.toggle->thumbPosition() == 0.0; }, 2000));
+    window.toggle->setChecked(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.toggle->thumbPosition() == 1.0; }, 2000));
     EXPECT_EQ(clicks.count(), 0);
 }
 
