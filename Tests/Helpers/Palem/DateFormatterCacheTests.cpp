@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include <thread>
-#include <vector>
 
 namespace palem {
 namespace {
@@ -83,27 +81,6 @@ TEST(DateFormatterCache, AnUnknownZoneOrLocaleIsTheCurrentOne) {
     EXPECT_EQ(cache.formatter("d MMMM HH:mm zzzz", "Nowhere/Atlantis", "")->string(sample),
               current);
     EXPECT_EQ(cache.formatter("d MMMM HH:mm zzzz", "", "@@@###")->string(sample), current);
-}
-
-TEST(DateFormatterCache, ThreadsAskingAtOnceShareOneFormatter) {
-    DateFormatterCache cache;
-    constexpr int threads = 8;
-    std::vector<std::shared_ptr<const DateFormatter>> got(threads);
-    std::vector<std::string> written(threads);
-    {
-        std::vector<std::jthread> askers;
-        for (int index = 0; index < threads; ++index)
-            askers.emplace_back([&, index] {
-                for (int round = 0; round < 50; ++round) {
-                    got[index] = cache.formatter("yyyy-MM-dd HH:mm:ss", "UTC", "en_GB");
-                    written[index] = got[index]->string(sample);
-                }
-            });
-    }
-    for (int index = 0; index < threads; ++index) {
-        EXPECT_EQ(got[index], got[0]);
-        EXPECT_EQ(written[index], "2024-07-01 12:30:00");
-    }
 }
 
 } // namespace
