@@ -119,6 +119,20 @@ TEST(PalemButton, ShrinksWhilePressedAndActsOncePerActivation) {
     EXPECT_EQ(actions.count(), 2);
 }
 
+// The keyboard focus rings the button just outside its fill, and only while focused.
+TEST(PalemButton, FocusRingsTheFill) {
+    ControlWindow host;
+    auto* button =
+        host.add(new PalemButton(QStringLiteral("Continue"), "", PalemButtonVariant::secondary));
+    host.show();
+    const QPointF outside(1, button->height() / 2.0);
+    const QColor surface = Color::surface().resolved(*button);
+    button->clearFocus();
+    EXPECT_TRUE(near(host.pixel(*button, outside), surface));
+    button->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(near(host.pixel(*button, outside), surface, 10));
+}
+
 TEST(PalemDestructiveButton, Is22HighWhateverItsFontAndItsTitleWide) {
     ControlWindow host;
     auto* row = host.add(new QWidget);

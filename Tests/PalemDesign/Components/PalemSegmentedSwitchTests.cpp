@@ -191,6 +191,17 @@ TEST(PalemSegmentedSwitch, TitlesOnlyTellTheUsersChoice) {
     EXPECT_EQ(control->segment(3), nullptr);
 }
 
+TEST(PalemSegmentedSwitch, FocusRingsTheTrough) {
+    SwitchWindow window(Size::small);
+    window.host.show();
+    const QPointF outside(1, window.control->height() / 2.0);
+    const QColor surface = Color::surface().resolved(*window.control);
+    window.control->clearFocus();
+    EXPECT_TRUE(near(window.host.pixel(*window.control, outside), surface));
+    window.control->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(near(window.host.pixel(*window.control, outside), surface, 10));
+}
+
 TEST(PalemSegmentedSwitch, Screenshots) {
     struct State {
         const char* name;

@@ -127,6 +127,19 @@ TEST(PalemToggle, AHiddenLabelLeavesTheSwitchAloneAndItsName) {
     EXPECT_TRUE(window.toggle->isChecked());
 }
 
+// The keyboard focus rings the track just outside its edge, and only while focused.
+TEST(PalemToggle, FocusRingsTheTrack) {
+    ToggleWindow window;
+    window.host.show();
+    const QRectF track = window.toggle->switchRect();
+    const QPointF outside(track.left() - 1, track.center().y());
+    const QColor surface = Color::surface().resolved(*window.toggle);
+    window.toggle->clearFocus();
+    EXPECT_TRUE(near(window.host.pixel(*window.toggle, outside), surface));
+    window.toggle->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(near(window.host.pixel(*window.toggle, outside), surface, 10));
+}
+
 TEST(PalemToggle, Screenshots) {
     struct State {
         const char* name;
