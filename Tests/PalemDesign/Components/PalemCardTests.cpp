@@ -14,6 +14,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using palem::Color;
 using palem::PalemCard;
 using palem::PalemEmptyState;
@@ -52,9 +54,30 @@ struct CardWindow {
     PalemCard* card;
 };
 
-TEST(PalemCard, ABorderRunsInsideTheFillsEdgeOnlyWhenAskedFor) {
-    CardWindow plain(false);
-    CardWindow bordered(true);
+// A container of rows, padded as a pane's card is, or not at all.
+QWidget* rows(int padding, QColor colour = QColor(255, 0, 0)) {
+    auto* container = new QWidget;
+    auto* column = new QVBoxLayout(container);
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->addWidget(new Swatch(colour));
+    return container;
+}
+
+struct BorderCase {
+    const char* name;
+    QWidget* (*content)();
+};
+
+void PrintTo(const BorderCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class PalemCardBorder : public ::testing::TestWithParam<BorderCase> {};
+
+// Cut or not, the border runs on the card's outermost pixels only when asked for.
+TEST_P(PalemCardBorder, RunsInsideTheFillsEdgeOnlyWhenAskedFor) {
+    CardWindow plain(false, GetParam().content());
+    CardWindow bordered(true, GetParam().content());
     plain.host.show();
     bordered.host.show();
     const QColor fill = Color::surfaceSecondary().resolved(*plain.card);
@@ -70,19 +93,66 @@ TEST(PalemCard, ABorderRunsInsideTheFillsEdgeOnlyWhenAskedFor) {
     EXPECT_TRUE(near(plain.at(middle, -1), surface));
 }
 
-TEST(PalemCard, ContentEdgeToEdgeIsCutToTheRoundedCorners) {
-    const QColor red(255, 0, 0);
-    CardWindow window(true, new Swatch(red));
+INSTANTIATE_TEST_SUITE_P(Contents, PalemCardBorder,
+                         ::testing::Values(BorderCase{"PaddedText",
+                                                      [] {
+                                                          auto* text = new QLabel(QStringLiteral(
+                                                              "Pinned apps keep their place."));
+                                                          text->setContentsMargins(12, 12, 12, 12);
+                                                          return static_cast<QWidget*>(text);
+                                                      }},
+                                           BorderCase{"PaddedRows", [] { return rows(12); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct CutCase {
+    const char* name;
+    QWidget* (*content)();
+    bool cuts;
+};
+
+void PrintTo(const CutCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class PalemCardCut : public ::testing::TestWithParam<CutCase> {};
+
+// Whatever reaches the corners is cut to them; padded rows are left uncut, which spares each
+// repaint inside the card a render of the whole card, and look the same.
+TEST_P(PalemCardCut, ContentIsCutToTheRoundedCornersWhereItReachesThem) {
+    CardWindow window(true, GetParam().content());
     window.host.show();
+    EXPECT_EQ(window.card->cutsContent(), GetParam().cuts);
     const QColor surface = Color::surface().resolved(*window.card);
     const int right = window.card->width() - 1;
     const int bottom = window.card->height() - 1;
     for (const QPoint corner :
          {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom)})
         EXPECT_TRUE(near(window.at(corner.x(), corner.y()), surface)) << corner;
-    EXPECT_EQ(window.at(window.card->width() / 2.0, window.card->height() / 2.0), red);
+    EXPECT_EQ(window.at(window.card->width() / 2.0, window.card->height() / 2.0),
+              QColor(255, 0, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, PalemCardCut,
+    ::testing::Values(CutCase{"DrawingContent",
+                              [] { return static_cast<QWidget*>(new Swatch(QColor(255, 0, 0))); },
+                              true},
+                      CutCase{"UnpaddedRows", [] { return rows(0); }, true},
+                      CutCase{"ThinlyPaddedRows", [] { return rows(1); }, true},
+                      CutCase{"PaddedRows", [] { return rows(8); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PalemCard, PaddingTakenAwayLaterBringsTheCut) {
+    QWidget* content = rows(12);
+    CardWindow window(false, content);
+    window.host.show();
+    EXPECT_FALSE(window.card->cutsContent());
+    content->layout()->setContentsMargins(0, 0, 0, 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(window.card->cutsContent());
+    EXPECT_TRUE(near(window.at(0, 0), Color::surface().resolved(*window.card)));
     // Off the corners the content reaches the edge.
-    EXPECT_TRUE(near(window.at(0, window.card->height() / 2.0), red, 60));
+    EXPECT_TRUE(near(window.at(0, window.card->height() / 2.0), QColor(255, 0, 0), 60));
 }
 
 TEST(PalemEmptyState, CentresItsSymbolTitleAndMessageWith16Above) {
@@ -175,6 +245,9 @@ TEST(PalemCardAndFriends, Screenshots) {
             window.host.save(QStringLiteral("PalemCard"),
                              border ? QStringLiteral("border") : QStringLiteral("plain"));
         }
+        CardWindow padded(true, rows(12, QColor(80, 140, 220)));
+        padded.host.show();
+        padded.host.save(QStringLiteral("PalemCard"), QStringLiteral("paddedRows"));
         CardWindow swatch(true, new Swatch(QColor(80, 140, 220), 60));
         swatch.host.show();
         swatch.host.save(QStringLiteral("PalemCard"), QStringLiteral("edgeToEdge"));
