@@ -1,5 +1,6 @@
 #include "Views/Settings/GeneralSwitcherRow.h"
 
+#include "PalemDesign/Components/PalemShortcutCaptureView.h"
 #include "PalemDesign/Components/PalemShortcutRecorder.h"
 #include "PalemDesign/Components/PalemSymbolButton.h"
 #include "PalemDesign/Components/PanelLabel.h"
