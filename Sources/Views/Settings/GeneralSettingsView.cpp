@@ -19,7 +19,6 @@
 
 #include <QPointer>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -178,17 +177,13 @@ void GeneralSettingsView::showEvent(QShowEvent* event) {
 
 void GeneralSettingsView::refresh() {
     auto& parts = *parts_;
-    {
-        const QSignalBlocker blocker(parts.launchAtLogin);
-        parts.launchAtLogin->setChecked(model_.launchAtLogin());
-    }
+    // No blocker: the switches write on clicked only, and a blocked toggled would leave the
+    // thumb where it was.
+    parts.launchAtLogin->setChecked(model_.launchAtLogin());
     const auto& error = model_.loginError();
     parts.loginError->setText(error ? text(*error) : QString());
     parts.loginError->setVisible(error.has_value());
-    {
-        const QSignalBlocker blocker(parts.showMenuBarIcon);
-        parts.showMenuBarIcon->setChecked(model_.settings().showMenuBarIcon);
-    }
+    parts.showMenuBarIcon->setChecked(model_.settings().showMenuBarIcon);
     refreshRows();
     parts.showDelay->refresh();
     parts.showDelayNote->setText(text(model_.showDelayNote()));

@@ -358,6 +358,18 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const FerrowSettings& s) { return s.showDelay == ShowDelay::longerHold; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(GeneralPaneTest, SwitchesShowTheStoredValueAlsoAfterAChangeFromElsewhere) {
+    auto* icon = find<palem::PalemToggle>(QStringLiteral("settings.general.showMenuBarIcon"));
+    ASSERT_TRUE(icon);
+    EXPECT_TRUE(icon->isChecked());
+    EXPECT_EQ(icon->thumbPosition(), 1.0) << "the thumb stands at the on end";
+    settings.update([](FerrowSettings& s) { s.showMenuBarIcon = false; });
+    settle();
+    EXPECT_FALSE(icon->isChecked());
+    EXPECT_TRUE(testing::runQtUntil([&] { return icon->thumbPosition() == 0.0; }))
+        << icon->thumbPosition();
+}
+
 TEST_F(GeneralPaneTest, TheShowDelayNoteFollowsTheChoice) {
     auto* note = find<SettingsFooter>(QStringLiteral("settings.general.showDelayNote"));
     auto* picker = find<ChoicePicker>(QStringLiteral("settings.general.showDelay"));
