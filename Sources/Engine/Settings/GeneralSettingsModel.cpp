@@ -141,6 +141,11 @@ std::string GeneralSettingsModel::showDelayNote() const {
            " goes straight to your previous window with no panel, as on the desktop today.";
 }
 
+std::string GeneralSettingsModel::takeoverNote() {
+    return commandTab() + " takes over from the desktop\u2019s own switcher. That one comes back "
+                          "by itself whenever Ferrow is paused or not running.";
+}
+
 void GeneralSettingsModel::addSwitcher() {
     checkThread();
     SwitcherConfig added{platform::UUID::random(), SwitcherScope::currentSpace, std::nullopt};

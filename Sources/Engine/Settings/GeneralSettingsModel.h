@@ -68,6 +68,8 @@ public:
     std::vector<SwitcherRow> switcherRows() const;
     // The note under the show-delay picker, for the stored delay.
     std::string showDelayNote() const;
+    // The footnote of the switcher list, naming the built-in shortcut as the keys read here.
+    static std::string takeoverNote();
 
     void addSwitcher();
     // Built-ins and unknown ids are left alone.

@@ -1,7 +1,6 @@
 #include "Views/Settings/GeneralSettingsView.h"
 
 #include "Engine/Settings/GeneralSettingsModel.h"
-#include "Helpers/Palem/PalemShortcut.h"
 #include "PalemDesign/Components/PalemCard.h"
 #include "PalemDesign/Components/PalemDestructiveButton.h"
 #include "PalemDesign/Components/PalemToggle.h"
@@ -35,12 +34,6 @@ constexpr int stackSpacing = Spacing::space4;
 
 QString text(const std::string& value) {
     return QString::fromStdString(value);
-}
-
-// "Alt+Tab", as the key-label layer writes the built-in switcher's shortcut.
-QString commandTab() {
-    return text(
-        palem::PalemShortcut{48, palem::PalemShortcut::Modifiers::command}.compactDescription());
 }
 
 } // namespace
@@ -120,10 +113,7 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& model, QWidget* p
     content->addWidget(parts.showMenuBarIcon);
 
     addSection(*form, *this, new SettingsSectionHeader(tr("Switchers"), nullptr), content,
-               new SettingsFooter(commandTab() +
-                                  tr(" takes over from the desktop\u2019s own switcher. That one "
-                                     "comes back by itself whenever Ferrow is paused or not "
-                                     "running.")));
+               new SettingsFooter(text(GeneralSettingsModel::takeoverNote())));
     parts.rowsLayout = new QVBoxLayout;
     parts.rowsLayout->setSpacing(Spacing::space12);
     content->addLayout(parts.rowsLayout);

@@ -241,6 +241,9 @@ TEST_F(GeneralModelTest, ShowDelayNoteFollowsTheStoredDelay) {
         model->binding(&FerrowSettings::showDelay).set(delay);
         EXPECT_EQ(model->showDelayNote(), note);
     }
+    EXPECT_EQ(GeneralSettingsModel::takeoverNote(),
+              "Alt+Tab takes over from the desktop\u2019s own switcher. That one comes back by "
+              "itself whenever Ferrow is paused or not running.");
 }
 
 TEST_F(GeneralModelTest, ChoiceTablesFollowTheEnumerations) {
