@@ -302,6 +302,22 @@ TEST_F(GeneralPaneTest, ASettingsChangeMidRecordingLeavesTheRecordingGoing) {
     EXPECT_EQ(recorder(allWindowsStem).capture().keycaps(), (std::vector<QString>{"Super", "Tab"}));
 }
 
+TEST_F(GeneralPaneTest, ASwitcherRemovedMidRecordingHandsTheShortcutsBack) {
+    model->addSwitcher();
+    settle();
+    const auto id = settings.current().switchers[2].id;
+    const QString stem = "settings.general.switcher." + QString::fromStdString(id.uuidString());
+    click(&recorder(stem).capture());
+    ASSERT_TRUE(takeover->controller->isRecordingShortcut());
+    // From elsewhere, as a reset or another window would.
+    settings.update([](FerrowSettings& s) { s.switchers = SwitcherConfig::defaults(); });
+    settle();
+    EXPECT_FALSE(find(stem));
+    EXPECT_EQ(takeover->switches, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(takeover->controller->isRecordingShortcut());
+    EXPECT_EQ(takeover->triggers.registered(), (Ids{allWindows, currentApp}));
+}
+
 // One control of the pane, what the user does to it, and the field it must write.
 struct ControlRow {
     const char* name;
