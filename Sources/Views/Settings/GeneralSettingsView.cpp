@@ -59,8 +59,8 @@ struct GeneralSettingsView::Parts {
 namespace {
 
 // A titled group of controls on a bordered card, with an optional footnote under it.
-QWidget* addSection(QVBoxLayout& form, QWidget& owner, QWidget* header, QVBoxLayout*& content,
-                    QWidget* footer = nullptr) {
+void addSection(QVBoxLayout& form, QWidget& owner, QWidget* header, QVBoxLayout*& content,
+                QWidget* footer = nullptr) {
     auto* section = new QWidget(&owner);
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
@@ -75,7 +75,6 @@ QWidget* addSection(QVBoxLayout& form, QWidget& owner, QWidget* header, QVBoxLay
     if (footer)
         column->addWidget(footer);
     form.addWidget(section);
-    return section;
 }
 
 } // namespace
