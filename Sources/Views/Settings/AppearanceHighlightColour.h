@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Models/SettingsEnums.h"
+
+#include <QIcon>
+
+class QWidget;
+
+namespace ferrow {
+
+// The small colour dot beside each highlight-colour choice.
+namespace AppearanceHighlightColour {
+
+inline constexpr int dotSize = 10;
+
+// A new icon on every call. Its colours are looked up each time it is drawn, in the appearance
+// and palette `widget` has then, so a dot shown before a switch to dark is drawn dark after it.
+// Once the widget is gone it draws in the application's appearance.
+QIcon dot(HighlightColor colour, const QWidget& widget);
+
+// The fill of the dot as `widget` would draw it now: the product accent, the system accent
+// (the untinted palette's, as a window tinted with the product accent has it in place of the
+// system's), or white.
+QColor fill(HighlightColor colour, const QWidget* widget);
+
+} // namespace AppearanceHighlightColour
+} // namespace ferrow
