@@ -13,6 +13,7 @@
 #include "PalemDesign/Components/PanelLabel.h"
 #include "PalemDesign/Environment/Appearance.h"
 #include "PalemDesign/Tokens/PalemColor.h"
+#include "PalemDesign/Tokens/PalemMotion.h"
 #include "PalemDesign/Utilities/FocusRing.h"
 #include "Tests/Support/Backdrop.h"
 #include "Tests/Support/QueueDriver.h"
@@ -224,6 +225,34 @@ INSTANTIATE_TEST_SUITE_P(
                    "highlightColor", "white",
                    is(&FerrowSettings::highlightColor, HighlightColor::white)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A switch set silently would keep its thumb where it was: every switch that starts on drew off.
+TEST_F(AppearancePane, SwitchesDrawTheStoredValueAlsoAfterAChangeFromElsewhere) {
+    open([](FerrowSettings& s) { s.highlightAfterSwitching = false; });
+    struct Row {
+        const char* name;
+        bool FerrowSettings::*field;
+    };
+    const Row rows[] = {
+        {"settings.appearance.numberKeys", &FerrowSettings::showNumberKeys},
+        {"settings.appearance.highlightWhileChoosing", &FerrowSettings::highlightWhileChoosing},
+        {"settings.appearance.highlightAfterSwitching", &FerrowSettings::highlightAfterSwitching}};
+    int announcements = 0;
+    auto listening = settings().objectWillChange().sink([&] { ++announcements; });
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* toggle = find<palem::PalemToggle>(row.name);
+        const bool stored = settings().current().*row.field;
+        EXPECT_EQ(toggle->isChecked(), stored);
+        EXPECT_EQ(toggle->thumbPosition(), stored ? 1 : 0);
+        settings().update([&](FerrowSettings& s) { s.*row.field = !stored; });
+        pump();
+        QTest::qWait(palem::Animation::springSnappy().milliseconds() + 50);
+        EXPECT_EQ(toggle->isChecked(), !stored);
+        EXPECT_EQ(toggle->thumbPosition(), stored ? 0 : 1);
+    }
+    EXPECT_EQ(announcements, int(std::size(rows))) << "a refresh writes nothing back";
+}
 
 TEST_F(AppearancePane, ExactlyTheStoredStylesCardIsOnAndReadsAsASelectedButton) {
     open([](FerrowSettings& s) { s.style = SwitcherStyle::list; });
