@@ -504,10 +504,13 @@ TEST_F(AppearancePane, Screenshots) {
     open();
     auto save = [&](QWidget& shown, const QString& view, const QString& state) {
         EXPECT_TRUE(testing::saveLightAndDark(shown, view, state, [&](AppearanceKind) {
-            tintWithProductAccent(*window);
+            tintWithProductAccent(shown);
             pump();
         }));
     };
+    // The first card takes the focus when the window opens; only one state shows it.
+    if (auto* focused = QApplication::focusWidget())
+        focused->clearFocus();
     save(*window, QStringLiteral("AppearanceSettingsView"), QStringLiteral("previewsNotAllowed"));
     harness.desktop.setScreenRecording(true);
     pane->hide();
@@ -523,7 +526,7 @@ TEST_F(AppearancePane, Screenshots) {
         save(*cards, QStringLiteral("AppearanceStyleCards"),
              QString::fromUtf8(rawValue(style).data()));
     }
-    card(SwitcherStyle::list)->setFocus();
+    card(SwitcherStyle::previews)->setFocus();
     pump();
     save(*cards, QStringLiteral("AppearanceStyleCards"), QStringLiteral("focused"));
 }
