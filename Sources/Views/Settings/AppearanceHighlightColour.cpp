@@ -25,9 +25,20 @@ palem::AppearanceKind appearanceOf(const QWidget* widget) {
     return palem::Appearance::judge(QGuiApplication::palette());
 }
 
-QColor ring(const QWidget* widget) {
-    return widget ? palem::Color::separator().resolved(*widget)
-                  : palem::Color::separator().resolved(appearanceOf(widget));
+QColor resolve(const palem::DynamicColor& colour, const QWidget* widget) {
+    return widget ? colour.resolved(*widget) : colour.resolved(appearanceOf(nullptr));
+}
+
+QColor fill(HighlightColor colour, const QWidget* widget) {
+    switch (colour) {
+    case HighlightColor::accent:
+        return resolve(palem::FerrowColor::accent(), widget);
+    case HighlightColor::system:
+        return palem::Color::accent().resolved(appearanceOf(widget));
+    case HighlightColor::white:
+        break;
+    }
+    return Qt::white;
 }
 
 // Draws at every request, never from a cache, so the colours are those of the moment.
@@ -44,7 +55,7 @@ public:
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setBrush(fill(colour_, widget));
-        painter->setPen(QPen(ring(widget), ringWidth));
+        painter->setPen(QPen(resolve(palem::Color::separator(), widget), ringWidth));
         painter->drawEllipse(oval);
         painter->restore();
     }
@@ -69,19 +80,6 @@ private:
 };
 
 } // namespace
-
-QColor fill(HighlightColor colour, const QWidget* widget) {
-    switch (colour) {
-    case HighlightColor::accent:
-        return widget ? palem::FerrowColor::accent().resolved(*widget)
-                      : palem::FerrowColor::accent().resolved(appearanceOf(widget));
-    case HighlightColor::system:
-        return palem::Color::accent().resolved(appearanceOf(widget));
-    case HighlightColor::white:
-        break;
-    }
-    return Qt::white;
-}
 
 QIcon dot(HighlightColor colour, const QWidget& widget) {
     return QIcon(new DotEngine(colour, widget));
