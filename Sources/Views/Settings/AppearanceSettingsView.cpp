@@ -17,6 +17,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace ferrow {
@@ -43,8 +44,8 @@ QHBoxLayout* titled(ChoicePicker* picker, const char* name, QWidget& owner) {
     return row;
 }
 
-// Unblocked: the switch's thumb follows its toggled signal, and the pane writes only on clicked.
 void setOn(palem::PalemToggle* toggle, bool on) {
+    const QSignalBlocker blocker(toggle);
     toggle->setChecked(on);
 }
 
