@@ -22,7 +22,8 @@ constexpr const char* kService = "org.xfce.Xfconf";
 constexpr const char* kObject = "/org/xfce/Xfconf";
 constexpr const char* kInterface = "org.xfce.Xfconf";
 constexpr const char* kChannel = "xfce4-keyboard-shortcuts";
-// Xfwm4 takes its bindings from here; /xfwm4/default only seeds it.
+// While it runs, xfwm4 binds only what is here (without this tree it binds nothing, not the
+// defaults); at its start it copies /xfwm4/default here unless "override" here is true.
 constexpr std::string_view kBase = "/xfwm4/custom";
 
 bool isSwitchingAction(std::string_view action) {

@@ -224,6 +224,52 @@ TEST_F(XfconfBindingsTest, ADamagedRecordIsRefusedAndChangesNothing) {
     EXPECT_TRUE(subject->restore(1, *record));
 }
 
+// While it runs xfwm4 binds only what the custom tree holds: without the tree it binds nothing,
+// not the defaults, so there is nothing to take and the channel is left alone. At its next start
+// it copies the defaults in again.
+TEST_F(XfconfBindingsTest, AChannelWithoutTheCustomTreeHasNothingToTake) {
+    ASSERT_EQ(std::system("xfconf-query -c xfce4-keyboard-shortcuts -r -R -p /xfwm4/custom "
+                          "2>/dev/null; true"),
+              0);
+    ferrow::testing::expectGrabsSettle({keys::kAltTab, keys::kShiftAltTab, keys::kAltF4}, false,
+                                       "without the tree");
+    ASSERT_EQ(property("/xfwm4/default/<Alt>Tab"), "cycle_windows_key");
+    const std::string before = channel();
+    auto subject = makeXfconfBindings();
+    ASSERT_NE(subject, nullptr);
+    for (int hotKey : {1, 2}) {
+        EXPECT_EQ(subject->binds(hotKey), false) << hotKey;
+        EXPECT_EQ(subject->remove(hotKey), std::nullopt) << hotKey;
+    }
+    EXPECT_EQ(channel(), before);
+    std::this_thread::sleep_for(ManagerSession::kSettleTime);
+    for (const auto& combination : {keys::kAltTab, keys::kShiftAltTab, keys::kAltF4})
+        EXPECT_FALSE(grabbed(combination)) << combination.keysym;
+
+    ASSERT_TRUE(session_->startManager(ManagerSession::Manager::xfwm4));
+    EXPECT_EQ(subject->binds(1), true);
+}
+
+// xfwm4 keeps the custom tree it finds marked as overriding the defaults, so one started again
+// while the keys are taken leaves them taken.
+TEST_F(XfconfBindingsTest, AManagerStartedAgainWhileTakenLeavesThemTaken) {
+    const std::string before = channel();
+    auto subject = makeXfconfBindings();
+    ASSERT_NE(subject, nullptr);
+    ferrow::testing::TakenHotKeys taken;
+    ASSERT_TRUE(ferrow::testing::takeHotKeys(*subject, {1, 2}, taken));
+    // Started, but without its Alt+Tab grab.
+    ASSERT_FALSE(session_->startManager(ManagerSession::Manager::xfwm4));
+    ASSERT_TRUE(ManagerSession::grabSettles(keys::kAltF4, true));
+    EXPECT_FALSE(grabbed(keys::kAltTab));
+    EXPECT_FALSE(grabbed(keys::kShiftAltTab));
+    EXPECT_EQ(subject->binds(1), false);
+
+    EXPECT_TRUE(ferrow::testing::giveBackHotKeys(*subject, taken));
+    ferrow::testing::expectGrabsSettle({keys::kAltTab, keys::kShiftAltTab}, true, "back");
+    EXPECT_EQ(channel(), before);
+}
+
 struct Stall {
     const char* name;
     bool wholeBus;
