@@ -102,7 +102,6 @@ QWidget* PalemSettingsShell::makeDetail() {
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     scroll_->viewport()->setAutoFillBackground(false);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     stack->addWidget(scroll_, 1);
     return detail_;
 }
@@ -146,8 +145,9 @@ void PalemSettingsShell::showPane() {
     pane_ = known && makePane_ ? makePane_(selection_) : nullptr;
     if (!pane_)
         pane_ = new QWidget;
-    pane_->setAutoFillBackground(false);
     scroll_->setWidget(pane_);
+    // The scroll area fills what it holds; the pane shows the window's own surface.
+    pane_->setAutoFillBackground(false);
 }
 
 void PalemSettingsShell::showEvent(QShowEvent* event) {

@@ -37,6 +37,7 @@ public:
     SettingsSection selection() const;
     const SettingsDependencies& dependencies() const { return dependencies_; }
     const std::optional<RuleRequest>& ruleRequest() const { return ruleRequest_; }
+    bool hasTakenRuleRequest() const { return ruleRequestTaken_; }
     SettingsModels& models() const { return *models_; }
     palem::PalemSettingsShell& shell() const { return *shell_; }
 
