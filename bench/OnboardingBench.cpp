@@ -9,7 +9,9 @@
 #include "Protocols/SystemStateReading.h"
 #include "Store/SettingsStore.h"
 #include "Views/Onboarding/OnboardingWindow.h"
+#include "Tests/Support/StaticLoginItem.h"
 #include "Views/Shared/AppRouter.h"
+#include "bench/PaintWatch.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -47,22 +49,6 @@ public:
     }
 };
 
-// Whether a paint reached the content of the step on screen.
-class PaintWatch final : public QObject {
-public:
-    PaintWatch() { qApp->installEventFilter(this); }
-    ~PaintWatch() override { qApp->removeEventFilter(this); }
-    QWidget* target = nullptr;
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && target && watched == target)
-            painted = true;
-        return false;
-    }
-};
-
 struct Fixture {
     Fixture() { ensureApplication(); }
     ~Fixture() {
@@ -70,22 +56,22 @@ struct Fixture {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    void paintStep(PaintWatch& watch) {
-        watch.target = router->onboardingView()->shell().content();
-        watch.painted = false;
-        while (!watch.painted)
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+    void paintStep(bench::PaintWatch& watch) {
+        watch.waitForPaint(router->onboardingView()->shell().content());
     }
 
     platform::InMemoryUserDefaults defaults;
     SettingsStore settings{defaults};
     GrantedPermissions permissions;
+    testing::StaticLoginItem loginItem;
     platform::ContinuousClock clock;
     platform::MainQueue queue{clock};
     std::shared_ptr<AppRouter> router =
         std::make_shared<AppRouter>(AppRouterEnvironment{.settings = settings,
                                                          .permissions = permissions,
+                                                         .loginItem = loginItem,
                                                          .mainQueue = queue,
+                                                         .setRecordingShortcut = [](bool) {},
                                                          .isSessionActive = [] { return false; },
                                                          .endSession = {},
                                                          .hideGlow = {},
@@ -96,7 +82,7 @@ struct Fixture {
 // window: the last one is closed and dropped first, outside the timing.
 void BM_OnboardingOpen(benchmark::State& state) {
     Fixture fixture;
-    PaintWatch watch;
+    bench::PaintWatch watch;
     for (auto _ : state) {
         fixture.router->openOnboarding();
         fixture.paintStep(watch);
@@ -112,7 +98,7 @@ BENCHMARK(BM_OnboardingOpen)->Unit(benchmark::kMillisecond);
 // again from the first, outside the timing.
 void BM_OnboardingStep(benchmark::State& state) {
     Fixture fixture;
-    PaintWatch watch;
+    bench::PaintWatch watch;
     fixture.router->openOnboarding();
     auto* shell = &fixture.router->onboardingView()->shell();
     shell->setAnimated(false);

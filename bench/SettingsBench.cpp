@@ -1,6 +1,17 @@
+#include "Foundation/Clock.h"
+#include "Foundation/MainQueue.h"
 #include "Foundation/UserDefaults.h"
+#include "PalemDesign/Settings/PalemSettingsShell.h"
+#include "PalemDesign/Settings/PalemSettingsSidebarRow.h"
 #include "Store/SettingsStore.h"
+#include "Tests/Support/FakePermissions.h"
 #include "Tests/Support/SettingsSamples.h"
+#include "Tests/Support/StaticLoginItem.h"
+#include "Views/Settings/SettingsWindow.h"
+#include "Views/Settings/SettingsWindowSections.h"
+#include "Views/Shared/AppRouter.h"
+#include "bench/OffscreenApplication.h"
+#include "bench/PaintWatch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,3 +51,73 @@ static void BM_SettingsUpdate(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_SettingsUpdate)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// The settings window as the routing opens it, offscreen, over a real store with the large
+// sample settings. A figure ends when the event loop has delivered the paint of the pane.
+struct WindowFixture {
+    WindowFixture() {
+        bench::ensureOffscreenApplication("SettingsBench");
+        settings.update([](FerrowSettings& s) { s = testing::largeSettings(); });
+        permissions.granted = {true, true};
+    }
+    ~WindowFixture() {
+        router.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    palem::PalemSettingsShell& shell() { return router->settingsView()->shell(); }
+
+    platform::InMemoryUserDefaults defaults;
+    SettingsStore settings{defaults};
+    testing::FakePermissions permissions;
+    testing::StaticLoginItem loginItem;
+    platform::ContinuousClock clock;
+    platform::MainQueue queue{clock};
+    std::shared_ptr<AppRouter> router = std::make_shared<AppRouter>(
+        AppRouterEnvironment{.settings = settings,
+                             .permissions = permissions,
+                             .loginItem = loginItem,
+                             .mainQueue = queue,
+                             .setRecordingShortcut = [](bool) {},
+                             .isSessionActive = [] { return false; },
+                             .endSession = {},
+                             .hideGlow = {},
+                             .onboardingFinished = {}});
+};
+
+} // namespace
+
+// Opening the settings at General until its pane is painted. Each pass builds a new window: the
+// last one is closed and dropped first, outside the timing.
+static void BM_SettingsOpen(benchmark::State& state) {
+    WindowFixture fixture;
+    bench::PaintWatch watch;
+    for (auto _ : state) {
+        fixture.router->openSettings(SettingsSection::general);
+        watch.waitForPaint(fixture.shell().pane());
+        state.PauseTiming();
+        fixture.router->settingsWindow()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SettingsOpen)->Unit(benchmark::kMillisecond);
+
+// A click on another sidebar row until the new pane is painted, between General and Appearance.
+static void BM_SettingsSectionSwitch(benchmark::State& state) {
+    WindowFixture fixture;
+    bench::PaintWatch watch;
+    fixture.router->openSettings(SettingsSection::general);
+    watch.waitForPaint(fixture.shell().pane());
+    const int general = sidebarIndex(SettingsSection::general);
+    const int appearance = sidebarIndex(SettingsSection::appearance);
+    for (auto _ : state) {
+        const int next = fixture.shell().selection() == general ? appearance : general;
+        fixture.shell().row(next)->click();
+        watch.waitForPaint(fixture.shell().pane());
+    }
+}
+BENCHMARK(BM_SettingsSectionSwitch)->Unit(benchmark::kMillisecond);

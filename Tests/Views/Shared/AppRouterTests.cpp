@@ -2,10 +2,10 @@
 
 #include "Views/Shared/AppRouter.h"
 
-#include "Helpers/Palem/LoginItemManaging.h"
 #include "Store/SettingsStore.h"
 #include "Tests/Support/FakePermissions.h"
 #include "Tests/Support/QueueDriver.h"
+#include "Tests/Support/StaticLoginItem.h"
 #include "Tests/Support/ViewTesting.h"
 
 #include <QApplication>
@@ -32,12 +32,6 @@ std::vector<QWidget*> visibleWindows(const QString& name) {
     }
     return found;
 }
-
-class StaticLoginItem final : public palem::LoginItemManaging {
-public:
-    bool isEnabled() const override { return false; }
-    std::optional<palem::LoginItemError> setEnabled(bool) override { return std::nullopt; }
-};
 
 AppRule ruleFor(const std::string& name) {
     AppRule rule;
@@ -80,7 +74,7 @@ protected:
     platform::InMemoryUserDefaults defaults;
     SettingsStore settings{defaults};
     ferrow::testing::FakePermissions permissions;
-    StaticLoginItem loginItem;
+    ferrow::testing::StaticLoginItem loginItem;
     platform::TestClock clock;
     platform::MainQueue queue{clock};
     bool sessionActive = false;
