@@ -2,80 +2,25 @@
 // settings store. A figure ends when the event loop has delivered the paint of the step on
 // screen (one repaint pass paints the whole window before the event loop returns).
 #include "Engine/Onboarding/OnboardingViewModel.h"
-#include "Foundation/Clock.h"
-#include "Foundation/MainQueue.h"
-#include "Foundation/UserDefaults.h"
 #include "PalemDesign/Onboarding/PalemOnboardingShell.h"
-#include "Protocols/SystemStateReading.h"
-#include "Store/SettingsStore.h"
 #include "Views/Onboarding/OnboardingWindow.h"
-#include "Tests/Support/StaticLoginItem.h"
-#include "Views/Shared/AppRouter.h"
+#include "bench/OffscreenRouter.h"
 #include "bench/PaintWatch.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 namespace {
 
 using namespace ferrow;
 
-void ensureApplication() {
-    // Never destroyed: Qt's own statics may already be gone when exit handlers run.
-    [[maybe_unused]] static QApplication* application = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("QT_LOGGING_RULES", "default.warning=false");
-        static int argc = 1;
-        static char name[] = "OnboardingBench";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-}
-
-// Both grants held, as on X11.
-class GrantedPermissions final : public PermissionChecking {
-public:
-    Permissions current() const override { return {true, true}; }
-    void requestAccessibility() override {}
-    void requestScreenRecording() override {}
-    AutomationAccess automationAccess(const std::string&) const override {
-        return AutomationAccess::notDetermined;
-    }
-    void requestAutomation(const std::string&, std::function<void(bool)> completion) override {
-        completion(false);
-    }
-};
-
-struct Fixture {
-    Fixture() { ensureApplication(); }
-    ~Fixture() {
-        router.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+struct Fixture : bench::OffscreenRouter {
+    Fixture() : OffscreenRouter("OnboardingBench") {}
 
     void paintStep(bench::PaintWatch& watch) {
         watch.waitForPaint(router->onboardingView()->shell().content());
     }
-
-    platform::InMemoryUserDefaults defaults;
-    SettingsStore settings{defaults};
-    GrantedPermissions permissions;
-    testing::StaticLoginItem loginItem;
-    platform::ContinuousClock clock;
-    platform::MainQueue queue{clock};
-    std::shared_ptr<AppRouter> router =
-        std::make_shared<AppRouter>(AppRouterEnvironment{.settings = settings,
-                                                         .permissions = permissions,
-                                                         .loginItem = loginItem,
-                                                         .mainQueue = queue,
-                                                         .setRecordingShortcut = [](bool) {},
-                                                         .isSessionActive = [] { return false; },
-                                                         .endSession = {},
-                                                         .hideGlow = {},
-                                                         .onboardingFinished = {}});
 };
 
 // Opening onboarding on a first run until its welcome step is painted. Each pass opens a new

@@ -1,16 +1,11 @@
-#include "Foundation/Clock.h"
-#include "Foundation/MainQueue.h"
 #include "Foundation/UserDefaults.h"
 #include "PalemDesign/Settings/PalemSettingsShell.h"
 #include "PalemDesign/Settings/PalemSettingsSidebarRow.h"
 #include "Store/SettingsStore.h"
-#include "Tests/Support/FakePermissions.h"
 #include "Tests/Support/SettingsSamples.h"
-#include "Tests/Support/StaticLoginItem.h"
 #include "Views/Settings/SettingsWindow.h"
 #include "Views/Settings/SettingsWindowSections.h"
-#include "Views/Shared/AppRouter.h"
-#include "bench/OffscreenApplication.h"
+#include "bench/OffscreenRouter.h"
 #include "bench/PaintWatch.h"
 
 #include <benchmark/benchmark.h>
@@ -54,37 +49,14 @@ BENCHMARK(BM_SettingsUpdate)->Unit(benchmark::kMicrosecond);
 
 namespace {
 
-// The settings window as the routing opens it, offscreen, over a real store with the large
-// sample settings. A figure ends when the event loop has delivered the paint of the pane.
-struct WindowFixture {
-    WindowFixture() {
-        bench::ensureOffscreenApplication("SettingsBench");
+// The settings window as the routing opens it, offscreen, over the large sample settings. A
+// figure ends when the event loop has delivered the paint of the pane.
+struct WindowFixture : bench::OffscreenRouter {
+    WindowFixture() : OffscreenRouter("SettingsBench") {
         settings.update([](FerrowSettings& s) { s = testing::largeSettings(); });
-        permissions.granted = {true, true};
-    }
-    ~WindowFixture() {
-        router.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     palem::PalemSettingsShell& shell() { return router->settingsView()->shell(); }
-
-    platform::InMemoryUserDefaults defaults;
-    SettingsStore settings{defaults};
-    testing::FakePermissions permissions;
-    testing::StaticLoginItem loginItem;
-    platform::ContinuousClock clock;
-    platform::MainQueue queue{clock};
-    std::shared_ptr<AppRouter> router = std::make_shared<AppRouter>(
-        AppRouterEnvironment{.settings = settings,
-                             .permissions = permissions,
-                             .loginItem = loginItem,
-                             .mainQueue = queue,
-                             .setRecordingShortcut = [](bool) {},
-                             .isSessionActive = [] { return false; },
-                             .endSession = {},
-                             .hideGlow = {},
-                             .onboardingFinished = {}});
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Views/Settings/SettingsWindowSections.h"
 
 #include <array>
+#include <vector>
 
 namespace ferrow {
 namespace {
@@ -9,7 +10,7 @@ struct SectionRow {
     SettingsSection section;
     const char* title;
     const char* systemImage;
-    std::initializer_list<const char*> keywords;
+    std::vector<const char*> keywords;
 };
 
 // "when i'm in" keeps the straight apostrophe a user types.
