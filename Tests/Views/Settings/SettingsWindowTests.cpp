@@ -187,6 +187,24 @@ TEST_F(SettingsWindowTest, ASectionSwitchRebuildsThePaneOverTheSameModels) {
     EXPECT_EQ(&view()->models(), models) << "the models live as long as the window";
 }
 
+class LaterPaneTest : public SettingsWindowTest,
+                      public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LaterPaneTest, ShowsItsHeaderOverAnEmptyBody) {
+    start();
+    click(GetParam());
+    const QString title = QString::fromLatin1(GetParam());
+    EXPECT_EQ(shell().header()->text(), title);
+    ASSERT_NE(shell().pane(), nullptr);
+    EXPECT_EQ(shell().pane()->objectName(), QStringLiteral("settings.") + title.toLower());
+    EXPECT_TRUE(shell().pane()->findChildren<QWidget*>().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, LaterPaneTest,
+                         ::testing::Values("Order", "Windows", "Rules", "Tabs", "Learning",
+                                           "Updates", "About"),
+                         [](const auto& info) { return std::string(info.param); });
+
 TEST_F(SettingsWindowTest, ReopeningWhileVisibleKeepsTheWindowAndItsSection) {
     start();
     QPointer<SettingsWindow> first = view();
