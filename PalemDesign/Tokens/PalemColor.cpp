@@ -23,6 +23,16 @@ const DynamicColor& Color::textSecondary() {
     return color;
 }
 
+const DynamicColor& Color::accent() {
+    static const DynamicColor color = DynamicColor::system(QPalette::Highlight);
+    return color;
+}
+
+const DynamicColor& Color::controlBackground() {
+    static const DynamicColor color = DynamicColor::system(QPalette::Base);
+    return color;
+}
+
 const DynamicColor& Color::surface() {
     static const DynamicColor color = DynamicColor::system(QPalette::Window);
     return color;

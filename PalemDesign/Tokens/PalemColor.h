@@ -18,6 +18,9 @@ struct Color {
     static const DynamicColor& success();
     static const DynamicColor& warning();
     static const DynamicColor& danger();
+    // The palette's accent (its highlight) and the background of a control such as a field.
+    static const DynamicColor& accent();
+    static const DynamicColor& controlBackground();
 
     // Text-safe companions: darker in light, lighter in dark.
     static const DynamicColor& textSubdued();

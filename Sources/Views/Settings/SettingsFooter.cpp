@@ -24,4 +24,10 @@ QString SettingsFooter::text() const {
     return findChild<palem::PanelLabel*>()->text();
 }
 
+void SettingsFooter::setText(const QString& text) {
+    auto* note = findChild<palem::PanelLabel*>();
+    if (note->text() != text)
+        note->setText(text);
+}
+
 } // namespace ferrow

@@ -12,6 +12,8 @@ class SettingsFooter final : public QWidget {
 public:
     explicit SettingsFooter(const QString& text, QWidget* parent = nullptr);
     QString text() const;
+    // For a note that follows the current value.
+    void setText(const QString& text);
 };
 
 } // namespace ferrow
