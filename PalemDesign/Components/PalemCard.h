@@ -6,6 +6,7 @@ namespace palem {
 
 // A rounded surface around any content, which brings its own padding; the content is cut to the
 // rounded corners. With a border, a hairline of the border colour runs just inside the edge.
+// The cut is the card's graphics effect: give it no other (a shadow belongs to a parent).
 class PalemCard final : public QWidget {
     Q_OBJECT
 

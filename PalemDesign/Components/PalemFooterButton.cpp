@@ -3,6 +3,7 @@
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
 #include "PalemDesign/Tokens/PalemMotion.h"
+#include "PalemDesign/Utilities/AnimatedValue.h"
 #include "PalemDesign/Utilities/SystemSymbol.h"
 
 #include <QPainter>
@@ -15,22 +16,6 @@ constexpr int barSide = 22;
 constexpr int barSymbol = 13;
 constexpr int toolbarSymbol = 14;
 constexpr int toolbarPadding = 4;
-
-void configure(QVariantAnimation& animation, const Animation& motion, double start) {
-    animation.setStartValue(start);
-    animation.setEndValue(start);
-    animation.setDuration(motion.milliseconds());
-    animation.setEasingCurve(motion.easingCurve());
-}
-
-// Animates from wherever the value is now, so a quick enter and leave does not jump.
-void animateTo(QVariantAnimation& animation, double target) {
-    const double from = animation.currentValue().toDouble();
-    animation.stop();
-    animation.setStartValue(from);
-    animation.setEndValue(target);
-    animation.start();
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
 #include "PalemDesign/Tokens/PalemMotion.h"
+#include "PalemDesign/Utilities/AnimatedValue.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -12,12 +13,7 @@
 namespace palem {
 
 PalemHoverEffect::PalemHoverEffect(QWidget& view) : QObject(&view), view_(view) {
-    const Animation& fade = Animation::fadeQuick();
-    presence_.setDuration(fade.milliseconds());
-    presence_.setEasingCurve(fade.easingCurve());
-    presence_.setStartValue(0.0);
-    presence_.setEndValue(0.0);
-    presence_.setCurrentTime(0);
+    configure(presence_, Animation::fadeQuick(), 0);
     connect(&presence_, &QVariantAnimation::valueChanged, &view_, [this] { view_.update(); });
     view_.installEventFilter(this);
 }
@@ -30,10 +26,7 @@ void PalemHoverEffect::follow(bool hovering) {
     if (hovering == hovering_)
         return;
     hovering_ = hovering;
-    presence_.stop();
-    presence_.setStartValue(presence());
-    presence_.setEndValue(hovering ? 1.0 : 0.0);
-    presence_.start();
+    animateTo(presence_, hovering ? 1.0 : 0.0);
 }
 
 bool PalemHoverEffect::eventFilter(QObject* watched, QEvent* event) {

@@ -1,6 +1,7 @@
 #include "PalemDesign/Components/PalemPressStyle.h"
 
 #include "PalemDesign/Tokens/PalemMotion.h"
+#include "PalemDesign/Utilities/AnimatedValue.h"
 
 #include <QAbstractButton>
 #include <QPainter>
@@ -8,12 +9,7 @@
 namespace palem {
 
 PalemPressStyle::PalemPressStyle(QAbstractButton& button) : QObject(&button), button_(button) {
-    const Animation& spring = Animation::springSnappy();
-    scale_.setDuration(spring.milliseconds());
-    scale_.setEasingCurve(spring.easingCurve());
-    scale_.setStartValue(1.0);
-    scale_.setEndValue(1.0);
-    scale_.setCurrentTime(0);
+    configure(scale_, Animation::springSnappy(), 1);
     connect(&scale_, &QVariantAnimation::valueChanged, &button_, [this] { button_.update(); });
     connect(&button_, &QAbstractButton::pressed, this, [this] { follow(true); });
     connect(&button_, &QAbstractButton::released, this, [this] { follow(false); });
@@ -24,10 +20,7 @@ double PalemPressStyle::scale() const {
 }
 
 void PalemPressStyle::follow(bool pressed) {
-    scale_.stop();
-    scale_.setStartValue(scale());
-    scale_.setEndValue(pressed ? pressedScale : 1.0);
-    scale_.start();
+    animateTo(scale_, pressed ? pressedScale : 1.0);
 }
 
 void PalemPressStyle::apply(QPainter& painter, const QRectF& bounds) const {

@@ -27,6 +27,7 @@ constexpr int margin = static_cast<int>(focusRingWidth);
 // The pill's shadow: black at this strength, one pixel down (its 0.5 px blur is below a pixel).
 constexpr float pillShadowOpacity = 0.12f;
 constexpr double pillShadowOffset = 1;
+constexpr double disabledOpacity = 0.5;
 
 // One segment: its title on the whole padded area, which takes the clicks. The switch paints the
 // pill behind it and keeps the keyboard focus.
@@ -52,6 +53,8 @@ protected:
 
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
+        if (!isEnabled())
+            painter.setOpacity(disabledOpacity);
         painter.setFont(font());
         painter.setPen((isChecked() ? Color::text() : Color::textSubdued()).resolved(*this));
         painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
@@ -161,6 +164,8 @@ void PalemSegmentedSwitch::focusOutEvent(QFocusEvent* event) {
 void PalemSegmentedSwitch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(disabledOpacity);
     const QRectF box = trough();
     QPainterPath shape;
     shape.addRoundedRect(box, troughRadius, troughRadius);

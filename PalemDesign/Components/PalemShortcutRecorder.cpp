@@ -7,6 +7,7 @@
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
+#include "PalemDesign/Utilities/FocusRing.h"
 #include "PalemDesign/Utilities/SystemSymbol.h"
 #include "Views/Shared/QueuedRefresh.h"
 
@@ -31,14 +32,8 @@ namespace {
 constexpr int fieldMinimumHeight = 26;
 constexpr double recordingLineWidth = 1.5;
 constexpr double idleLineWidth = 1;
-constexpr double focusRingWidth = 2;
 constexpr int symbolSize = 12;
 constexpr int clearSymbolSize = 14;
-
-const DynamicColor& accent() {
-    static const DynamicColor color = DynamicColor::system(QPalette::Highlight);
-    return color;
-}
 
 // A plain button dims while it is held down.
 void beginButtonPaint(QPainter& painter, const QAbstractButton& button) {
@@ -73,7 +68,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         beginButtonPaint(painter, *this);
-        const QColor color = accent().resolved(*this);
+        const QColor color = Color::accent().resolved(*this);
         const int left = Spacing::space2;
         SystemSymbol::draw(painter,
                            QRectF(left, (height() - symbolSize) / 2.0, symbolSize, symbolSize),
@@ -106,7 +101,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         beginButtonPaint(painter, *this);
-        const auto* color = hasFocus() ? &accent() : &Color::textSubdued();
+        const auto* color = hasFocus() ? &Color::accent() : &Color::textSubdued();
         SystemSymbol::draw(painter, QRectF(rect()), "xmark.circle.fill", color->resolved(*this));
     }
 };
@@ -191,15 +186,8 @@ protected:
         const double half = lineWidth_ / 2;
         painter.drawRoundedRect(box.adjusted(half, half, -half, -half), Radius::medium,
                                 Radius::medium);
-        if (!focusRing_)
-            return;
-        // Outside the box, as the system's focus ring follows the rounded field.
-        QColor ring = accent().resolved(*this);
-        ring.setAlphaF(0.5);
-        painter.setPen(QPen(ring, focusRingWidth));
-        const double out = focusRingWidth / 2;
-        painter.drawRoundedRect(box.adjusted(-out, -out, out, out), Radius::medium + out,
-                                Radius::medium + out);
+        if (focusRing_)
+            drawFocusRing(painter, *this, box, Radius::medium);
     }
 
 private:
@@ -211,7 +199,7 @@ private:
 const DynamicColor& outlineColor(const PalemShortcutRecorderModel& model) {
     if (const auto& problem = model.problem())
         return problem->isWarning() ? Color::warningText() : Color::dangerText();
-    return model.isRecording() ? accent() : Color::border();
+    return model.isRecording() ? Color::accent() : Color::border();
 }
 
 void showNote(NoteLine& note, const PalemShortcutRecorderModel& model) {

@@ -5,6 +5,7 @@
 #include "PalemDesign/Tokens/PalemMetrics.h"
 #include "PalemDesign/Tokens/PalemMotion.h"
 #include "PalemDesign/Tokens/PalemShadow.h"
+#include "PalemDesign/Utilities/AnimatedValue.h"
 #include "PalemDesign/Utilities/FocusRing.h"
 
 #include <QPainter>
@@ -53,14 +54,8 @@ PalemToggle::PalemToggle(const QString& label, QWidget* parent) : QAbstractButto
     setFocusPolicy(Qt::StrongFocus);
     setFont(Font::body());
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    const Animation& spring = Animation::springSnappy();
-    thumb_.setDuration(spring.milliseconds());
-    thumb_.setEasingCurve(spring.easingCurve());
-    thumb_.setStartValue(0.0);
-    thumb_.setEndValue(0.0);
-    thumb_.setCurrentTime(0);
+    configure(thumb_, Animation::springSnappy(), 0);
     connect(&thumb_, &QVariantAnimation::valueChanged, this, [this] { update(); });
-    connect(this, &QAbstractButton::toggled, this, &PalemToggle::follow);
 }
 
 void PalemToggle::setLabelHidden(bool hidden) {
@@ -71,20 +66,29 @@ void PalemToggle::setLabelHidden(bool hidden) {
     update();
 }
 
+// A refresh sets the flag inside a QSignalBlocker, so the thumb cannot wait for `toggled`.
+void PalemToggle::checkStateSet() {
+    QAbstractButton::checkStateSet();
+    follow(isChecked());
+}
+
+// A click flips the flag without calling checkStateSet.
+void PalemToggle::nextCheckState() {
+    QAbstractButton::nextCheckState();
+    follow(isChecked());
+}
+
 void PalemToggle::follow(bool on) {
     const double target = on ? 1 : 0;
-    thumb_.stop();
+    if (thumb_.endValue().toDouble() == target)
+        return;
     // Out of sight there is nothing to watch: the thumb is where it belongs when shown.
     if (!isVisible()) {
-        thumb_.setStartValue(target);
-        thumb_.setEndValue(target);
-        thumb_.setCurrentTime(0);
+        jumpTo(thumb_, target);
         update();
         return;
     }
-    thumb_.setStartValue(thumbPosition());
-    thumb_.setEndValue(target);
-    thumb_.start();
+    animateTo(thumb_, target);
 }
 
 double PalemToggle::thumbPosition() const {

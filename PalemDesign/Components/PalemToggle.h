@@ -32,6 +32,8 @@ public:
 
 protected:
     bool hitButton(const QPoint& position) const override;
+    void checkStateSet() override;
+    void nextCheckState() override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

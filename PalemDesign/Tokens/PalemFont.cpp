@@ -179,6 +179,11 @@ const QFont& Font::captionMedium() {
     return font;
 }
 
+const QFont& Font::captionSemibold() {
+    static const QFont font = systemFont(11, QFont::DemiBold);
+    return font;
+}
+
 const QFont& Font::tag() {
     static const QFont font = systemFont(10, QFont::Medium);
     return font;

@@ -65,6 +65,7 @@ struct Font {
     static const QFont& calloutSemibold();
     static const QFont& caption();
     static const QFont& captionMedium();
+    static const QFont& captionSemibold();
     static const QFont& tag();
     static const QFont& tagSemibold();
     static const QFont& mono();

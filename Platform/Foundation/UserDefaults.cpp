@@ -10,6 +10,7 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <string_view>
+#include <sys/stat.h>
 #include <thread>
 
 namespace ferrow::platform {
@@ -154,6 +155,7 @@ struct FileUserDefaults::Writer {
 FileUserDefaults::FileUserDefaults(std::filesystem::path file, std::chrono::milliseconds coalescing)
     : file_(std::move(file)), coalescing_(coalescing), document_(std::make_unique<Document>()),
       writer_(std::make_unique<Writer>()) {
+    std::lock_guard lock(mutex_);
     load();
 }
 
@@ -172,7 +174,18 @@ std::filesystem::path FileUserDefaults::standardFile() {
     return fs::xdgDirectory("XDG_CONFIG_HOME", ".config") / "com.ferrow.app" / "defaults.json";
 }
 
+std::optional<FileUserDefaults::Stamp> FileUserDefaults::stamp() const {
+    struct stat info {};
+    if (::stat(file_.c_str(), &info) != 0)
+        return std::nullopt;
+    return Stamp{std::uint64_t(info.st_dev), std::uint64_t(info.st_ino), std::int64_t(info.st_size),
+                 std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+// Under mutex_. The stamp is taken before the read, so a change made during it is read again
+// next time rather than missed.
 void FileUserDefaults::load() {
+    seen_ = stamp();
     std::error_code error;
     auto bytes = fs::readFile(file_, error);
     if (!bytes) {
@@ -187,6 +200,7 @@ void FileUserDefaults::load() {
     auto parsed = json_parsing::parse(text, deepestLevel);
     if (parsed.is_object()) {
         document_->json = std::move(parsed);
+        unreadableKeys_.clear();
         for (const auto& [key, value] : document_->json.items())
             if (!decodeValue(value))
                 unreadableKeys_.insert(key);
@@ -195,6 +209,16 @@ void FileUserDefaults::load() {
     keepAside(true,
               "The damaged preferences file could not be moved aside; changes will not be saved: ",
               "The preferences file was damaged and was kept as ");
+    seen_ = stamp();
+}
+
+bool FileUserDefaults::synchronize() {
+    std::lock_guard lock(mutex_);
+    const auto& w = *writer_;
+    if (w.savedCount != w.changeCount || stamp() == seen_)
+        return false;
+    load();
+    return true;
 }
 
 // Under a new name, moved or copied; when that fails writing turns off, so the file as it is
@@ -304,6 +328,9 @@ void FileUserDefaults::runWriter() {
             write(snapshot->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
         }
         lock.lock();
+        // Another process writing in the moment between the rename and this look is missed.
+        if (snapshot)
+            seen_ = stamp();
         w.savedCount = written;
         w.saved.notify_all();
     }

@@ -25,6 +25,9 @@ public:
     virtual std::optional<DefaultsValue> object(const std::string& key) const = 0;
     virtual void setObject(const std::string& key, DefaultsValue value) = 0;
     virtual void removeObject(const std::string& key) = 0;
+    // Takes in what another process stored since this domain last looked; answers whether
+    // anything was read. A domain that no one else can change has nothing to do.
+    virtual bool synchronize() { return false; }
 
     // Typed reads answer nothing when the key is absent or holds another type.
     std::optional<Bytes> data(const std::string& key) const;
@@ -66,6 +69,10 @@ public:
     std::optional<DefaultsValue> object(const std::string& key) const override;
     void setObject(const std::string& key, DefaultsValue value) override;
     void removeObject(const std::string& key) override;
+    // Reads the file again when it changed on disk since this domain last read or wrote it. Own
+    // changes not yet on disk are newer and win: the file is then left to the writer. A file
+    // that no longer parses is kept aside as on opening, and the values held stay.
+    bool synchronize() override;
 
     // Writes the changes not yet on disk and returns once they are (or once writing failed).
     // Thread-safe; the process calls it before it ends, a destructor that never runs included.
@@ -80,6 +87,16 @@ private:
     struct Document;
     struct Writer;
 
+    // The file's identity and last change, to tell another writer's file from the last one seen.
+    struct Stamp {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = -1;
+        std::int64_t modified = 0;
+        friend bool operator==(const Stamp&, const Stamp&) = default;
+    };
+    // None when the file cannot be looked at (a missing file included).
+    std::optional<Stamp> stamp() const;
     void load();
     // Under mutex_.
     void changed();
@@ -97,6 +114,8 @@ private:
     std::set<std::string> unreadableKeys_;
     bool writable_ = true;
     std::optional<std::filesystem::path> damagedFile_;
+    // The file as this domain last read or wrote it.
+    std::optional<Stamp> seen_;
 
     // Its thread is started by the first change, so that a domain only read costs no thread.
     std::unique_ptr<Writer> writer_;

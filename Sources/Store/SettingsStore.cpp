@@ -10,21 +10,32 @@ SettingsStore::SettingsStore(platform::UserDefaults& defaults)
       subject_(*stored_) {}
 
 FerrowSettings SettingsStore::load(platform::UserDefaults& defaults) {
+    return read(defaults).value_or(FerrowSettings::defaults());
+}
+
+std::optional<FerrowSettings> SettingsStore::read(platform::UserDefaults& defaults) {
     auto stored = defaults.object(settingsKey);
     if (!stored)
-        return FerrowSettings::defaults();
+        return std::nullopt;
     const auto* bytes = std::get_if<platform::Bytes>(&*stored);
     if (!bytes) {
         // A value of another kind would be replaced by the next change; keep it aside first.
         defaults.setObject(backupKey, *stored);
-        return FerrowSettings::defaults();
+        return std::nullopt;
     }
     std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     if (auto read = FerrowSettings::fromJSONText(text))
-        return *read;
+        return read;
     if (!bytes->empty())
         defaults.setObject(backupKey, *bytes);
-    return FerrowSettings::defaults();
+    return std::nullopt;
+}
+
+void SettingsStore::reload() {
+    if (!defaults_.synchronize())
+        return;
+    if (auto stored = read(defaults_))
+        update([&](FerrowSettings& settings) { settings = std::move(*stored); });
 }
 
 FerrowSettings SettingsStore::current() const {

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace ferrow {
 
@@ -50,6 +51,10 @@ public:
     void update(const std::function<void(FerrowSettings&)>& change);
     // Back to the defaults, except that a finished onboarding stays finished.
     void resetToDefaults();
+    // Takes in a record another process stored: the defaults are read again and the record goes
+    // through the one update path, so an equal one changes nothing. A missing or unreadable
+    // record keeps the current settings (an unreadable one is backed up as on opening).
+    void reload();
 
     // Fires before a real change is stored; a read inside still gives the old value.
     platform::PassthroughSubject<void>& objectWillChange() { return objectWillChange_; }
@@ -57,6 +62,8 @@ public:
 
 private:
     static FerrowSettings load(platform::UserDefaults& defaults);
+    // None when nothing readable is stored.
+    static std::optional<FerrowSettings> read(platform::UserDefaults& defaults);
     // Announces, stores, writes and publishes one real change.
     void publish(FerrowSettings settings);
     void persist(const FerrowSettings& settings);

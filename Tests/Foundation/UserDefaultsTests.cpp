@@ -176,6 +176,58 @@ TEST(FileUserDefaults, FlushReturnsWhenNothingChangedOrWritingFails) {
     }
 }
 
+// Another process's writes to the file, and what a synchronize then holds.
+TEST(FileUserDefaults, SynchronizeTakesInAnotherWritersFileButNeverOverOwnPendingChanges) {
+    struct Row {
+        const char* what;
+        // Done to the file (as another process would) after this domain stored "name" = "ours".
+        std::function<void(const std::filesystem::path&)> other;
+        // A change of this domain's own still waiting for the disk.
+        bool ownPending;
+        bool reads;
+        std::string name;
+        bool keptAside;
+        // What the file holds after a flush: a file gone stays gone until the next change.
+        std::optional<std::string> saved;
+    };
+    const std::vector<Row> rows{
+        {"nothing changed", [](const auto&) {}, false, false, "ours", false, "ours"},
+        {"replaced by another writer",
+         [](const auto& file) {
+             FileUserDefaults other(file, std::chrono::milliseconds(0));
+             other.setObject("name", std::string("theirs"));
+         },
+         false, true, "theirs", false, "theirs"},
+        {"rewritten in place", [](const auto& file) { writeText(file, R"({"name":"edited"})"); },
+         false, true, "edited", false, "edited"},
+        {"replaced while an own change waits",
+         [](const auto& file) { writeText(file, R"({"name":"theirs"})"); }, true, false, "mine",
+         false, "mine"},
+        {"damaged", [](const auto& file) { writeText(file, "{not json"); }, false, true, "ours",
+         true, std::nullopt},
+        {"removed", [](const auto& file) { std::filesystem::remove(file); }, false, true, "ours",
+         false, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TemporaryDirectory folder;
+        auto file = folder / "defaults.json";
+        FileUserDefaults defaults(file, std::chrono::hours(1));
+        defaults.setObject("name", std::string("ours"));
+        defaults.flush();
+        row.other(file);
+        if (row.ownPending)
+            defaults.setObject("name", std::string("mine"));
+
+        EXPECT_EQ(defaults.synchronize(), row.reads);
+        EXPECT_EQ(defaults.string("name"), row.name);
+        EXPECT_EQ(defaults.damagedFileKeptAt().has_value(), row.keptAside);
+        EXPECT_FALSE(defaults.synchronize()) << "the same file is read once";
+        defaults.flush();
+        EXPECT_EQ(FileUserDefaults(file).string("name"), row.saved);
+    }
+}
+
 TEST(FileUserDefaults, StandardFileFollowsXDGConfigHome) {
     ::setenv("XDG_CONFIG_HOME", "/tmp/xdg-test", 1);
     EXPECT_EQ(FileUserDefaults::standardFile(), "/tmp/xdg-test/com.ferrow.app/defaults.json");

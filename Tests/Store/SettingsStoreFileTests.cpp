@@ -161,3 +161,64 @@ TEST_F(SettingsStoreFileTest, FileThatCannotBeReadIsLeftAloneAndChangesStillAppl
         EXPECT_EQ(std::filesystem::symlink_status(rowFile).type(), row.type) << row.what;
     }
 }
+
+// Another process stores a record while this one runs; a reload takes it in through the one
+// update path, or keeps what it has.
+TEST_F(SettingsStoreFileTest, ReloadTakesInAnotherProcesssRecordOrKeepsTheCurrentOne) {
+    const std::string unreadable = "{\"style\":\"list\"\xFF";
+    struct Row {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> other;
+        int announcements;
+        SwitcherStyle style;
+        bool backedUp;
+    };
+    const std::vector<Row> rows{
+        {"nothing changed", [](const auto&) {}, 0, SwitcherStyle::list, false},
+        {"another store's change",
+         [](const auto& path) {
+             FileUserDefaults other(path, std::chrono::milliseconds(0));
+             SettingsStore(other).update([](FerrowSettings& s) { s.style = SwitcherStyle::icons; });
+         },
+         1, SwitcherStyle::icons, false},
+        {"the same record written again",
+         [](const auto& path) {
+             FileUserDefaults other(path, std::chrono::milliseconds(0));
+             other.setObject("another.key", true);
+         },
+         0, SwitcherStyle::list, false},
+        {"an unreadable record",
+         [&](const auto& path) {
+             platform::Bytes bytes(unreadable.begin(), unreadable.end());
+             writeText(path, R"({"ferrow.settings.v1":{"data":")" +
+                                 platform::base64::encode(bytes) + R"("}})");
+         },
+         0, SwitcherStyle::list, true},
+        {"the file removed", [](const auto& path) { std::filesystem::remove(path); }, 0,
+         SwitcherStyle::list, false},
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& row = rows[i];
+        SCOPED_TRACE(row.what);
+        auto rowFile = folder / std::to_string(i) / "defaults.json";
+        FileUserDefaults defaults(rowFile, std::chrono::milliseconds(0));
+        SettingsStore store(defaults);
+        store.update([](FerrowSettings& s) { s.style = SwitcherStyle::list; });
+        defaults.flush();
+        int announcements = 0;
+        auto subscription = store.objectWillChange().sink([&] { ++announcements; });
+
+        row.other(rowFile);
+        store.reload();
+        store.reload();
+
+        EXPECT_EQ(announcements, row.announcements);
+        EXPECT_EQ(store.current().style, row.style);
+        EXPECT_EQ(defaults.data(SettingsStore::backupKey).has_value(), row.backedUp);
+        store.update([](FerrowSettings& s) { s.showTabs = false; });
+        defaults.flush();
+        FileUserDefaults reopened(rowFile);
+        EXPECT_EQ(SettingsStore(reopened).current().style, row.style)
+            << "a later change keeps what was taken in";
+    }
+}

@@ -116,7 +116,8 @@ protected:
     TemporaryDirectory directory;
     SimulatedDesktopHarness harness{appScene()};
     TestDateProvider dates{Date::fromSecondsSince1970(1'700'000'000)};
-    std::unique_ptr<platform::InMemoryUserDefaults> defaults =
+    // In memory unless a test puts a file domain here before launching.
+    std::unique_ptr<platform::UserDefaults> defaults =
         std::make_unique<platform::InMemoryUserDefaults>();
     platform::bundles::FileSystemBundles bundles;
     platform::process::SystemProcesses processes{directory / "no-guard"};
