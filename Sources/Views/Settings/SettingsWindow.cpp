@@ -3,6 +3,8 @@
 #include "PalemDesign/Environment/LegibleContrast.h"
 #include "PalemDesign/Settings/PalemSettingsShell.h"
 #include "PalemDesign/Tokens/PalemColor.h"
+#include "Views/Settings/AppearanceSettingsView.h"
+#include "Views/Settings/GeneralSettingsView.h"
 #include "Views/Settings/SettingsModels.h"
 #include "Views/Settings/SettingsWindowSections.h"
 #include "Views/Shared/AccentTint.h"
@@ -19,9 +21,18 @@ namespace {
 
 using PaneFactory = QWidget* (*)(SettingsModels&);
 
+QWidget* generalPane(SettingsModels& models) {
+    return new GeneralSettingsView(models.general());
+}
+
+QWidget* appearancePane(SettingsModels& models) {
+    return new AppearanceSettingsView(models.appearance());
+}
+
 // Each section's pane, in sidebar order; a section whose pane is still to come has none and
 // shows the shell's header over an empty body.
-constexpr std::array<PaneFactory, 9> paneFactories{};
+constexpr std::array<PaneFactory, 9> paneFactories{
+    generalPane, nullptr, nullptr, appearancePane, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 QWidget* emptyPane(SettingsSection section) {
     auto* pane = new QWidget;

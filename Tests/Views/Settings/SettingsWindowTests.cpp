@@ -98,6 +98,7 @@ TEST_F(SettingsWindowTest, OpensOnGeneralInAFixedWindow) {
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
     EXPECT_EQ(view()->selection(), SettingsSection::general);
     EXPECT_EQ(shell().header()->text(), "General");
+    EXPECT_EQ(shell().pane()->objectName(), "settings.general");
 }
 
 TEST_F(SettingsWindowTest, TheSectionArgumentOpensThere) {
@@ -105,6 +106,7 @@ TEST_F(SettingsWindowTest, TheSectionArgumentOpensThere) {
     ASSERT_NE(view(), nullptr);
     EXPECT_EQ(view()->selection(), SettingsSection::appearance);
     EXPECT_EQ(shell().header()->text(), "Appearance");
+    EXPECT_EQ(shell().pane()->objectName(), "settings.appearance");
     EXPECT_TRUE(row("Appearance")->isSelected());
 }
 
@@ -176,15 +178,21 @@ INSTANTIATE_TEST_SUITE_P(Settings, SettingsSearchTest,
 TEST_F(SettingsWindowTest, ASectionSwitchRebuildsThePaneOverTheSameModels) {
     start();
     SettingsModels* models = &view()->models();
+    auto* general = &models->general();
+    auto* appearanceModel = &models->appearance();
     QPointer<QWidget> before = shell().pane();
     click("Appearance");
     EXPECT_EQ(view()->selection(), SettingsSection::appearance);
     EXPECT_TRUE(before.isNull()) << "the old pane is gone";
     QPointer<QWidget> appearance = shell().pane();
+    EXPECT_EQ(appearance->objectName(), "settings.appearance");
     click("General");
     EXPECT_TRUE(appearance.isNull());
     EXPECT_EQ(view()->selection(), SettingsSection::general);
+    EXPECT_EQ(shell().pane()->objectName(), "settings.general");
     EXPECT_EQ(&view()->models(), models) << "the models live as long as the window";
+    EXPECT_EQ(&models->general(), general);
+    EXPECT_EQ(&models->appearance(), appearanceModel);
 }
 
 class LaterPaneTest : public SettingsWindowTest,
