@@ -1,7 +1,6 @@
 #include "Views/Settings/GeneralSettingsView.h"
 
 #include "Engine/Settings/GeneralSettingsModel.h"
-#include "PalemDesign/Components/PalemCard.h"
 #include "PalemDesign/Components/PalemDestructiveButton.h"
 #include "PalemDesign/Components/PalemToggle.h"
 #include "PalemDesign/Components/PanelLabel.h"
@@ -13,6 +12,7 @@
 #include "Views/Settings/GeneralResetConfirmation.h"
 #include "Views/Settings/GeneralSwitcherRow.h"
 #include "Views/Settings/SettingsFooter.h"
+#include "Views/Settings/SettingsFormSection.h"
 #include "Views/Settings/SettingsSectionHeader.h"
 #include "Views/Shared/QueuedRefresh.h"
 
@@ -56,29 +56,6 @@ struct GeneralSettingsView::Parts {
     QueuedRefresh queuedRefresh;
 };
 
-namespace {
-
-// A titled group of controls on a bordered card, with an optional footnote under it.
-void addSection(QVBoxLayout& form, QWidget& owner, QWidget* header, QVBoxLayout*& content,
-                QWidget* footer = nullptr) {
-    auto* section = new QWidget(&owner);
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(Spacing::space8);
-    column->addWidget(header);
-    auto* inside = new QWidget;
-    content = new QVBoxLayout(inside);
-    content->setContentsMargins(Spacing::space12, Spacing::space12, Spacing::space12,
-                                Spacing::space12);
-    content->setSpacing(Spacing::space12);
-    column->addWidget(new palem::PalemCard(inside, true, section));
-    if (footer)
-        column->addWidget(footer);
-    form.addWidget(section);
-}
-
-} // namespace
-
 GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& model, QWidget* parent)
     : QWidget(parent), model_(model), parts_(std::make_unique<Parts>(*this, model)) {
     setObjectName(QStringLiteral("settings.general"));
@@ -89,7 +66,7 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& model, QWidget* p
     auto& parts = *parts_;
     QVBoxLayout* content = nullptr;
 
-    addSection(*form, *this, new SettingsSectionHeader(tr("Startup"), nullptr), content);
+    addSettingsSection(*form, *this, new SettingsSectionHeader(tr("Startup"), nullptr), content);
     auto* login = new QVBoxLayout;
     login->setSpacing(stackSpacing);
     parts.launchAtLogin = new palem::PalemToggle(tr("Launch at Login"), this);
@@ -111,8 +88,8 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& model, QWidget* p
             [this](bool on) { model_.binding(&FerrowSettings::showMenuBarIcon).set(on); });
     content->addWidget(parts.showMenuBarIcon);
 
-    addSection(*form, *this, new SettingsSectionHeader(tr("Switchers"), nullptr), content,
-               new SettingsFooter(text(GeneralSettingsModel::takeoverNote())));
+    addSettingsSection(*form, *this, new SettingsSectionHeader(tr("Switchers"), nullptr), content,
+                       new SettingsFooter(text(GeneralSettingsModel::takeoverNote())));
     parts.rowsLayout = new QVBoxLayout;
     parts.rowsLayout->setSpacing(Spacing::space12);
     content->addLayout(parts.rowsLayout);
@@ -122,7 +99,8 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& model, QWidget* p
     connect(add, &QPushButton::clicked, this, [this] { model_.addSwitcher(); });
     content->addWidget(add, 0, Qt::AlignLeading);
 
-    addSection(*form, *this, new SettingsSectionHeader(tr("Quick Switch"), nullptr), content);
+    addSettingsSection(*form, *this, new SettingsSectionHeader(tr("Quick Switch"), nullptr),
+                       content);
     content->setSpacing(stackSpacing);
     auto* delayRow = new QHBoxLayout;
     delayRow->addWidget(new palem::PanelLabel(tr("Show the switcher"), font(), this), 1);
@@ -136,7 +114,7 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& model, QWidget* p
     parts.showDelayNote->setObjectName(QStringLiteral("settings.general.showDelayNote"));
     content->addWidget(parts.showDelayNote);
 
-    addSection(*form, *this, new SettingsSectionHeader(tr("Data"), nullptr), content);
+    addSettingsSection(*form, *this, new SettingsSectionHeader(tr("Data"), nullptr), content);
     auto* reset = new palem::PalemDestructiveButton(tr("Reset to Defaults\u2026"), this);
     reset->setObjectName(QStringLiteral("settings.general.reset"));
     connect(reset, &QPushButton::clicked, this, [this] { openResetSheet(); });
