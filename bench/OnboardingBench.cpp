@@ -2,101 +2,32 @@
 // settings store. A figure ends when the event loop has delivered the paint of the step on
 // screen (one repaint pass paints the whole window before the event loop returns).
 #include "Engine/Onboarding/OnboardingViewModel.h"
-#include "Foundation/Clock.h"
-#include "Foundation/MainQueue.h"
-#include "Foundation/UserDefaults.h"
 #include "PalemDesign/Onboarding/PalemOnboardingShell.h"
-#include "Protocols/SystemStateReading.h"
-#include "Store/SettingsStore.h"
 #include "Views/Onboarding/OnboardingWindow.h"
-#include "Views/Shared/AppRouter.h"
+#include "bench/OffscreenRouter.h"
+#include "bench/PaintWatch.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 namespace {
 
 using namespace ferrow;
 
-void ensureApplication() {
-    // Never destroyed: Qt's own statics may already be gone when exit handlers run.
-    [[maybe_unused]] static QApplication* application = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("QT_LOGGING_RULES", "default.warning=false");
-        static int argc = 1;
-        static char name[] = "OnboardingBench";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-}
+struct Fixture : bench::OffscreenRouter {
+    Fixture() : OffscreenRouter("OnboardingBench") {}
 
-// Both grants held, as on X11.
-class GrantedPermissions final : public PermissionChecking {
-public:
-    Permissions current() const override { return {true, true}; }
-    void requestAccessibility() override {}
-    void requestScreenRecording() override {}
-    AutomationAccess automationAccess(const std::string&) const override {
-        return AutomationAccess::notDetermined;
+    void paintStep(bench::PaintWatch& watch) {
+        watch.waitForPaint(router->onboardingView()->shell().content());
     }
-    void requestAutomation(const std::string&, std::function<void(bool)> completion) override {
-        completion(false);
-    }
-};
-
-// Whether a paint reached the content of the step on screen.
-class PaintWatch final : public QObject {
-public:
-    PaintWatch() { qApp->installEventFilter(this); }
-    ~PaintWatch() override { qApp->removeEventFilter(this); }
-    QWidget* target = nullptr;
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && target && watched == target)
-            painted = true;
-        return false;
-    }
-};
-
-struct Fixture {
-    Fixture() { ensureApplication(); }
-    ~Fixture() {
-        router.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    void paintStep(PaintWatch& watch) {
-        watch.target = router->onboardingView()->shell().content();
-        watch.painted = false;
-        while (!watch.painted)
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-
-    platform::InMemoryUserDefaults defaults;
-    SettingsStore settings{defaults};
-    GrantedPermissions permissions;
-    platform::ContinuousClock clock;
-    platform::MainQueue queue{clock};
-    std::shared_ptr<AppRouter> router =
-        std::make_shared<AppRouter>(AppRouterEnvironment{.settings = settings,
-                                                         .permissions = permissions,
-                                                         .mainQueue = queue,
-                                                         .isSessionActive = [] { return false; },
-                                                         .endSession = {},
-                                                         .hideGlow = {},
-                                                         .onboardingFinished = {}});
 };
 
 // Opening onboarding on a first run until its welcome step is painted. Each pass opens a new
 // window: the last one is closed and dropped first, outside the timing.
 void BM_OnboardingOpen(benchmark::State& state) {
     Fixture fixture;
-    PaintWatch watch;
+    bench::PaintWatch watch;
     for (auto _ : state) {
         fixture.router->openOnboarding();
         fixture.paintStep(watch);
@@ -112,7 +43,7 @@ BENCHMARK(BM_OnboardingOpen)->Unit(benchmark::kMillisecond);
 // again from the first, outside the timing.
 void BM_OnboardingStep(benchmark::State& state) {
     Fixture fixture;
-    PaintWatch watch;
+    bench::PaintWatch watch;
     fixture.router->openOnboarding();
     auto* shell = &fixture.router->onboardingView()->shell();
     shell->setAnimated(false);

@@ -1,6 +1,12 @@
 #include "Foundation/UserDefaults.h"
+#include "PalemDesign/Settings/PalemSettingsShell.h"
+#include "PalemDesign/Settings/PalemSettingsSidebarRow.h"
 #include "Store/SettingsStore.h"
 #include "Tests/Support/SettingsSamples.h"
+#include "Views/Settings/SettingsWindow.h"
+#include "Views/Settings/SettingsWindowSections.h"
+#include "bench/OffscreenRouter.h"
+#include "bench/PaintWatch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,3 +46,50 @@ static void BM_SettingsUpdate(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_SettingsUpdate)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// The settings window as the routing opens it, offscreen, over the large sample settings. A
+// figure ends when the event loop has delivered the paint of the pane.
+struct WindowFixture : bench::OffscreenRouter {
+    WindowFixture() : OffscreenRouter("SettingsBench") {
+        settings.update([](FerrowSettings& s) { s = testing::largeSettings(); });
+    }
+
+    palem::PalemSettingsShell& shell() { return router->settingsView()->shell(); }
+};
+
+} // namespace
+
+// Opening the settings at General until its pane is painted. Each pass builds a new window: the
+// last one is closed and dropped first, outside the timing.
+static void BM_SettingsOpen(benchmark::State& state) {
+    WindowFixture fixture;
+    bench::PaintWatch watch;
+    for (auto _ : state) {
+        fixture.router->openSettings(SettingsSection::general);
+        watch.waitForPaint(fixture.shell().pane());
+        state.PauseTiming();
+        fixture.router->settingsWindow()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SettingsOpen)->Unit(benchmark::kMillisecond);
+
+// A click on another sidebar row until the new pane is painted, between General and Appearance.
+static void BM_SettingsSectionSwitch(benchmark::State& state) {
+    WindowFixture fixture;
+    bench::PaintWatch watch;
+    fixture.router->openSettings(SettingsSection::general);
+    watch.waitForPaint(fixture.shell().pane());
+    const int general = sidebarIndex(SettingsSection::general);
+    const int appearance = sidebarIndex(SettingsSection::appearance);
+    for (auto _ : state) {
+        const int next = fixture.shell().selection() == general ? appearance : general;
+        fixture.shell().row(next)->click();
+        watch.waitForPaint(fixture.shell().pane());
+    }
+}
+BENCHMARK(BM_SettingsSectionSwitch)->Unit(benchmark::kMillisecond);

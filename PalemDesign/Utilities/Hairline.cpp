@@ -8,9 +8,17 @@
 namespace palem {
 
 void drawHairline(QPainter& painter, const QWidget& widget, Qt::Edge edge) {
-    const double top = edge == Qt::BottomEdge ? widget.height() - hairlineWidth : 0;
-    painter.fillRect(QRectF(0, top, widget.width(), hairlineWidth),
-                     Color::separator().resolved(widget));
+    const QColor colour = Color::separator().resolved(widget);
+    // Half a pixel on a 1x screen: without antialiasing the line on the far edge rounds away.
+    QRectF line(0, edge == Qt::BottomEdge ? widget.height() - hairlineWidth : 0, widget.width(),
+                hairlineWidth);
+    if (edge == Qt::LeftEdge || edge == Qt::RightEdge)
+        line = QRectF(edge == Qt::RightEdge ? widget.width() - hairlineWidth : 0, 0, hairlineWidth,
+                      widget.height());
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(line, colour);
+    painter.restore();
 }
 
 } // namespace palem

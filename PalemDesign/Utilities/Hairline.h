@@ -10,7 +10,7 @@ namespace palem {
 // The thickness of the line that parts a bar from what it borders.
 inline constexpr double hairlineWidth = 0.5;
 
-// Draws the separator colour as a hairline along the widget's top or bottom edge, full width.
+// Draws the separator colour as a hairline along one of the widget's edges, its full length.
 void drawHairline(QPainter& painter, const QWidget& widget, Qt::Edge edge);
 
 } // namespace palem

@@ -93,7 +93,13 @@ std::shared_ptr<AppRouting> AppDelegate::makeAppRouter() {
     return std::make_shared<AppRouter>(AppRouterEnvironment{
         .settings = root.settings(),
         .permissions = root.permissions(),
+        .loginItem = root.loginItem(),
         .mainQueue = root.environment().mainQueue,
+        .setRecordingShortcut =
+            [this, alive = std::weak_ptr<int>(alive_)](bool recording) {
+                if (alive.lock())
+                    setRecordingShortcut(recording);
+            },
         .isSessionActive = [&session] { return session.state() != SwitchSession::State::idle; },
         .endSession = [&session] { session.cancel(); },
         .hideGlow =
@@ -106,6 +112,15 @@ std::shared_ptr<AppRouting> AppDelegate::makeAppRouter() {
                 if (alive.lock())
                     onboardingFinished();
             }});
+}
+
+// While a recorder is active the takeover registers no shortcuts; re-evaluate only on a change.
+void AppDelegate::setRecordingShortcut(bool recording) {
+    auto& takeover = root_->takeover();
+    if (takeover.isRecordingShortcut() == recording)
+        return;
+    takeover.setRecordingShortcut(recording);
+    takeover.refresh();
 }
 
 void AppDelegate::buildSwitcher() {

@@ -70,6 +70,7 @@ private:
     void observe();
     void handleLaunch();
     void onboardingFinished();
+    void setRecordingShortcut(bool recording);
     static void apply(AppearanceMode mode);
 
     CompositionRoot::Environment environment_;

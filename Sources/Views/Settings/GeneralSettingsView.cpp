@@ -1,7 +1,6 @@
 #include "Views/Settings/GeneralSettingsView.h"
 
 #include "Engine/Settings/GeneralSettingsModel.h"
-#include "PalemDesign/Components/PalemCard.h"
 #include "PalemDesign/Components/PalemDestructiveButton.h"
 #include "PalemDesign/Components/PalemToggle.h"
 #include "PalemDesign/Components/PanelLabel.h"

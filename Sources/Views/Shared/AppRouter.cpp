@@ -1,12 +1,11 @@
 #include "Views/Shared/AppRouter.h"
 
 #include "Engine/Onboarding/OnboardingViewModel.h"
-#include "Models/EnumStrings.h"
+#include "PalemDesign/Settings/PalemSettingsShell.h"
 #include "Views/App/EditMenu.h"
 #include "Views/Onboarding/OnboardingWindow.h"
 
 #include <QGuiApplication>
-#include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -24,19 +23,6 @@ const std::string screenRecordingLink =
     "x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture";
 const std::string automationLink =
     "x-apple.systempreferences:com.apple.preference.security?Privacy_Automation";
-
-QString text(std::string_view value) {
-    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
-
-QLabel* addLabel(QWidget& window, const char* name, const QString& content) {
-    auto* label = new QLabel(content, &window);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    window.layout()->addWidget(label);
-    return label;
-}
 
 // A fixed-size top-level window, centred on the primary screen. Closing hides it and leaves the
 // application running, as the menu-bar item is its only lasting presence.
@@ -62,12 +48,6 @@ void bringToFront(QWidget& window) {
     window.show();
     window.raise();
     window.activateWindow();
-}
-
-QString requestText(const RuleRequest& request) {
-    if (!request.rule)
-        return QStringLiteral("New rule");
-    return QStringLiteral("Rule for ") + text(request.rule->app.name);
 }
 
 // Closing a window from inside its own event handling must not delete it under Qt's feet.
@@ -97,12 +77,20 @@ void AppRouter::openSettings(std::optional<SettingsSection> section) {
     }
     discard(settingsWindow_);
 
-    auto shown = request ? SettingsSection::rules : section.value_or(SettingsSection::general);
-    settingsWindow_ = makeWindow("settings", QStringLiteral("Ferrow Settings"), QSize(700, 550),
-                                 Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
-    addLabel(*settingsWindow_, "settings.section", text(rawValue(shown)));
-    if (request)
-        addLabel(*settingsWindow_, "settings.ruleRequest", requestText(*request));
+    const auto shown =
+        request ? SettingsSection::rules : section.value_or(SettingsSection::general);
+    settingsWindow_ = makeWindow(
+        "settings", QStringLiteral("Ferrow Settings"),
+        QSize(palem::PalemSettingsShell::shellWidth, palem::PalemSettingsShell::shellHeight),
+        Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    settingsWindow_->layout()->addWidget(new SettingsWindow(
+        SettingsDependencies{.settings = environment_.settings,
+                             .permissions = environment_.permissions,
+                             .loginItem = environment_.loginItem,
+                             .router = *this,
+                             .mainQueue = environment_.mainQueue,
+                             .setRecordingShortcut = environment_.setRecordingShortcut},
+        shown, std::move(request)));
     bringToFront(*settingsWindow_);
 }
 
@@ -129,6 +117,10 @@ void AppRouter::openOnboarding() {
                                    QSize(540, 500), Qt::WindowCloseButtonHint);
     onboardingWindow_->layout()->addWidget(new OnboardingWindow(std::move(model)));
     bringToFront(*onboardingWindow_);
+}
+
+SettingsWindow* AppRouter::settingsView() const {
+    return settingsWindow_ ? settingsWindow_->findChild<SettingsWindow*>() : nullptr;
 }
 
 OnboardingWindow* AppRouter::onboardingView() const {
@@ -160,7 +152,7 @@ void AppRouter::openAutomationSettings() {
 }
 
 void AppRouter::editRule(std::optional<AppRule> rule) {
-    ruleRequest_ = RuleRequest{std::move(rule)};
+    ruleRequest_ = SettingsWindow::RuleRequest{std::move(rule)};
     openSettings(SettingsSection::rules);
 }
 

@@ -4,6 +4,7 @@
 #include "Foundation/MainQueue.h"
 #include "Protocols/AppRouting.h"
 #include "Protocols/SystemStateReading.h"
+#include "Views/Settings/SettingsWindow.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -18,19 +19,15 @@ namespace ferrow {
 class OnboardingWindow;
 class SettingsStore;
 
-// A request to open Rules editing a rule: a rule to edit, a prefilled new rule, or none for a
-// blank new rule.
-struct RuleRequest {
-    std::optional<AppRule> rule;
-    friend bool operator==(const RuleRequest&, const RuleRequest&) = default;
-};
-
 // What the router needs of the rest of the application, as small parts so that it can be built
 // without the whole root.
 struct AppRouterEnvironment {
     SettingsStore& settings;
     PermissionChecking& permissions;
+    palem::LoginItemManaging& loginItem;
     platform::MainQueue& mainQueue;
+    // Whether a shortcut recorder in the settings is recording, for the takeover.
+    std::function<void(bool)> setRecordingShortcut;
     // Whether a switch session is in any state but idle.
     std::function<bool()> isSessionActive;
     // Ends the running session; then `hideGlow` takes the outline down, as a cancel does.
@@ -60,6 +57,8 @@ public:
     void finishOnboarding();
     // The onboarding window's root, while there is one.
     OnboardingWindow* onboardingView() const;
+    // The settings window's root, while there is one.
+    SettingsWindow* settingsView() const;
 
     QWidget* settingsWindow() const { return settingsWindow_; }
     QWidget* onboardingWindow() const { return onboardingWindow_; }
@@ -72,7 +71,7 @@ private:
     platform::Log log_{"com.ferrow.app", "Routing"};
     QPointer<QWidget> settingsWindow_;
     QPointer<QWidget> onboardingWindow_;
-    std::optional<RuleRequest> ruleRequest_;
+    std::optional<SettingsWindow::RuleRequest> ruleRequest_;
     // Delayed work holds this weakly and does nothing once the router is gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -5,10 +5,10 @@
 #include "Store/SettingsStore.h"
 #include "Tests/Support/FakePermissions.h"
 #include "Tests/Support/QueueDriver.h"
+#include "Tests/Support/StaticLoginItem.h"
 #include "Tests/Support/ViewTesting.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QSignalSpy>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -33,11 +33,6 @@ std::vector<QWidget*> visibleWindows(const QString& name) {
     return found;
 }
 
-QString labelText(QWidget* window, const char* name) {
-    auto* label = window ? window->findChild<QLabel*>(QString::fromLatin1(name)) : nullptr;
-    return label ? label->text() : QString();
-}
-
 AppRule ruleFor(const std::string& name) {
     AppRule rule;
     rule.app = AppRef{"com.example." + name, name};
@@ -59,13 +54,15 @@ protected:
     }
 
     AppRouterEnvironment environment() {
-        return {settings,
-                permissions,
-                queue,
-                [this] { return sessionActive; },
-                [this] { events.push_back("endSession"); },
-                [this] { events.push_back("hideGlow"); },
-                [this] { events.push_back("onboardingFinished"); }};
+        return {.settings = settings,
+                .permissions = permissions,
+                .loginItem = loginItem,
+                .mainQueue = queue,
+                .setRecordingShortcut = [](bool) {},
+                .isSessionActive = [this] { return sessionActive; },
+                .endSession = [this] { events.push_back("endSession"); },
+                .hideGlow = [this] { events.push_back("hideGlow"); },
+                .onboardingFinished = [this] { events.push_back("onboardingFinished"); }};
     }
 
     QWidget* onlyVisible(const char* name) {
@@ -77,6 +74,7 @@ protected:
     platform::InMemoryUserDefaults defaults;
     SettingsStore settings{defaults};
     ferrow::testing::FakePermissions permissions;
+    ferrow::testing::StaticLoginItem loginItem;
     platform::TestClock clock;
     platform::MainQueue queue{clock};
     bool sessionActive = false;
@@ -101,8 +99,8 @@ struct ReuseCase {
     bool closeFirst;
     RouterStep second;
     bool reused;
-    const char* section;
-    const char* request; // nullptr: no rule request shown
+    SettingsSection section;
+    std::optional<SettingsWindow::RuleRequest> request;
 };
 
 class SettingsReuseTest : public AppRouterTest, public ::testing::WithParamInterface<ReuseCase> {};
@@ -123,28 +121,31 @@ TEST_P(SettingsReuseTest, OpensOneSettingsWindowOnTheExpectedSection) {
     EXPECT_EQ(shown, router->settingsWindow());
     EXPECT_EQ(shown == first.data(), row.reused);
     EXPECT_EQ(row.reused, !first.isNull()) << "a replaced window is released";
-    EXPECT_EQ(labelText(shown, "settings.section"), QString::fromLatin1(row.section));
-    EXPECT_EQ(labelText(shown, "settings.ruleRequest"),
-              row.request ? QString::fromLatin1(row.request) : QString());
+    auto* view = router->settingsView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->window(), shown);
+    EXPECT_EQ(view->selection(), row.section);
+    EXPECT_EQ(view->ruleRequest(), row.request);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Routing, SettingsReuseTest,
-    ::testing::Values(ReuseCase{"VisibleWithoutSectionKeepsItsSection",
-                                open(SettingsSection::rules), false, open(std::nullopt), true,
-                                "Rules", nullptr},
-                      ReuseCase{"AnotherSectionBuildsNew", open(SettingsSection::rules), false,
-                                open(SettingsSection::about), false, "About", nullptr},
-                      ReuseCase{"SameSectionStillBuildsNew", open(SettingsSection::tabs), false,
-                                open(SettingsSection::tabs), false, "Tabs", nullptr},
-                      ReuseCase{"ClosedWindowIsBuiltAgainOnGeneral", open(SettingsSection::rules),
-                                true, open(std::nullopt), false, "General", nullptr},
-                      ReuseCase{"RuleRequestBuildsNewOnRules", open(SettingsSection::rules), false,
-                                edit(ruleFor("Safari")), false, "Rules", "Rule for Safari"},
-                      ReuseCase{"BlankRuleRequest", open(std::nullopt), false, edit(std::nullopt),
-                                false, "Rules", "New rule"},
-                      ReuseCase{"ConsumedRequestAllowsReuse", edit(ruleFor("Mail")), false,
-                                open(std::nullopt), true, "Rules", "Rule for Mail"}),
+    ::testing::Values(
+        ReuseCase{"VisibleWithoutSectionKeepsItsSection", open(SettingsSection::rules), false,
+                  open(std::nullopt), true, SettingsSection::rules, std::nullopt},
+        ReuseCase{"AnotherSectionBuildsNew", open(SettingsSection::rules), false,
+                  open(SettingsSection::about), false, SettingsSection::about, std::nullopt},
+        ReuseCase{"SameSectionStillBuildsNew", open(SettingsSection::tabs), false,
+                  open(SettingsSection::tabs), false, SettingsSection::tabs, std::nullopt},
+        ReuseCase{"ClosedWindowIsBuiltAgainOnGeneral", open(SettingsSection::rules), true,
+                  open(std::nullopt), false, SettingsSection::general, std::nullopt},
+        ReuseCase{"RuleRequestBuildsNewOnRules", open(SettingsSection::about), false,
+                  edit(ruleFor("Safari")), false, SettingsSection::rules,
+                  SettingsWindow::RuleRequest{ruleFor("Safari")}},
+        ReuseCase{"BlankRuleRequest", open(std::nullopt), false, edit(std::nullopt), false,
+                  SettingsSection::rules, SettingsWindow::RuleRequest{}},
+        ReuseCase{"ConsumedRequestAllowsReuse", edit(ruleFor("Mail")), false, open(std::nullopt),
+                  true, SettingsSection::rules, SettingsWindow::RuleRequest{ruleFor("Mail")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct WindowCase {

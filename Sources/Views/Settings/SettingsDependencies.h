@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+
+namespace palem {
+class LoginItemManaging;
+}
+
+namespace ferrow {
+
+namespace platform {
+class MainQueue;
+}
+
+class AppRouting;
+class PermissionChecking;
+class SettingsStore;
+
+// The services a settings window is given, filled by the router each time it builds one. All
+// outlive the window.
+struct SettingsDependencies {
+    SettingsStore& settings;
+    PermissionChecking& permissions;
+    palem::LoginItemManaging& loginItem;
+    // The router that owns the window.
+    AppRouting& router;
+    platform::MainQueue& mainQueue;
+    // Tells the takeover that a shortcut recorder is (true) or is no longer (false) recording,
+    // so no shortcut is answered meanwhile.
+    std::function<void(bool)> setRecordingShortcut;
+};
+
+} // namespace ferrow

@@ -1,0 +1,22 @@
+#include "Views/Settings/SettingsModels.h"
+
+#include "Engine/Settings/AppearanceSettingsModel.h"
+#include "Engine/Settings/GeneralSettingsModel.h"
+
+namespace ferrow {
+
+// Neither pane has a refresh signal of its own: both follow the store alone.
+SettingsModels::SettingsModels(const SettingsDependencies& dependencies)
+    : general_(std::make_unique<GeneralSettingsModel>(GeneralSettingsModel::Dependencies{
+          .settings = dependencies.settings,
+          .loginItem = dependencies.loginItem,
+          .setRecordingShortcut = dependencies.setRecordingShortcut,
+          .refresh = nullptr})),
+      appearance_(std::make_unique<AppearanceSettingsModel>(
+          AppearanceSettingsModel::Dependencies{.settings = dependencies.settings,
+                                                .permissions = dependencies.permissions,
+                                                .router = dependencies.router})) {}
+
+SettingsModels::~SettingsModels() = default;
+
+} // namespace ferrow

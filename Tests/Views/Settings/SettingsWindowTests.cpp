@@ -1,0 +1,300 @@
+// The settings window as the application opens it: the delegate over the simulated desktop,
+// its own routing and settings store, and the window driven through its sidebar.
+#include "Views/Settings/SettingsWindow.h"
+
+#include "Engine/Switcher/TakeoverController.h"
+#include "PalemDesign/Components/PalemSettingsSearchField.h"
+#include "PalemDesign/Settings/PalemSettingsShell.h"
+#include "PalemDesign/Settings/PalemSettingsSidebarRow.h"
+#include "PalemDesign/Utilities/SystemSymbol.h"
+#include "Tests/Support/ViewTesting.h"
+#include "Tests/Views/App/AppDelegateScene.h"
+#include "Views/Settings/SettingsModels.h"
+#include "Views/Settings/SettingsWindowSections.h"
+#include "Views/Shared/AppRouter.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace ferrow {
+namespace {
+
+class SettingsWindowTest : public testing::AppDelegateScene {
+protected:
+    ~SettingsWindowTest() override {
+        delegate.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void start(std::vector<std::string> arguments = {"--open-settings"}) {
+        storeOnboarded(true);
+        usesOwnRouting = true;
+        launch(std::move(arguments));
+        settle();
+        pump();
+    }
+
+    AppRouter& appRouter() { return static_cast<AppRouter&>(delegate->router()); }
+    SettingsWindow* view() { return appRouter().settingsView(); }
+    palem::PalemSettingsShell& shell() { return view()->shell(); }
+
+    static void pump() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    palem::PalemSettingsSidebarRow* row(const char* title) {
+        return view()->findChild<palem::PalemSettingsSidebarRow*>(
+            QStringLiteral("settings.sidebar.") + QString::fromLatin1(title));
+    }
+    void click(const char* title) {
+        auto* target = row(title);
+        ASSERT_NE(target, nullptr) << title;
+        QTest::mouseClick(target, Qt::LeftButton);
+        pump();
+    }
+    void search(const QString& text) {
+        auto* field = shell().searchField()->field();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        if (!text.isEmpty())
+            QTest::keyClicks(field, text);
+        pump();
+    }
+    std::vector<QString> visibleRows() {
+        std::vector<QString> titles;
+        for (auto section : settingsSections()) {
+            auto* sectionRow = shell().row(sidebarIndex(section));
+            if (sectionRow->isVisible())
+                titles.push_back(sectionRow->section().title);
+        }
+        return titles;
+    }
+    std::vector<QString> visibleWindows() {
+        std::vector<QString> names;
+        for (auto* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible())
+                names.push_back(widget->objectName());
+        return names;
+    }
+};
+
+TEST_F(SettingsWindowTest, OpensOnGeneralInAFixedWindow) {
+    start();
+    EXPECT_EQ(visibleWindows(), std::vector<QString>{"settings"});
+    ASSERT_NE(view(), nullptr);
+    auto* window = view()->window();
+    EXPECT_EQ(window->windowTitle(), "Ferrow Settings");
+    EXPECT_EQ(window->size(), QSize(700, 550));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_EQ(view()->selection(), SettingsSection::general);
+    EXPECT_EQ(shell().header()->text(), "General");
+    EXPECT_EQ(shell().pane()->objectName(), "settings.general");
+}
+
+TEST_F(SettingsWindowTest, TheSectionArgumentOpensThere) {
+    start({"--open-settings", "--settings-section", "Appearance"});
+    ASSERT_NE(view(), nullptr);
+    EXPECT_EQ(view()->selection(), SettingsSection::appearance);
+    EXPECT_EQ(shell().header()->text(), "Appearance");
+    EXPECT_EQ(shell().pane()->objectName(), "settings.appearance");
+    EXPECT_TRUE(row("Appearance")->isSelected());
+}
+
+TEST_F(SettingsWindowTest, AnUnknownSectionArgumentOpensOnGeneral) {
+    start({"--open-settings", "--settings-section", "Nowhere"});
+    ASSERT_NE(view(), nullptr);
+    EXPECT_EQ(view()->selection(), SettingsSection::general);
+}
+
+// Every row is found by its identifier, in sidebar order, and draws a symbol the font has: an
+// unknown name would draw a crossed box.
+TEST_F(SettingsWindowTest, EverySectionHasItsRowAndAKnownSymbol) {
+    start();
+    const std::vector<QString> order{"General", "Order",    "Windows", "Appearance", "Rules",
+                                     "Tabs",    "Learning", "Updates", "About"};
+    EXPECT_EQ(visibleRows(), order);
+    for (auto section : settingsSections()) {
+        const auto described = describe(section);
+        SCOPED_TRACE(described.title.toStdString());
+        EXPECT_EQ(described.title.toStdString(), rawValue(section));
+        EXPECT_TRUE(palem::SystemSymbol::codepoint(described.systemImage).has_value());
+        for (const auto& keyword : described.searchKeywords)
+            EXPECT_EQ(keyword, keyword.toLower());
+        EXPECT_EQ(shell().row(sidebarIndex(section))->objectName(),
+                  QStringLiteral("settings.sidebar.") + described.title);
+    }
+}
+
+struct SearchCase {
+    const char* name;
+    QString query;
+    std::vector<QString> kept;
+};
+
+void PrintTo(const SearchCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class SettingsSearchTest : public SettingsWindowTest,
+                           public ::testing::WithParamInterface<SearchCase> {};
+
+TEST_P(SettingsSearchTest, KeepsTheMatchingRowsAndTheSelection) {
+    start({"--open-settings", "--settings-section", "Order"});
+    QPointer<QWidget> pane = shell().pane();
+    search(GetParam().query);
+    EXPECT_EQ(visibleRows(), GetParam().kept);
+    EXPECT_EQ(view()->selection(), SettingsSection::order);
+    EXPECT_EQ(shell().header()->text(), "Order");
+    EXPECT_EQ(shell().pane(), pane.data()) << "a search builds no pane";
+
+    search(QString());
+    EXPECT_EQ(visibleRows().size(), settingsSections().size());
+    EXPECT_TRUE(row("Order")->isSelected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SettingsSearchTest,
+                         ::testing::Values(SearchCase{"Colour", "colour", {"Appearance"}},
+                                           SearchCase{"Version", "version", {"Updates", "About"}},
+                                           SearchCase{"Habits", "habits", {"Rules", "Learning"}},
+                                           SearchCase{"AltTab", "Alt Tab", {"General"}},
+                                           SearchCase{"CommandTab", "command tab", {"General"}},
+                                           SearchCase{"SystemTray", "system tray", {"General"}},
+                                           SearchCase{"MenuBar", "menu bar", {"General"}},
+                                           SearchCase{"Workspaces", "workspaces", {"Windows"}},
+                                           SearchCase{"StraightApostrophe", "when i'm", {"Rules"}},
+                                           SearchCase{"Nothing", "zebra", {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsWindowTest, ASectionSwitchRebuildsThePaneOverTheSameModels) {
+    start();
+    SettingsModels* models = &view()->models();
+    auto* general = &models->general();
+    auto* appearanceModel = &models->appearance();
+    QPointer<QWidget> before = shell().pane();
+    click("Appearance");
+    EXPECT_EQ(view()->selection(), SettingsSection::appearance);
+    EXPECT_TRUE(before.isNull()) << "the old pane is gone";
+    QPointer<QWidget> appearance = shell().pane();
+    EXPECT_EQ(appearance->objectName(), "settings.appearance");
+    click("General");
+    EXPECT_TRUE(appearance.isNull());
+    EXPECT_EQ(view()->selection(), SettingsSection::general);
+    EXPECT_EQ(shell().pane()->objectName(), "settings.general");
+    EXPECT_EQ(&view()->models(), models) << "the models live as long as the window";
+    EXPECT_EQ(&models->general(), general);
+    EXPECT_EQ(&models->appearance(), appearanceModel);
+}
+
+class LaterPaneTest : public SettingsWindowTest,
+                      public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LaterPaneTest, ShowsItsHeaderOverAnEmptyBody) {
+    start();
+    click(GetParam());
+    const QString title = QString::fromLatin1(GetParam());
+    EXPECT_EQ(shell().header()->text(), title);
+    ASSERT_NE(shell().pane(), nullptr);
+    EXPECT_EQ(shell().pane()->objectName(), QStringLiteral("settings.") + title.toLower());
+    EXPECT_TRUE(shell().pane()->findChildren<QWidget*>().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, LaterPaneTest,
+                         ::testing::Values("Order", "Windows", "Rules", "Tabs", "Learning",
+                                           "Updates", "About"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST_F(SettingsWindowTest, ReopeningWhileVisibleKeepsTheWindowAndItsSection) {
+    start();
+    QPointer<SettingsWindow> first = view();
+    click("Tabs");
+    delegate->applicationShouldHandleReopen();
+    pump();
+    EXPECT_EQ(view(), first.data());
+    EXPECT_EQ(view()->selection(), SettingsSection::tabs);
+
+    delegate->router().openSettings(SettingsSection::about);
+    pump();
+    EXPECT_TRUE(first.isNull()) << "a named section builds a new window";
+    EXPECT_EQ(view()->selection(), SettingsSection::about);
+    EXPECT_EQ(visibleWindows(), std::vector<QString>{"settings"});
+}
+
+TEST_F(SettingsWindowTest, TheRuleRequestIsTakenOnceOnTheFirstShow) {
+    start();
+    AppRule rule;
+    rule.app = AppRef{"com.apple.mail", "Mail"};
+    delegate->router().editRule(rule);
+    pump();
+    ASSERT_NE(view(), nullptr);
+    EXPECT_EQ(view()->selection(), SettingsSection::rules);
+    EXPECT_EQ(view()->ruleRequest(), SettingsWindow::RuleRequest{rule});
+
+    EXPECT_TRUE(view()->hasTakenRuleRequest()) << "taken as the router showed the window";
+    QSignalSpy taken(view(), &SettingsWindow::ruleRequestTaken);
+    auto* window = view()->window();
+    window->showMinimized();
+    pump();
+    window->hide();
+    window->showNormal();
+    pump();
+    EXPECT_EQ(taken.count(), 0) << "a minimise and restore keeps the open draft";
+    EXPECT_EQ(view()->ruleRequest(), SettingsWindow::RuleRequest{rule}) << "kept for its life";
+}
+
+TEST_F(SettingsWindowTest, TheRuleRequestWaitsForTheFirstShow) {
+    start();
+    SettingsWindow hidden(view()->dependencies(), SettingsSection::rules,
+                          SettingsWindow::RuleRequest{});
+    QSignalSpy taken(&hidden, &SettingsWindow::ruleRequestTaken);
+    EXPECT_FALSE(hidden.hasTakenRuleRequest()) << "nothing before it is shown";
+    hidden.show();
+    hidden.hide();
+    hidden.show();
+    EXPECT_EQ(taken.count(), 1);
+
+    SettingsWindow plain(view()->dependencies(), SettingsSection::rules, std::nullopt);
+    QSignalSpy none(&plain, &SettingsWindow::ruleRequestTaken);
+    plain.show();
+    EXPECT_EQ(none.count(), 0) << "no request, nothing taken";
+}
+
+TEST_F(SettingsWindowTest, RecordingAShortcutPausesTheTakeoverOnlyOnAChange) {
+    start();
+    auto& takeover = delegate->root()->takeover();
+    const auto& record = view()->dependencies().setRecordingShortcut;
+    record(true);
+    EXPECT_TRUE(takeover.isRecordingShortcut());
+    record(true);
+    EXPECT_TRUE(takeover.isRecordingShortcut());
+    record(false);
+    EXPECT_FALSE(takeover.isRecordingShortcut());
+}
+
+TEST_F(SettingsWindowTest, Screenshots) {
+    start();
+    auto& window = *view()->window();
+    auto prepare = [](palem::AppearanceKind) { pump(); };
+    search(QStringLiteral("colour"));
+    EXPECT_TRUE(
+        testing::saveLightAndDark(window, QStringLiteral("SettingsWindow"), "filtered", prepare));
+    search(QString());
+    for (auto section : settingsSections()) {
+        const auto title = describe(section).title;
+        click(title.toLatin1().constData());
+        EXPECT_TRUE(testing::saveLightAndDark(window, QStringLiteral("SettingsWindow"),
+                                              title.toLower(), prepare));
+    }
+}
+
+} // namespace
+} // namespace ferrow

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Foundation/Clock.h"
+#include "Foundation/MainQueue.h"
+#include "Foundation/UserDefaults.h"
+#include "Store/SettingsStore.h"
+#include "Tests/Support/FakePermissions.h"
+#include "Tests/Support/StaticLoginItem.h"
+#include "Views/Shared/AppRouter.h"
+#include "bench/OffscreenApplication.h"
+
+#include <QCoreApplication>
+
+#include <memory>
+
+namespace ferrow::bench {
+
+// The application's router, offscreen, over a real settings store in memory, both grants held
+// as on X11, and no switch session.
+struct OffscreenRouter {
+    explicit OffscreenRouter(const char* programName) {
+        ensureOffscreenApplication(programName);
+        permissions.granted = {true, true};
+    }
+    ~OffscreenRouter() {
+        router.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    platform::InMemoryUserDefaults defaults;
+    SettingsStore settings{defaults};
+    testing::FakePermissions permissions;
+    testing::StaticLoginItem loginItem;
+    platform::ContinuousClock clock;
+    platform::MainQueue queue{clock};
+    std::shared_ptr<AppRouter> router =
+        std::make_shared<AppRouter>(AppRouterEnvironment{.settings = settings,
+                                                         .permissions = permissions,
+                                                         .loginItem = loginItem,
+                                                         .mainQueue = queue,
+                                                         .setRecordingShortcut = [](bool) {},
+                                                         .isSessionActive = [] { return false; },
+                                                         .endSession = {},
+                                                         .hideGlow = {},
+                                                         .onboardingFinished = {}});
+};
+
+} // namespace ferrow::bench
