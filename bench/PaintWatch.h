@@ -6,7 +6,8 @@
 
 namespace ferrow::bench {
 
-// Whether a paint has reached one widget, seen through the application's event filter.
+// Whether a paint has reached one widget or one of its children (a widget covered by opaque
+// children gets no paint of its own), seen through the application's event filter.
 class PaintWatch final : public QObject {
 public:
     PaintWatch() { qApp->installEventFilter(this); }
@@ -22,7 +23,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && target_ && watched == target_)
+        if (event->type() != QEvent::Paint || !target_ || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget == target_ || target_->isAncestorOf(widget))
             painted_ = true;
         return false;
     }

@@ -81,8 +81,10 @@ std::optional<std::uint16_t> keyCodeOf(const QKeyEvent& event) {
 }
 
 void checkThread() {
+#ifndef NDEBUG
     static const std::thread::id main = std::this_thread::get_id();
     assert(std::this_thread::get_id() == main && "the shortcut capture is main-thread only");
+#endif
 }
 
 // The field as a screen reader sees it: a button with the recorder's label, its value, and a

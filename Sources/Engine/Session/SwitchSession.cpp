@@ -1,4 +1,5 @@
 #include "Engine/Session/SwitchSession.h"
+#include "Foundation/Overloaded.h"
 
 #include "Engine/Session/SessionKeyMap.h"
 #include "Foundation/DispatchWorkItem.h"
@@ -11,9 +12,6 @@
 namespace ferrow {
 
 namespace {
-
-template <typename... Cases> struct Overloaded : Cases... { using Cases::operator()...; };
-template <typename... Cases> Overloaded(Cases...) -> Overloaded<Cases...>;
 
 SessionEnvironment withDefaults(SessionEnvironment environment) {
     if (!environment.layout)
@@ -355,7 +353,7 @@ bool SwitchSession::handle(const SessionInput& input) {
 }
 
 void SwitchSession::run(const SessionCommand& command) {
-    std::visit(Overloaded{
+    std::visit(platform::Overloaded{
                    [this](const SessionCommand::Jump& jumpTo) { jump(jumpTo.index); },
                    [this](const SessionCommand::Action& action) {
                        const auto item = selectedItem();

@@ -1,4 +1,5 @@
 #include "Engine/Windows/WindowRegistry.h"
+#include "Foundation/Overloaded.h"
 
 #include "Foundation/DispatchQueue.h"
 #include "Foundation/MainQueue.h"
@@ -7,13 +8,6 @@
 #include <cassert>
 
 namespace ferrow {
-
-namespace {
-
-template <typename... Cases> struct Overloaded : Cases... { using Cases::operator()...; };
-template <typename... Cases> Overloaded(Cases...) -> Overloaded<Cases...>;
-
-} // namespace
 
 WindowRegistry::WindowRegistry(WindowListing& listing, WindowReading& reading,
                                WindowEventSource& events, const DateProviding& dateProvider,
@@ -319,7 +313,7 @@ void WindowRegistry::start() {
 void WindowRegistry::handle(const WindowEvent& event) {
     checkThread();
     const auto before = frontState();
-    std::visit(Overloaded{
+    std::visit(platform::Overloaded{
                    [&](const AppLaunched& e) { launched(e.app); },
                    [&](const AppTerminated& e) { terminated(e.pid); },
                    [&](const AppActivated& e) { activated(e.pid); },
@@ -395,7 +389,7 @@ void WindowRegistry::spaceChanged() {
 }
 
 void WindowRegistry::handleWindow(const WindowEvent& event) {
-    std::visit(Overloaded{
+    std::visit(platform::Overloaded{
                    [&](const WindowClosed& e) { remove(e.window); },
                    [&](const TitleChanged& e) { retitle(e.window); },
                    [&](const WindowMinimized& e) {

@@ -1,16 +1,11 @@
 #include "Helpers/Palem/PalemShortcutProblem.h"
+#include "Foundation/Overloaded.h"
 
 namespace palem {
 
-namespace {
-
-template <class... Cases> struct Overloaded : Cases... { using Cases::operator()...; };
-
-} // namespace
-
 std::string PalemShortcutProblem::message() const {
     return std::visit(
-        Overloaded{
+        ferrow::platform::Overloaded{
             [](const Reserved& reserved) { return reserved.message; },
             [](const Taken& taken) { return "Already used by " + taken.owner + ". Try another."; },
             // The modifiers a shortcut may lead with, in the order every list of them keeps.

@@ -1,11 +1,9 @@
 #include "Helpers/Updater/UpdaterErrorMessage.h"
+#include "Foundation/Overloaded.h"
 
 namespace palem {
 
 namespace {
-
-template <typename... Handlers> struct Overloaded : Handlers... { using Handlers::operator()...; };
-template <typename... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 // The engine's own words, when it gave any, after the sentence that says what went wrong.
 std::string withDetail(std::string sentence, const std::string& detail) {
@@ -19,7 +17,7 @@ std::string withDetail(std::string sentence, const std::string& detail) {
 std::string userMessage(const UpdaterError& error) {
     using E = UpdaterError;
     return std::visit(
-        Overloaded{
+        ferrow::platform::Overloaded{
             [](const E::Network& e) {
                 return withDetail("The update server could not be reached", e.underlying);
             },

@@ -1,18 +1,12 @@
 #include "Helpers/Updater/UpdaterTypes.h"
+#include "Foundation/Overloaded.h"
 
 namespace palem {
-
-namespace {
-
-template <typename... Handlers> struct Overloaded : Handlers... { using Handlers::operator()...; };
-template <typename... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
-
-} // namespace
 
 std::string describe(const UpdaterError& error) {
     using E = UpdaterError;
     return std::visit(
-        Overloaded{
+        ferrow::platform::Overloaded{
             [](const E::Network& e) { return "network error: " + e.underlying; },
             [](const E::Unknown& e) { return "error: " + e.description; },
             [](E::SignatureInvalid) { return std::string("the update's signature is invalid"); },
@@ -28,7 +22,7 @@ std::string describe(const UpdaterError& error) {
 std::string describe(const UpdaterEvent& event) {
     using E = UpdaterEvent;
     return std::visit(
-        Overloaded{
+        ferrow::platform::Overloaded{
             [](const E::UpdateFound& e) {
                 return "update found: " + e.version + (e.isPhased ? " (phased)" : "");
             },
@@ -55,7 +49,7 @@ void StateBox::apply(const UpdaterEvent& event) {
     using E = UpdaterEvent;
     using S = UpdaterState;
     std::visit(
-        Overloaded{
+        ferrow::platform::Overloaded{
             [this](E::CheckStarted) { current_.value = S::Checking{}; },
             [this](E::CheckFinishedNoUpdate) { current_.value = S::Idle{}; },
             [this](const E::DownloadStarted&) { current_.value = S::Downloading{0}; },
