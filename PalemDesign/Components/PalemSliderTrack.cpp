@@ -93,11 +93,12 @@ void PalemSliderTrack::paintEvent(QPaintEvent*) {
     fillCapsule(painter, QRectF(0, top, width(), grooveHeight),
                 Color::surfaceTertiary().resolved(*this));
     const QRectF fill(0, top, fillWidth(), grooveHeight);
-    QColor leading = tint();
+    const QColor end = tint();
+    QColor leading = end;
     leading.setAlphaF(leading.alphaF() * 0.8f);
     QLinearGradient gradient(fill.topLeft(), fill.topRight());
     gradient.setColorAt(0, leading);
-    gradient.setColorAt(1, tint());
+    gradient.setColorAt(1, end);
     fillCapsule(painter, fill, gradient);
 }
 

@@ -32,19 +32,6 @@ private:
     int fd_;
 };
 
-bool writeAll(int fd, const Bytes& bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        auto n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Why the file that stat or fstat answered `result` and `info` for is not read, if it is not.
 std::optional<std::error_code> refusal(int result, const struct stat& info,
                                        std::size_t largestSize) {
@@ -209,6 +196,23 @@ std::filesystem::path xdgDirectory(const char* variable, const char* fallbackUnd
     if (const char* value = std::getenv(variable); value && *value == '/')
         return value;
     return homeDirectory() / fallbackUnderHome;
+}
+
+bool writeAll(int fd, const char* bytes, std::size_t count) {
+    while (count > 0) {
+        const auto written = ::write(fd, bytes, count);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        count -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool writeAll(int fd, const Bytes& bytes) {
+    return writeAll(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 } // namespace ferrow::platform::fs

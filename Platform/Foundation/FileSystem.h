@@ -27,6 +27,9 @@ std::error_code createDirectories(const std::filesystem::path& path, unsigned mo
 // symbolic link stays a link: the file it ends at is replaced (made when the link dangles).
 std::error_code writeAtomically(const std::filesystem::path& path, const Bytes& bytes,
                                 unsigned mode);
+// Writes all `count` bytes to `fd`, through interruptions; false with the error in errno.
+bool writeAll(int fd, const char* bytes, std::size_t count);
+bool writeAll(int fd, const Bytes& bytes);
 // The same, with the content written by `write` to the open temporary file; false fails the
 // write with the error in errno.
 std::error_code writeAtomically(const std::filesystem::path& path, unsigned mode,

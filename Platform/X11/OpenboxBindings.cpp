@@ -63,24 +63,12 @@ Bytes bytesOf(const std::string& text) {
     return Bytes(text.begin(), text.end());
 }
 
-bool writeAll(int fd, const Bytes& bytes) {
-    for (std::size_t written = 0; written < bytes.size();) {
-        const auto count = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        written += std::size_t(count);
-    }
-    return true;
-}
-
 // Replaces the file only while it still holds `expected`: one changed meanwhile is kept.
 bool replaceConfig(const stdfs::path& path, const std::string& expected, const std::string& text,
                    unsigned mode, const std::function<void(const stdfs::path&)>& beforeReplace) {
     const auto bytes = bytesOf(text);
     const auto error = fs::writeAtomically(path, mode, [&](int fd) {
-        if (!writeAll(fd, bytes))
+        if (!fs::writeAll(fd, bytes))
             return false;
         if (beforeReplace)
             beforeReplace(path);
@@ -104,7 +92,7 @@ bool writeNewConfig(const stdfs::path& path, const std::string& text,
         return false;
     const auto bytes = bytesOf(text);
     return !fs::writeAtomically(path, 0644, [&](int fd) {
-        if (!writeAll(fd, bytes))
+        if (!fs::writeAll(fd, bytes))
             return false;
         if (beforeReplace)
             beforeReplace(path);

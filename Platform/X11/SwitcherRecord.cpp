@@ -1,6 +1,7 @@
 #include "X11/SwitcherRecord.h"
 
 #include "Foundation/FileSystem.h"
+#include "Foundation/JSONParsing.h"
 #include "Foundation/Log.h"
 
 #include <unistd.h>
@@ -24,7 +25,7 @@ std::string fileNameOf(const std::string& manager) {
 }
 
 std::optional<SwitcherRecord::Content> decode(const std::string& text, const std::string& manager) {
-    auto value = json::parse(text, nullptr, false);
+    auto value = json_parsing::parse(text);
     if (!value.is_object() || value.value("version", 0) != 1 || !value.contains("manager") ||
         !value["manager"].is_string() || value["manager"].get<std::string>() != manager ||
         !value.contains("removed") || !value["removed"].is_object())

@@ -42,7 +42,7 @@ double PalemSliderScale::fraction(double value) const {
     if (!(span > 0))
         return 0;
     const double f = (value - lower_) / span;
-    return std::isnan(f) ? 0 : std::clamp(f, 0.0, 1.0);
+    return between(f, 0, 1);
 }
 
 } // namespace palem

@@ -4,11 +4,11 @@
 #include "PalemDesign/Components/PalemStatusLabel.h"
 #include "PalemDesign/Components/PalemToggle.h"
 #include "PalemDesign/Components/PanelLabel.h"
+#include "PalemDesign/Settings/PalemSettingsNote.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
 #include "Views/Settings/AppearanceHighlightColour.h"
 #include "Views/Settings/AppearanceStyleCards.h"
 #include "Views/Settings/ChoicePicker.h"
-#include "Views/Settings/SettingsFooter.h"
 #include "Views/Settings/SettingsFormSection.h"
 #include "Views/Settings/SettingsSectionHeader.h"
 #include "Views/Settings/SettingsTitledRow.h"
@@ -66,7 +66,7 @@ struct AppearanceSettingsView::Parts {
     ChoicePicker* colour = nullptr;
     palem::PalemStatusLabel* previewsAllowed = nullptr;
     QPushButton* allowPreviews = nullptr;
-    SettingsFooter* previewsHint = nullptr;
+    palem::PalemSettingsNote* previewsHint = nullptr;
     // Last: its subscription ends first.
     QueuedRefresh queuedRefresh;
 };
@@ -109,11 +109,11 @@ void AppearanceSettingsView::buildStyleSection(QVBoxLayout& form) {
 void AppearanceSettingsView::buildHighlightSection(QVBoxLayout& form) {
     auto& parts = *parts_;
     QVBoxLayout* content = nullptr;
-    addSettingsSection(form, *this, new SettingsSectionHeader(tr("Window Highlight"), nullptr),
-                       content,
-                       new SettingsFooter(tr("Drawn around the real window on your desktop. "
-                                             "Follows reduced motion and high contrast."),
-                                          this));
+    addSettingsSection(
+        form, *this, new SettingsSectionHeader(tr("Window Highlight"), nullptr), content,
+        new palem::PalemSettingsNote(tr("Drawn around the real window on your desktop. "
+                                        "Follows reduced motion and high contrast."),
+                                     this));
     const auto switchRow = [&](palem::PalemToggle*& toggle, const QString& title,
                                const QString& caption, const char* name,
                                bool FerrowSettings::*field) {
@@ -158,10 +158,10 @@ void AppearanceSettingsView::buildPreviewsSection(QVBoxLayout& form) {
     connect(parts.allowPreviews, &QPushButton::clicked, this, [this] { model_.allowPreviews(); });
     row->addWidget(parts.allowPreviews, 0, Qt::AlignVCenter);
     content->addLayout(row);
-    content->addWidget(new SettingsFooter(
+    content->addWidget(new palem::PalemSettingsNote(
         tr("Uses Screen Recording. Nothing is recorded or saved. List and Icons work without it."),
         this));
-    parts.previewsHint = new SettingsFooter(
+    parts.previewsHint = new palem::PalemSettingsNote(
         tr("If Ferrow is not in the list in the desktop\u2019s privacy settings, add it there."),
         this);
     parts.previewsHint->setObjectName(QStringLiteral("settings.appearance.previewsHint"));

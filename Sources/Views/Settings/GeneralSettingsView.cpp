@@ -4,6 +4,7 @@
 #include "PalemDesign/Components/PalemDestructiveButton.h"
 #include "PalemDesign/Components/PalemToggle.h"
 #include "PalemDesign/Components/PanelLabel.h"
+#include "PalemDesign/Settings/PalemSettingsNote.h"
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
@@ -11,7 +12,6 @@
 #include "Views/Settings/FerrowSheetStyle.h"
 #include "Views/Settings/GeneralResetConfirmation.h"
 #include "Views/Settings/GeneralSwitcherRow.h"
-#include "Views/Settings/SettingsFooter.h"
 #include "Views/Settings/SettingsFormSection.h"
 #include "Views/Settings/SettingsSectionHeader.h"
 #include "Views/Shared/QueuedRefresh.h"
@@ -50,7 +50,7 @@ struct GeneralSettingsView::Parts {
     QVBoxLayout* rowsLayout = nullptr;
     std::vector<GeneralSwitcherRow*> rows;
     ChoicePicker* showDelay = nullptr;
-    SettingsFooter* showDelayNote = nullptr;
+    palem::PalemSettingsNote* showDelayNote = nullptr;
     QPointer<GeneralResetConfirmation> sheet;
     // Last: its subscription ends first.
     QueuedRefresh queuedRefresh;
@@ -89,7 +89,7 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& model, QWidget* p
     content->addWidget(parts.showMenuBarIcon);
 
     addSettingsSection(*form, *this, new SettingsSectionHeader(tr("Switchers"), nullptr), content,
-                       new SettingsFooter(text(GeneralSettingsModel::takeoverNote())));
+                       new palem::PalemSettingsNote(text(GeneralSettingsModel::takeoverNote())));
     parts.rowsLayout = new QVBoxLayout;
     parts.rowsLayout->setSpacing(Spacing::space12);
     content->addLayout(parts.rowsLayout);
@@ -110,7 +110,7 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& model, QWidget* p
     parts.showDelay->setObjectName(QStringLiteral("settings.general.showDelay"));
     delayRow->addWidget(parts.showDelay);
     content->addLayout(delayRow);
-    parts.showDelayNote = new SettingsFooter(text(model_.showDelayNote()), this);
+    parts.showDelayNote = new palem::PalemSettingsNote(text(model_.showDelayNote()), this);
     parts.showDelayNote->setObjectName(QStringLiteral("settings.general.showDelayNote"));
     content->addWidget(parts.showDelayNote);
 

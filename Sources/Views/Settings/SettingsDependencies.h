@@ -8,10 +8,6 @@ class LoginItemManaging;
 
 namespace ferrow {
 
-namespace platform {
-class MainQueue;
-}
-
 class AppRouting;
 class PermissionChecking;
 class SettingsStore;
@@ -24,7 +20,6 @@ struct SettingsDependencies {
     palem::LoginItemManaging& loginItem;
     // The router that owns the window.
     AppRouting& router;
-    platform::MainQueue& mainQueue;
     // Tells the takeover that a shortcut recorder is (true) or is no longer (false) recording,
     // so no shortcut is answered meanwhile.
     std::function<void(bool)> setRecordingShortcut;

@@ -88,7 +88,6 @@ void AppRouter::openSettings(std::optional<SettingsSection> section) {
                              .permissions = environment_.permissions,
                              .loginItem = environment_.loginItem,
                              .router = *this,
-                             .mainQueue = environment_.mainQueue,
                              .setRecordingShortcut = environment_.setRecordingShortcut},
         shown, std::move(request)));
     bringToFront(*settingsWindow_);

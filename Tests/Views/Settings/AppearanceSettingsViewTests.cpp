@@ -12,6 +12,7 @@
 #include "PalemDesign/Components/PalemToggle.h"
 #include "PalemDesign/Components/PanelLabel.h"
 #include "PalemDesign/Environment/Appearance.h"
+#include "PalemDesign/Settings/PalemSettingsNote.h"
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemMotion.h"
 #include "PalemDesign/Utilities/FocusRing.h"
@@ -23,7 +24,6 @@
 #include "Views/Settings/AppearanceStyleCard.h"
 #include "Views/Settings/AppearanceStyleCards.h"
 #include "Views/Settings/ChoicePicker.h"
-#include "Views/Settings/SettingsFooter.h"
 #include "Views/Shared/AccentTint.h"
 
 #include <QApplication>
@@ -325,7 +325,8 @@ TEST_F(AppearancePane, PreviewsSectionFollowsTheGrantWhenShown) {
         EXPECT_EQ(find<palem::PalemStatusLabel>("settings.appearance.previewsAllowed")->text(),
                   "Allowed");
         EXPECT_EQ(find<QPushButton>("settings.appearance.allowPreviews")->isVisible(), row.button);
-        EXPECT_EQ(find<SettingsFooter>("settings.appearance.previewsHint")->isVisible(), row.hint);
+        EXPECT_EQ(find<palem::PalemSettingsNote>("settings.appearance.previewsHint")->isVisible(),
+                  row.hint);
         window.reset();
         model.reset();
         delegate->applicationWillTerminate();
@@ -350,7 +351,7 @@ TEST_F(AppearancePane, AllowAsksThroughTheRoutingAndTheAnswerShowsWhenThePaneIsS
     pump();
     EXPECT_FALSE(allow->isVisible());
     EXPECT_TRUE(find<palem::PalemStatusLabel>("settings.appearance.previewsAllowed")->isVisible());
-    EXPECT_FALSE(find<SettingsFooter>("settings.appearance.previewsHint")->isVisible());
+    EXPECT_FALSE(find<palem::PalemSettingsNote>("settings.appearance.previewsHint")->isVisible());
 }
 
 // The first pixel of the picker's drawing that is the colour, if any.

@@ -10,6 +10,7 @@
 #include "PalemDesign/Components/PalemSymbolButton.h"
 #include "PalemDesign/Components/PalemToggle.h"
 #include "PalemDesign/Components/PanelLabel.h"
+#include "PalemDesign/Settings/PalemSettingsNote.h"
 #include "Tests/Support/Backdrop.h"
 #include "Tests/Support/FakeLoginItem.h"
 #include "Tests/Support/FakeNativeSwitcher.h"
@@ -24,7 +25,6 @@
 #include "Views/Settings/GeneralResetConfirmation.h"
 #include "Views/Settings/GeneralSettingsView.h"
 #include "Views/Settings/GeneralSwitcherRow.h"
-#include "Views/Settings/SettingsFooter.h"
 #include "X11/X11KeyboardLayout.h"
 
 #include <QApplication>
@@ -387,7 +387,7 @@ TEST_F(GeneralPaneTest, SwitchesShowTheStoredValueAlsoAfterAChangeFromElsewhere)
 }
 
 TEST_F(GeneralPaneTest, TheShowDelayNoteFollowsTheChoice) {
-    auto* note = find<SettingsFooter>(QStringLiteral("settings.general.showDelayNote"));
+    auto* note = find<palem::PalemSettingsNote>(QStringLiteral("settings.general.showDelayNote"));
     auto* picker = find<ChoicePicker>(QStringLiteral("settings.general.showDelay"));
     ASSERT_TRUE(note && picker);
     EXPECT_EQ(picker->currentText(), "After a short hold");

@@ -2,11 +2,11 @@
 #include "Engine/Settings/SettingsPaneModel.h"
 #include "PalemDesign/Brand/FerrowColor.h"
 #include "PalemDesign/Environment/LegibleContrast.h"
+#include "PalemDesign/Settings/PalemSettingsNote.h"
 #include "Tests/Support/ViewModelHarness.h"
 #include "Tests/Support/ViewTesting.h"
 #include "Views/Settings/ChoicePicker.h"
 #include "Views/Settings/FerrowSheetStyle.h"
-#include "Views/Settings/SettingsFooter.h"
 #include "Views/Settings/SettingsSectionHeader.h"
 #include "Views/Settings/SettingsTitledRow.h"
 
@@ -100,7 +100,7 @@ TEST_F(PaneWidgets, Screenshots) {
         QStringLiteral("Minimised windows keep their place in the list"), new QCheckBox));
     column->addWidget(
         new ChoicePicker(QStringLiteral("Style"), styles, model.binding(&FerrowSettings::style)));
-    column->addWidget(new SettingsFooter(QStringLiteral(
+    column->addWidget(new palem::PalemSettingsNote(QStringLiteral(
         "Changes take effect at once. A footnote wraps onto a second line when it is long.")));
     window.resize(360, window.sizeHint().height());
     window.show();

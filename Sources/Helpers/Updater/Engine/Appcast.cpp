@@ -1,4 +1,5 @@
 #include "Helpers/Updater/Engine/Appcast.h"
+#include "Helpers/Updater/Engine/EngineText.h"
 
 #include "Foundation/CivilDays.h"
 
@@ -19,13 +20,6 @@ using ferrow::platform::Date;
 
 std::string_view view(const xmlChar* text) {
     return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
-}
-
-std::string trimmed(std::string_view value) {
-    auto first = value.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos)
-        return {};
-    return std::string(value.substr(first, value.find_last_not_of(" \t\r\n") - first + 1));
 }
 
 template <typename Number> std::optional<Number> number(std::string_view text) {

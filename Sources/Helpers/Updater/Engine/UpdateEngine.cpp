@@ -1,4 +1,5 @@
 #include "Helpers/Updater/Engine/UpdateEngine.h"
+#include "Helpers/Updater/Engine/EngineText.h"
 
 #include "Foundation/DispatchQueue.h"
 #include "Foundation/DispatchWorkItem.h"
@@ -31,24 +32,6 @@ constexpr std::int64_t otherFailure = 1;
 
 constexpr const char* archiveFileName = "archive.tar.gz";
 constexpr const char* treeFolderName = "tree";
-
-void removeQuietly(const fs::path& path) {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-}
-
-bool writeAll(int fd, const char* bytes, std::size_t count) {
-    while (count > 0) {
-        ssize_t written = ::write(fd, bytes, count);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes += written;
-        count -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -186,7 +169,7 @@ void UpdateEngine::Job::stage(Shared& shared, const AppcastItem& item) const {
     auto fetched = HttpsTransfer::get(
         item.enclosureURL, archiveSettings, length,
         [&](const char* bytes, std::size_t count) {
-            if (!writeAll(fd, bytes, count))
+            if (!ferrow::platform::fs::writeAll(fd, bytes, count))
                 return false;
             written += static_cast<std::int64_t>(count);
             int percent = static_cast<int>(written * 100 / length);

@@ -1,4 +1,5 @@
 #include "Helpers/Updater/Engine/UpdateInstaller.h"
+#include "Helpers/Updater/Engine/EngineText.h"
 
 #include "Foundation/FileSystem.h"
 
@@ -18,13 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string trimmed(std::string text) {
-    auto last = text.find_last_not_of(" \t\r\n");
-    text.erase(last == std::string::npos ? 0 : last + 1);
-    auto first = text.find_first_not_of(" \t\r\n");
-    return first == std::string::npos ? std::string() : text.substr(first);
-}
-
 std::string uniqueSuffix() {
     std::random_device device;
     return std::to_string(getpid()) + "-" + std::to_string(device() % 1'000'000);
@@ -38,11 +32,6 @@ bool probe(const fs::path& folder, std::string& error) {
     }
     rmdir(path.c_str());
     return true;
-}
-
-void removeQuietly(const fs::path& path) {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
 }
 
 } // namespace
