@@ -2,6 +2,7 @@
 
 #include "Engine/Settings/AppearanceSettingsModel.h"
 #include "Engine/Settings/GeneralSettingsModel.h"
+#include "Engine/Settings/WindowsSettingsModel.h"
 
 namespace ferrow {
 
@@ -15,7 +16,9 @@ SettingsModels::SettingsModels(const SettingsDependencies& dependencies)
       appearance_(std::make_unique<AppearanceSettingsModel>(
           AppearanceSettingsModel::Dependencies{.settings = dependencies.settings,
                                                 .permissions = dependencies.permissions,
-                                                .router = dependencies.router})) {}
+                                                .router = dependencies.router})),
+      windows_(std::make_unique<WindowsSettingsModel>(
+          WindowsSettingsModel::Dependencies{.settings = dependencies.settings})) {}
 
 SettingsModels::~SettingsModels() = default;
 

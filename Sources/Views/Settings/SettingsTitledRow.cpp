@@ -24,14 +24,25 @@ SettingsTitledRow::SettingsTitledRow(const QString& title, const QString& captio
     auto* text = new QVBoxLayout;
     text->setSpacing(captionGap);
     auto* heading = new palem::PanelLabel(title, font(), this);
-    auto* below = new palem::PanelLabel(caption, palem::Font::caption(), this);
-    below->setColor(&palem::Color::textSubdued());
+    caption_ = new palem::PanelLabel(caption, palem::Font::caption(), this);
+    caption_->setColor(&palem::Color::textSubdued());
+    // A caption says what the switch does in full: it wraps rather than elides.
+    caption_->setWordWrap(true);
+    caption_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     text->addWidget(heading);
-    text->addWidget(below);
+    text->addWidget(caption_);
     row->addLayout(text, 1);
     row->addSpacing(minimumGap);
     control_->setParent(this);
     row->addWidget(control_, 0, Qt::AlignVCenter);
+}
+
+void SettingsTitledRow::setCaption(const QString& caption) {
+    caption_->setLine(caption);
+}
+
+QString SettingsTitledRow::caption() const {
+    return caption_->text();
 }
 
 } // namespace ferrow

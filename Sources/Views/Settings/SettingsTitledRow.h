@@ -3,6 +3,10 @@
 #include <QString>
 #include <QWidget>
 
+namespace palem {
+class PanelLabel;
+}
+
 namespace ferrow {
 
 // A settings row: a title over a short caption, and a control at the trailing edge, at least
@@ -18,9 +22,13 @@ public:
                       QWidget* parent = nullptr);
 
     QWidget* control() const { return control_; }
+    // For a caption that follows the control's value.
+    void setCaption(const QString& caption);
+    QString caption() const;
 
 private:
     QWidget* control_;
+    palem::PanelLabel* caption_;
 };
 
 } // namespace ferrow

@@ -7,6 +7,7 @@
 #include "Views/Settings/GeneralSettingsView.h"
 #include "Views/Settings/SettingsModels.h"
 #include "Views/Settings/SettingsWindowSections.h"
+#include "Views/Settings/WindowsSettingsView.h"
 #include "Views/Shared/AccentTint.h"
 
 #include <QEvent>
@@ -25,6 +26,10 @@ QWidget* generalPane(SettingsModels& models) {
     return new GeneralSettingsView(models.general());
 }
 
+QWidget* windowsPane(SettingsModels& models) {
+    return new WindowsSettingsView(models.windows());
+}
+
 QWidget* appearancePane(SettingsModels& models) {
     return new AppearanceSettingsView(models.appearance());
 }
@@ -32,7 +37,7 @@ QWidget* appearancePane(SettingsModels& models) {
 // Each section's pane, in sidebar order; a section whose pane is still to come has none and
 // shows the shell's header over an empty body.
 constexpr std::array<PaneFactory, 9> paneFactories{
-    generalPane, nullptr, nullptr, appearancePane, nullptr, nullptr, nullptr, nullptr, nullptr};
+    generalPane, nullptr, windowsPane, appearancePane, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 QWidget* emptyPane(SettingsSection section) {
     auto* pane = new QWidget;

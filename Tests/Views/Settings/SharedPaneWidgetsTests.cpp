@@ -1,6 +1,7 @@
 // The shared pane widgets over the pane-model base and a real settings store.
 #include "Engine/Settings/SettingsPaneModel.h"
 #include "PalemDesign/Brand/FerrowColor.h"
+#include "PalemDesign/Components/PanelLabel.h"
 #include "PalemDesign/Environment/LegibleContrast.h"
 #include "PalemDesign/Settings/PalemSettingsNote.h"
 #include "Tests/Support/ViewModelHarness.h"
@@ -80,6 +81,34 @@ TEST_F(PaneWidgets, RowsAndHeadersKeepTheirGapBeforeTheControl) {
     const auto* title = header->findChild<QLabel*>();
     EXPECT_LE(title->geometry().right() + SettingsSectionHeader::minimumGap,
               header->trailing()->geometry().left());
+}
+
+// A caption cut off at the row's edge would hide half of what the switch does.
+TEST_F(PaneWidgets, ALongCaptionWrapsInFullAndASetCaptionReplacesIt) {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    const QString longer = QStringLiteral(
+        "Running apps with no window are listed last. Choosing one brings the app forward.");
+    auto* row = new SettingsTitledRow(QStringLiteral("Apps with no open windows"), longer,
+                                      new QCheckBox, &window);
+    column->addWidget(row);
+    window.resize(260, window.heightForWidth(260));
+    window.show();
+    QCoreApplication::processEvents();
+    palem::PanelLabel* caption = nullptr;
+    for (auto* label : row->findChildren<palem::PanelLabel*>())
+        if (label->text() == longer)
+            caption = label;
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->shownText(), longer) << "nothing elided";
+    EXPECT_GE(caption->height(), 2 * caption->fontMetrics().lineSpacing()) << "two lines or more";
+    EXPECT_LE(caption->geometry().right() + SettingsTitledRow::minimumGap,
+              row->control()->geometry().left());
+
+    row->setCaption(QStringLiteral("Shorter now"));
+    EXPECT_EQ(row->caption(), "Shorter now");
+    EXPECT_EQ(caption->text(), row->caption());
+    EXPECT_EQ(caption->accessibleName(), row->caption());
 }
 
 TEST_F(PaneWidgets, TheSheetStyleTintsWithTheAccentAndTurnsOnLegibleContrast) {

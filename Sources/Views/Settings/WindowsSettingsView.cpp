@@ -1,0 +1,161 @@
+#include "Views/Settings/WindowsSettingsView.h"
+
+#include "Engine/Settings/WindowsSettingsModel.h"
+#include "PalemDesign/Components/PalemToggle.h"
+#include "PalemDesign/Components/PanelLabel.h"
+#include "PalemDesign/Settings/PalemSettingsNote.h"
+#include "PalemDesign/Tokens/PalemMetrics.h"
+#include "Views/Settings/ChoicePicker.h"
+#include "Views/Settings/SettingsFormSection.h"
+#include "Views/Settings/SettingsSectionHeader.h"
+#include "Views/Settings/SettingsTitledRow.h"
+#include "Views/Shared/QueuedRefresh.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <string>
+#include <vector>
+
+namespace ferrow {
+
+namespace {
+
+using palem::Spacing;
+
+// Between a control and the note under it.
+constexpr int explainedSpacing = Spacing::space4;
+
+QString text(const std::string& value) {
+    return QString::fromStdString(value);
+}
+
+// A switch that writes its field on the user's click only, its label hidden and kept as its
+// accessible name.
+struct ToggleRow {
+    SettingsTitledRow* row = nullptr;
+    palem::PalemToggle* toggle = nullptr;
+    bool FerrowSettings::*field = nullptr;
+};
+
+// A picker beside its title, over the note that explains the stored value.
+struct ExplainedPicker {
+    ChoicePicker* picker = nullptr;
+    palem::PalemSettingsNote* note = nullptr;
+};
+
+} // namespace
+
+struct WindowsSettingsView::Parts {
+    Parts(WindowsSettingsView& view, WindowsSettingsModel& model)
+        : queuedRefresh(view, [&view] { view.refresh(); }) {
+        queuedRefresh.subscribe(model.objectWillChange);
+    }
+
+    ToggleRow toggle(WindowsSettingsView& view, const WindowsSettingsModel::Toggle& shown) {
+        ToggleRow made;
+        made.field = shown.field;
+        made.toggle = new palem::PalemToggle(text(shown.title), &view);
+        made.toggle->setObjectName(text(shown.id));
+        made.toggle->setLabelHidden(true);
+        auto& model = view.model_;
+        QObject::connect(made.toggle, &QAbstractButton::clicked, &view,
+                         [&model, field = shown.field](bool on) { model.binding(field).set(on); });
+        made.row =
+            new SettingsTitledRow(text(shown.title), text(shown.caption), made.toggle, &view);
+        return made;
+    }
+
+    template <typename Value>
+    ExplainedPicker explained(WindowsSettingsView& view, QVBoxLayout& content, const QString& title,
+                              const std::vector<SettingsChoice<Value>>& choices,
+                              Value FerrowSettings::*field, const char* name) {
+        ExplainedPicker made;
+        made.picker = new ChoicePicker(title, choices, view.model_.binding(field), &view);
+        made.picker->setObjectName(QString::fromLatin1(name));
+        made.note = new palem::PalemSettingsNote(QString(), &view);
+        made.note->setObjectName(QString::fromLatin1(name) + QStringLiteral("Note"));
+        auto* stack = new QVBoxLayout;
+        stack->setSpacing(explainedSpacing);
+        auto* row = new QHBoxLayout;
+        row->addWidget(new palem::PanelLabel(title, view.font(), &view), 1);
+        row->addWidget(made.picker);
+        stack->addLayout(row);
+        stack->addWidget(made.note);
+        content.addLayout(stack);
+        return made;
+    }
+
+    ExplainedPicker spaces;
+    ExplainedPicker displays;
+    std::vector<ToggleRow> showToggles;
+    ToggleRow focusOnlyChosen;
+    ExplainedPicker panelDisplay;
+    // Last: its subscription ends first.
+    QueuedRefresh queuedRefresh;
+};
+
+WindowsSettingsView::WindowsSettingsView(WindowsSettingsModel& model, QWidget* parent)
+    : QWidget(parent), model_(model), parts_(std::make_unique<Parts>(*this, model)) {
+    setObjectName(QStringLiteral("settings.windows"));
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(Spacing::space20, Spacing::space20, Spacing::space20,
+                             Spacing::space20);
+    form->setSpacing(Spacing::space20);
+    buildShowSection(*form);
+    buildSwitchingSection(*form);
+    form->addStretch(1);
+    refresh();
+}
+
+WindowsSettingsView::~WindowsSettingsView() = default;
+
+void WindowsSettingsView::buildShowSection(QVBoxLayout& form) {
+    auto& parts = *parts_;
+    QVBoxLayout* content = nullptr;
+    addSettingsSection(form, *this, new SettingsSectionHeader(tr("Show"), nullptr), content);
+    parts.spaces =
+        parts.explained(*this, *content, tr("Windows from"), WindowsSettingsModel::spacesChoices(),
+                        &FerrowSettings::spaces, "settings.windows.spaces");
+    parts.displays =
+        parts.explained(*this, *content, tr("Displays"), WindowsSettingsModel::displaysChoices(),
+                        &FerrowSettings::displays, "settings.windows.displays");
+    for (const auto& shown : WindowsSettingsModel::showToggles()) {
+        parts.showToggles.push_back(parts.toggle(*this, shown));
+        content->addWidget(parts.showToggles.back().row);
+    }
+}
+
+void WindowsSettingsView::buildSwitchingSection(QVBoxLayout& form) {
+    auto& parts = *parts_;
+    QVBoxLayout* content = nullptr;
+    addSettingsSection(form, *this, new SettingsSectionHeader(tr("When Switching"), nullptr),
+                       content);
+    parts.focusOnlyChosen = parts.toggle(*this, model_.focusOnlyChosenToggle());
+    content->addWidget(parts.focusOnlyChosen.row);
+    parts.panelDisplay = parts.explained(
+        *this, *content, tr("Show the switcher on"), WindowsSettingsModel::panelDisplayChoices(),
+        &FerrowSettings::panelDisplay, "settings.windows.panelDisplay");
+}
+
+void WindowsSettingsView::refresh() {
+    auto& parts = *parts_;
+    const auto settings = model_.settings();
+    // No blocker: the switches write on clicked only, and a blocked toggled would leave the
+    // thumb where it was.
+    const auto setOn = [&settings](const ToggleRow& shown) {
+        shown.toggle->setChecked(settings.*shown.field);
+    };
+    parts.spaces.picker->refresh();
+    parts.spaces.note->setText(text(model_.spacesNote()));
+    parts.displays.picker->refresh();
+    parts.displays.note->setText(text(model_.displaysNote()));
+    for (const auto& shown : parts.showToggles)
+        setOn(shown);
+    setOn(parts.focusOnlyChosen);
+    parts.focusOnlyChosen.row->setCaption(text(model_.focusOnlyChosenToggle().caption));
+    parts.panelDisplay.picker->refresh();
+    parts.panelDisplay.note->setText(text(model_.panelDisplayNote()));
+}
+
+} // namespace ferrow
