@@ -4,7 +4,7 @@ namespace ferrow {
 
 // The pane has no refresh signal of its own: it follows the store alone.
 WindowsSettingsModel::WindowsSettingsModel(Dependencies dependencies)
-    : SettingsPaneModel(dependencies.settings) {}
+    : SettingsPaneModel(dependencies.settings), neverShow_(dependencies.neverShow) {}
 
 // A Space is a desktop here; the word stays, as in the General pane's scopes.
 const std::vector<SettingsChoice<SpacesScope>>& WindowsSettingsModel::spacesChoices() {

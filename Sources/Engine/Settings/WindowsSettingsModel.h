@@ -9,15 +9,19 @@
 
 namespace ferrow {
 
+class AppListModel;
+
 // The Windows pane: which windows the switcher lists (desktops, displays, minimised windows,
-// hidden apps, apps without windows), what a switch brings forward and where the panel opens.
-// Each control writes its field through the pane base; the texts that follow a value are read
-// from the store on each call. Main thread only.
+// hidden apps, apps without windows), what a switch brings forward, where the panel opens, and
+// which apps never show. Each control writes its field through the pane base; the texts that
+// follow a value are read from the store on each call. Main thread only.
 class WindowsSettingsModel final : public SettingsPaneModel {
 public:
     // Each must outlive the model.
     struct Dependencies {
         SettingsStore& settings;
+        // The editable list over `FerrowSettings::neverShow`, kept by the window's model set.
+        AppListModel& neverShow;
     };
 
     // One switch of the pane: its identifier, title, caption and the field it writes.
@@ -46,6 +50,11 @@ public:
     std::string displaysNote() const;
     std::string panelDisplayNote() const;
     static std::string neverShowFooter();
+
+    AppListModel& neverShow() const { return neverShow_; }
+
+private:
+    AppListModel& neverShow_;
 };
 
 } // namespace ferrow

@@ -1,5 +1,6 @@
 #include "Views/Settings/SettingsModels.h"
 
+#include "Engine/Settings/AppListModel.h"
 #include "Engine/Settings/AppearanceSettingsModel.h"
 #include "Engine/Settings/GeneralSettingsModel.h"
 #include "Engine/Settings/WindowsSettingsModel.h"
@@ -17,8 +18,18 @@ SettingsModels::SettingsModels(const SettingsDependencies& dependencies)
           AppearanceSettingsModel::Dependencies{.settings = dependencies.settings,
                                                 .permissions = dependencies.permissions,
                                                 .router = dependencies.router})),
-      windows_(std::make_unique<WindowsSettingsModel>(
-          WindowsSettingsModel::Dependencies{.settings = dependencies.settings})) {}
+      pinList_(std::make_unique<AppListModel>(
+          AppListModel::Dependencies{.settings = dependencies.settings,
+                                     .appList = dependencies.appList,
+                                     .field = &FerrowSettings::pins,
+                                     .mainQueue = dependencies.mainQueue})),
+      neverShowList_(std::make_unique<AppListModel>(
+          AppListModel::Dependencies{.settings = dependencies.settings,
+                                     .appList = dependencies.appList,
+                                     .field = &FerrowSettings::neverShow,
+                                     .mainQueue = dependencies.mainQueue})),
+      windows_(std::make_unique<WindowsSettingsModel>(WindowsSettingsModel::Dependencies{
+          .settings = dependencies.settings, .neverShow = *neverShowList_})) {}
 
 SettingsModels::~SettingsModels() = default;
 

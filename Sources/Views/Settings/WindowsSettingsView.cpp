@@ -5,6 +5,7 @@
 #include "PalemDesign/Components/PanelLabel.h"
 #include "PalemDesign/Settings/PalemSettingsNote.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
+#include "Views/Settings/AppChipsView.h"
 #include "Views/Settings/ChoicePicker.h"
 #include "Views/Settings/SettingsFormSection.h"
 #include "Views/Settings/SettingsSectionHeader.h"
@@ -91,6 +92,7 @@ struct WindowsSettingsView::Parts {
     std::vector<ToggleRow> showToggles;
     ToggleRow focusOnlyChosen;
     ExplainedPicker panelDisplay;
+    AppChipsView* neverShow = nullptr;
     // Last: its subscription ends first.
     QueuedRefresh queuedRefresh;
 };
@@ -104,6 +106,7 @@ WindowsSettingsView::WindowsSettingsView(WindowsSettingsModel& model, QWidget* p
     form->setSpacing(Spacing::space20);
     buildShowSection(*form);
     buildSwitchingSection(*form);
+    buildNeverShowSection(*form);
     form->addStretch(1);
     refresh();
 }
@@ -136,6 +139,16 @@ void WindowsSettingsView::buildSwitchingSection(QVBoxLayout& form) {
     parts.panelDisplay = parts.explained(
         *this, *content, tr("Show the switcher on"), WindowsSettingsModel::panelDisplayChoices(),
         &FerrowSettings::panelDisplay, "settings.windows.panelDisplay");
+}
+
+// The chips follow the list themselves; adding and removing write `neverShow` through it.
+void WindowsSettingsView::buildNeverShowSection(QVBoxLayout& form) {
+    QVBoxLayout* content = nullptr;
+    addSettingsSection(form, *this, new SettingsSectionHeader(tr("Never Show"), nullptr), content,
+                       new palem::PalemSettingsNote(text(WindowsSettingsModel::neverShowFooter())));
+    parts_->neverShow =
+        new AppChipsView(model_.neverShow(), QStringLiteral("settings.windows.neverShow"), this);
+    content->addWidget(parts_->neverShow);
 }
 
 void WindowsSettingsView::refresh() {

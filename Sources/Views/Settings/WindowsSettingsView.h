@@ -11,8 +11,9 @@ namespace ferrow {
 class WindowsSettingsModel;
 
 // The Windows pane: which windows the switcher lists, what a switch brings forward, where the
-// panel opens. Controls are made once and set again on each refresh, so an open picker and the
-// focus stay; the notes and the focus switch's caption follow the stored values.
+// panel opens, and the apps never shown, as chips. Controls are made once and set again on each
+// refresh, so an open picker and the focus stay; the notes and the focus switch's caption follow
+// the stored values.
 class WindowsSettingsView final : public QWidget {
     Q_OBJECT
 
@@ -26,6 +27,7 @@ private:
 
     void buildShowSection(QVBoxLayout& form);
     void buildSwitchingSection(QVBoxLayout& form);
+    void buildNeverShowSection(QVBoxLayout& form);
     void refresh();
 
     WindowsSettingsModel& model_;

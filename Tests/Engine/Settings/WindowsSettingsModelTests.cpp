@@ -2,6 +2,9 @@
 // the field each control writes, and the texts that follow the stored values.
 #include "Engine/Settings/WindowsSettingsModel.h"
 
+#include "Engine/Settings/AppListModel.h"
+#include "Foundation/MainQueue.h"
+#include "Tests/Support/FakeAppListing.h"
 #include "Tests/Support/ViewModelHarness.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +74,7 @@ class WindowsModelTest : public ::testing::Test {
 protected:
     WindowsModelTest() {
         model = std::make_unique<WindowsSettingsModel>(
-            WindowsSettingsModel::Dependencies{.settings = settings});
+            WindowsSettingsModel::Dependencies{.settings = settings, .neverShow = neverShow});
         subscription = model->objectWillChange.sink([this] { ++announcements; });
         defaults.writes = 0;
     }
@@ -85,6 +88,13 @@ protected:
 
     CountingUserDefaults defaults;
     SettingsStore settings{defaults};
+    platform::TestClock clock;
+    platform::MainQueue queue{clock};
+    testing::FakeAppListing apps;
+    AppListModel neverShow{{.settings = settings,
+                            .appList = apps,
+                            .field = &FerrowSettings::neverShow,
+                            .mainQueue = queue}};
     std::unique_ptr<WindowsSettingsModel> model;
     int announcements = 0;
     platform::AnyCancellable subscription;
