@@ -2,6 +2,7 @@
 // router: its choice lists, the field each control writes, and the Screen Recording grant.
 #include "Engine/Settings/AppearanceSettingsModel.h"
 
+#include "Tests/Support/SettingsChoiceRows.h"
 #include "Tests/Support/TemporaryDirectory.h"
 #include "Tests/Support/ViewModelHarness.h"
 
@@ -22,36 +23,8 @@ using testing::CountingUserDefaults;
 using testing::FakePermissions;
 using testing::RecordingRouter;
 
-template <typename E> std::vector<E> valuesOf(const std::vector<SettingsChoice<E>>& choices) {
-    std::vector<E> values;
-    for (const auto& choice : choices)
-        values.push_back(choice.value);
-    return values;
-}
-template <typename E> std::vector<std::string> titlesOf(const std::vector<SettingsChoice<E>>& c) {
-    std::vector<std::string> titles;
-    for (const auto& choice : c)
-        titles.push_back(choice.title);
-    return titles;
-}
-
-struct ChoicesRow {
-    const char* name;
-    std::function<std::vector<std::string>()> titles;
-    std::function<bool()> inDeclarationOrder;
-    std::vector<std::string> expected;
-};
-
-void PrintTo(const ChoicesRow& row, std::ostream* out) {
-    *out << row.name;
-}
-
-template <typename E>
-ChoicesRow choicesRow(const char* name, const std::vector<SettingsChoice<E>>& (*list)(),
-                      std::vector<std::string> expected) {
-    return {name, [list] { return titlesOf(list()); },
-            [list] { return valuesOf(list()) == allCases<E>(); }, std::move(expected)};
-}
+using testing::ChoicesRow;
+using testing::choicesRow;
 
 class AppearanceChoices : public ::testing::TestWithParam<ChoicesRow> {};
 

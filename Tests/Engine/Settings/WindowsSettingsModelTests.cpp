@@ -5,6 +5,7 @@
 #include "Engine/Settings/AppListModel.h"
 #include "Foundation/MainQueue.h"
 #include "Tests/Support/FakeAppListing.h"
+#include "Tests/Support/SettingsChoiceRows.h"
 #include "Tests/Support/ViewModelHarness.h"
 
 #include <gtest/gtest.h>
@@ -21,36 +22,8 @@ namespace {
 
 using testing::CountingUserDefaults;
 
-template <typename E> std::vector<E> valuesOf(const std::vector<SettingsChoice<E>>& choices) {
-    std::vector<E> values;
-    for (const auto& choice : choices)
-        values.push_back(choice.value);
-    return values;
-}
-template <typename E> std::vector<std::string> titlesOf(const std::vector<SettingsChoice<E>>& c) {
-    std::vector<std::string> titles;
-    for (const auto& choice : c)
-        titles.push_back(choice.title);
-    return titles;
-}
-
-struct ChoicesRow {
-    const char* name;
-    std::function<std::vector<std::string>()> titles;
-    std::function<bool()> inDeclarationOrder;
-    std::vector<std::string> expected;
-};
-
-void PrintTo(const ChoicesRow& row, std::ostream* out) {
-    *out << row.name;
-}
-
-template <typename E>
-ChoicesRow choicesRow(const char* name, const std::vector<SettingsChoice<E>>& (*list)(),
-                      std::vector<std::string> expected) {
-    return {name, [list] { return titlesOf(list()); },
-            [list] { return valuesOf(list()) == allCases<E>(); }, std::move(expected)};
-}
+using testing::ChoicesRow;
+using testing::choicesRow;
 
 class WindowsChoices : public ::testing::TestWithParam<ChoicesRow> {};
 

@@ -4,7 +4,6 @@
 #include "Views/Settings/AppearanceSettingsView.h"
 
 #include "Engine/Settings/AppearanceSettingsModel.h"
-#include "Foundation/Base64.h"
 #include "Foundation/FileSystem.h"
 #include "Helpers/System/SystemPermissions.h"
 #include "PalemDesign/Brand/FerrowColor.h"
@@ -18,6 +17,7 @@
 #include "PalemDesign/Utilities/FocusRing.h"
 #include "Tests/Support/Backdrop.h"
 #include "Tests/Support/QueueDriver.h"
+#include "Tests/Support/SettingsPaneControls.h"
 #include "Tests/Support/ViewTesting.h"
 #include "Tests/Views/App/AppDelegateScene.h"
 #include "Views/Settings/AppearanceHighlightColour.h"
@@ -102,19 +102,7 @@ public:
 
 protected:
     // The settings record as the preferences file holds it now.
-    nlohmann::json storedInFile() const {
-        domain->flush();
-        std::error_code error;
-        auto bytes = platform::fs::readFile(file, error);
-        if (!bytes)
-            return nullptr;
-        auto document = nlohmann::json::parse(bytes->begin(), bytes->end());
-        auto record = platform::base64::decode(
-            document[SettingsStore::settingsKey]["data"].get<std::string>());
-        if (!record)
-            return nullptr;
-        return nlohmann::json::parse(record->begin(), record->end());
-    }
+    nlohmann::json storedInFile() const { return testing::storedSettings(*domain, file); }
 
     // Another process's change to the same file.
     void changeFileElsewhere(const std::function<void(FerrowSettings&)>& change) {
@@ -136,19 +124,8 @@ protected:
     AppearanceSettingsView* pane = nullptr;
 };
 
-void clickToggle(palem::PalemToggle* toggle) {
-    ASSERT_NE(toggle, nullptr);
-    QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->switchRect().center().toPoint());
-    pump();
-}
-
-// A picker moved to its last entry from the keyboard, as a user would without opening it.
-void pickLast(ChoicePicker* picker) {
-    ASSERT_NE(picker, nullptr);
-    picker->setFocus();
-    QTest::keyClick(picker, Qt::Key_End);
-    pump();
-}
+using testing::clickToggle;
+using testing::pickLast;
 
 // One control of the pane, driven as a user would, and the field it must write.
 struct ControlRow {

@@ -1,17 +1,25 @@
 // The Windows pane as the application shows it: the delegate over the simulated desktop, its own
-// routing, and its settings store over a preferences file; the pane opened from the settings
-// window at its section and driven by mouse and keyboard.
+// routing, and its settings store over a preferences file; the installed apps are desktop files
+// in a data folder of the test's own. The controls are driven by mouse and keyboard.
 #include "Views/Settings/WindowsSettingsView.h"
 
+#include "Engine/Settings/AppListModel.h"
 #include "Engine/Settings/WindowsSettingsModel.h"
-#include "Foundation/Base64.h"
 #include "Foundation/FileSystem.h"
 #include "PalemDesign/Components/PalemToggle.h"
 #include "PalemDesign/Components/PanelLabel.h"
+#include "PalemDesign/Settings/PalemAppPickerSheet.h"
 #include "PalemDesign/Settings/PalemSettingsNote.h"
 #include "PalemDesign/Settings/PalemSettingsShell.h"
+#include "Tests/Support/Backdrop.h"
+#include "Tests/Support/DesktopAppCatalogue.h"
+#include "Tests/Support/SettingsPaneControls.h"
 #include "Tests/Support/ViewTesting.h"
 #include "Tests/Views/App/AppDelegateScene.h"
+#include "Views/Settings/AddAppChip.h"
+#include "Views/Settings/AppChip.h"
+#include "Views/Settings/AppChipFlow.h"
+#include "Views/Settings/AppChipsView.h"
 #include "Views/Settings/ChoicePicker.h"
 #include "Views/Settings/SettingsModels.h"
 #include "Views/Settings/SettingsTitledRow.h"
@@ -21,7 +29,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -29,18 +42,42 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace ferrow {
 namespace {
 
 using palem::AppearanceKind;
 
+// The width the settings window leaves its panes beside the sidebar.
+constexpr int paneWidth = 520;
+
 void pump() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
 }
+
+// One desktop file of the catalogue: its id (the file name without ".desktop") and its Name.
+struct DesktopFile {
+    std::string id;
+    std::string name;
+};
+
+// Wraps onto a second line at the pane's width, in the order the catalogue sorts them.
+const std::vector<DesktopFile> desktopFiles{
+    {"org.example.Draft", "Draft"},
+    {"org.gnome.Calculator", "Calculator"},
+    {"org.gnome.Calendar", "Calendar"},
+    {"org.gnome.Nautilus", "Files"},
+    {"firefox", "Firefox"},
+    {"org.gnome.TextEditor", "Text Editor"},
+    {"org.gnome.Terminal", "Terminal"},
+    {"org.videolan.VLC", "VLC media player"},
+    {"org.example.Markup", "<b>Tools</b> & Co"},
+};
 
 class WindowsPane : public testing::AppDelegateScene {
 protected:
@@ -51,13 +88,22 @@ protected:
         defaults = std::move(fileDefaults);
         storeOnboarded(true);
         usesOwnRouting = true;
+        for (const auto& app : desktopFiles)
+            installed.add(app.id, app.name);
+        installed.running = {"org.example.Draft"};
     }
     ~WindowsPane() override {
+        window.reset();
+        model.reset();
+        neverShow.reset();
         delegate.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // Launches the application and opens the settings window at the Windows section.
+    // Launches the application and shows the pane as the settings window holds it, over the
+    // application's store and a never-show list over the desktop files of a data folder of the
+    // test's own, where "Draft" runs. Scans run at once; their answers come back through the
+    // main queue.
     void open(const std::function<void(FerrowSettings&)>& stored = {}) {
         if (stored) {
             SettingsStore store(*defaults);
@@ -65,14 +111,31 @@ protected:
         }
         launch();
         settle();
-        delegate->router().openSettings(SettingsSection::windows);
+        neverShow = std::make_unique<AppListModel>(
+            AppListModel::Dependencies{.settings = settings(),
+                                       .appList = installed.listing(),
+                                       .field = &FerrowSettings::neverShow,
+                                       .mainQueue = harness.queue});
+        model = std::make_unique<WindowsSettingsModel>(
+            WindowsSettingsModel::Dependencies{.settings = settings(), .neverShow = *neverShow});
+        window = std::make_unique<testing::Backdrop>();
+        pane = new WindowsSettingsView(*model);
+        window->layout()->addWidget(pane);
+        window->resize(paneWidth, window->sizeHint().height());
+        window->show();
         pump();
-        ASSERT_NE(window(), nullptr);
-        pane = qobject_cast<WindowsSettingsView*>(window()->shell().pane());
-        ASSERT_NE(pane, nullptr);
+        // As the settings window's scroll area does, once the chips and the wrapped texts are in.
+        window->resize(paneWidth, window->heightForWidth(paneWidth));
+        pump();
     }
 
-    SettingsWindow* window() { return static_cast<AppRouter&>(delegate->router()).settingsView(); }
+    // The pump of the application's main queue and of Qt's loop, until both are idle.
+    void pump() {
+        for (int i = 0; i < 3; ++i) {
+            settle();
+            ferrow::pump();
+        }
+    }
 
 public:
     template <typename T> T* find(const QString& name) const {
@@ -94,38 +157,49 @@ public:
 
 protected:
     // The settings record as the preferences file holds it now.
-    nlohmann::json storedInFile() const {
-        domain->flush();
-        std::error_code error;
-        auto bytes = platform::fs::readFile(file, error);
-        if (!bytes)
-            return nullptr;
-        auto document = nlohmann::json::parse(bytes->begin(), bytes->end());
-        auto record = platform::base64::decode(
-            document[SettingsStore::settingsKey]["data"].get<std::string>());
-        if (!record)
-            return nullptr;
-        return nlohmann::json::parse(record->begin(), record->end());
+    nlohmann::json storedInFile() const { return testing::storedSettings(*domain, file); }
+    // The bundle identifiers of the stored never-show list, in order.
+    std::vector<std::string> neverShownInFile() const {
+        std::vector<std::string> ids;
+        const auto record = storedInFile();
+        for (const auto& app : record["neverShow"])
+            ids.push_back(app["bundleID"].get<std::string>());
+        return ids;
     }
 
     std::filesystem::path file = directory / "config" / "com.ferrow.app" / "defaults.json";
     platform::FileUserDefaults* domain = nullptr;
+    testing::DesktopAppCatalogue installed;
+    std::unique_ptr<AppListModel> neverShow;
+    std::unique_ptr<WindowsSettingsModel> model;
+    std::unique_ptr<testing::Backdrop> window;
     WindowsSettingsView* pane = nullptr;
 };
 
-void clickToggle(palem::PalemToggle* toggle) {
-    ASSERT_NE(toggle, nullptr);
-    QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->switchRect().center().toPoint());
-    pump();
+// The settings window builds the pane for its section over the window's own models.
+TEST_F(WindowsPane, TheSettingsWindowShowsThePaneAtTheWindowsSection) {
+    launch();
+    settle();
+    delegate->router().openSettings(SettingsSection::windows);
+    ferrow::pump();
+    auto* settingsWindow = static_cast<AppRouter&>(delegate->router()).settingsView();
+    ASSERT_NE(settingsWindow, nullptr);
+    auto* shown = qobject_cast<WindowsSettingsView*>(settingsWindow->shell().pane());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->objectName(), "settings.windows");
+    EXPECT_EQ(&settingsWindow->models().windows().neverShow(),
+              &settingsWindow->models().neverShowList());
+    EXPECT_NE(shown->findChild<AppChipsView*>(), nullptr);
+    // The scroll area gives the pane the height its wrapped captions and notes need.
+    for (auto* label : shown->findChildren<QLabel*>()) {
+        if (label->wordWrap() && label->isVisible()) {
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text();
+        }
+    }
 }
 
-// A picker moved to its last entry from the keyboard, as a user would without opening it.
-void pickLast(ChoicePicker* picker) {
-    ASSERT_NE(picker, nullptr);
-    picker->setFocus();
-    QTest::keyClick(picker, Qt::Key_End);
-    pump();
-}
+using testing::clickToggle;
+using testing::pickLast;
 
 // One control of the pane, driven as a user would: the field it must write, and the text under
 // or beside it that must follow (none where the text is fixed).
@@ -307,9 +381,245 @@ TEST_F(WindowsPane, Screenshots) {
     open();
     if (auto* focused = QApplication::focusWidget())
         focused->clearFocus();
-    EXPECT_TRUE(testing::saveLightAndDark(*pane, QStringLiteral("WindowsSettingsView"), {},
+    EXPECT_TRUE(testing::saveLightAndDark(*window, QStringLiteral("WindowsSettingsView"), {},
                                           [&](AppearanceKind) {
-                                              tintWithProductAccent(*window());
+                                              tintWithProductAccent(*window);
+                                              pump();
+                                          }));
+}
+
+AppRef stored(const char* bundleID, const char* name) {
+    return AppRef{bundleID, name};
+}
+
+class NeverShowPane : public WindowsPane {
+protected:
+    AppChipsView& chips() const { return *pane->findChild<AppChipsView*>(); }
+    std::vector<std::string> chipIDs() const {
+        std::vector<std::string> ids;
+        for (const auto& app : chips().flow().apps())
+            ids.push_back(app.bundleID);
+        return ids;
+    }
+    AppChip* chip(const char* bundleID) const {
+        return find<AppChip>(QStringLiteral("settings.windows.neverShow.chip.") +
+                             QString::fromUtf8(bundleID));
+    }
+    palem::PalemAppPickerSheet* openPicker() {
+        auto* add = find<AddAppChip>("settings.windows.neverShow.add");
+        if (!add)
+            return nullptr;
+        QTest::mouseClick(add, Qt::LeftButton);
+        pump();
+        return chips().picker();
+    }
+    // Ticks or unticks one row as a user would, by clicking it.
+    static void click(palem::PalemAppPickerSheet& sheet, const char* bundleID) {
+        const auto shown = sheet.visibleItems();
+        for (std::size_t row = 0; row < shown.size(); ++row) {
+            if (shown[row].id != QString::fromUtf8(bundleID))
+                continue;
+            auto* list = sheet.list();
+            const QRect rect = list->visualRect(list->model()->index(int(row), 0));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+            return;
+        }
+        ADD_FAILURE() << bundleID << " is not in the picker";
+    }
+};
+
+TEST_F(NeverShowPane, AnEmptyListShowsOnlyTheAddChipAndTheFooter) {
+    open();
+    EXPECT_TRUE(chipIDs().empty());
+    EXPECT_TRUE(pane->findChildren<AppChip*>().isEmpty());
+    auto* add = find<AddAppChip>("settings.windows.neverShow.add");
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(add->isVisible());
+    EXPECT_EQ(add->pos(), QPoint(0, 0)) << "the add chip starts the flow";
+    bool footer = false;
+    for (auto* note : pane->findChildren<palem::PalemSettingsNote*>())
+        footer =
+            footer || note->text() == "These apps and their windows never appear in the switcher.";
+    EXPECT_TRUE(footer);
+}
+
+// Ticking an app and pressing Done adds its chip at the end and stores it; the picker opens
+// with the list ticked, and leaving it any other way changes nothing.
+TEST_F(NeverShowPane, ThePickersDoneShowsTheNewChipAndOnlyDoneWrites) {
+    open([](FerrowSettings& s) { s.neverShow = {stored("org.gnome.Nautilus", "Files")}; });
+    auto* sheet = openPicker();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->selection(), QSet<QString>{QStringLiteral("org.gnome.Nautilus")});
+    QStringList names;
+    for (const auto& item : sheet->items())
+        names << item.name;
+    EXPECT_EQ(names.first(), "<b>Tools</b> & Co") << "sorted by name, as plain text";
+    EXPECT_TRUE(names.contains("Calculator"));
+    click(*sheet, "org.gnome.Calculator");
+    EXPECT_EQ(neverShownInFile(), std::vector<std::string>{"org.gnome.Nautilus"})
+        << "ticking alone writes nothing";
+    QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+    pump();
+    EXPECT_EQ(chips().picker(), nullptr);
+    EXPECT_EQ(chipIDs(), (std::vector<std::string>{"org.gnome.Nautilus", "org.gnome.Calculator"}));
+    EXPECT_EQ(neverShownInFile(),
+              (std::vector<std::string>{"org.gnome.Nautilus", "org.gnome.Calculator"}));
+    ASSERT_NE(chip("org.gnome.Calculator"), nullptr);
+    EXPECT_EQ(chip("org.gnome.Calculator")->app().name, "Calculator");
+
+    sheet = openPicker();
+    ASSERT_NE(sheet, nullptr);
+    click(*sheet, "org.gnome.Nautilus");
+    click(*sheet, "firefox");
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    pump();
+    EXPECT_EQ(chips().picker(), nullptr);
+    EXPECT_EQ(chipIDs(), (std::vector<std::string>{"org.gnome.Nautilus", "org.gnome.Calculator"}));
+    EXPECT_EQ(neverShownInFile(),
+              (std::vector<std::string>{"org.gnome.Nautilus", "org.gnome.Calculator"}));
+}
+
+// The chip's own way to ask for its removal, as the user takes it.
+struct RemovalRow {
+    const char* name;
+    std::function<void(AppChip&)> remove;
+};
+
+void PrintTo(const RemovalRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+// Runs the chip's context menu and picks its action with the given text.
+void pickFromContextMenu(AppChip& chip, const QString& text) {
+    bool picked = false;
+    const auto pick = [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (auto* action : menu->actions()) {
+            if (action->text().replace(QStringLiteral("&&"), QStringLiteral("&")) == text) {
+                picked = true;
+                action->trigger();
+            }
+        }
+        menu->close();
+    };
+    QTimer::singleShot(0, &chip, pick);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, chip.rect().center(),
+                            chip.mapToGlobal(chip.rect().center()));
+    QApplication::sendEvent(&chip, &event);
+    pump();
+    EXPECT_TRUE(picked) << text;
+}
+
+class NeverShowRemoval : public NeverShowPane, public ::testing::WithParamInterface<RemovalRow> {};
+
+TEST_P(NeverShowRemoval, RemovesThatChipAndKeepsTheOthersInOrder) {
+    open([](FerrowSettings& s) {
+        s.neverShow = {stored("org.gnome.Nautilus", "Files"),
+                       stored("org.gnome.Terminal", "Terminal"), stored("firefox", "Firefox")};
+    });
+    auto* terminal = chip("org.gnome.Terminal");
+    ASSERT_NE(terminal, nullptr);
+    const int terminalX = terminal->x();
+    GetParam().remove(*terminal);
+    pump();
+    EXPECT_EQ(chipIDs(), (std::vector<std::string>{"org.gnome.Nautilus", "firefox"}));
+    EXPECT_EQ(neverShownInFile(), (std::vector<std::string>{"org.gnome.Nautilus", "firefox"}));
+    EXPECT_EQ(pane->findChild<AppChip*>("settings.windows.neverShow.chip.org.gnome.Terminal"),
+              nullptr);
+    ASSERT_NE(chip("firefox"), nullptr);
+    EXPECT_EQ(chip("firefox")->x(), terminalX) << "the next chip moves up into the gap";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, NeverShowRemoval,
+    ::testing::Values(RemovalRow{"removeButton",
+                                 [](AppChip& chip) {
+                                     auto* mark = chip.removeButton();
+                                     ASSERT_NE(mark, nullptr);
+                                     EXPECT_EQ(mark->accessibleName(), "Remove Terminal");
+                                     QTest::mouseClick(mark, Qt::LeftButton, {},
+                                                       mark->rect().center());
+                                 }},
+                      RemovalRow{"contextAction",
+                                 [](AppChip& chip) {
+                                     pickFromContextMenu(chip, QStringLiteral("Remove Terminal"));
+                                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An app stored before it was uninstalled keeps the name it was stored with, on its chip and in
+// the picker, where it is not running and stays ticked.
+TEST_F(NeverShowPane, AStoredAppNoLongerInstalledShowsWithItsStoredName) {
+    open([](FerrowSettings& s) {
+        s.neverShow = {stored("com.example.Gone", "Gone App"),
+                       stored("org.example.Draft", "Old Draft Name")};
+    });
+    ASSERT_NE(chip("com.example.Gone"), nullptr);
+    EXPECT_EQ(chip("com.example.Gone")->app().name, "Gone App");
+    EXPECT_EQ(chip("com.example.Gone")->accessibleName(), "Gone App");
+    EXPECT_EQ(chip("org.example.Draft")->app().name, "Old Draft Name")
+        << "the chip shows the stored name";
+
+    auto* sheet = openPicker();
+    ASSERT_NE(sheet, nullptr);
+    int gone = 0;
+    for (const auto& item : sheet->items()) {
+        if (item.id == "com.example.Gone") {
+            ++gone;
+            EXPECT_EQ(item.name, "Gone App");
+            EXPECT_EQ(item.detail, "com.example.Gone");
+            EXPECT_FALSE(item.isRunning);
+        }
+        if (item.id == "org.example.Draft") {
+            EXPECT_EQ(item.name, "Draft") << "the catalogue names the installed app";
+            EXPECT_TRUE(item.isRunning) << "the simulated desktop runs it";
+        }
+    }
+    EXPECT_EQ(gone, 1);
+    EXPECT_TRUE(sheet->selection().contains(QStringLiteral("com.example.Gone")));
+    int announcements = 0;
+    auto listening = settings().objectWillChange().sink([&] { ++announcements; });
+    QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+    pump();
+    EXPECT_EQ(announcements, 0) << "Done without a change writes nothing";
+    EXPECT_EQ(chipIDs(), (std::vector<std::string>{"com.example.Gone", "org.example.Draft"}));
+}
+
+// A desktop file's Name is shown as it is written: no markup, no mnemonic.
+TEST_F(NeverShowPane, AppNamesArePlainTextOnTheChipAndInItsMenu) {
+    open([](FerrowSettings& s) {
+        s.neverShow = {stored("org.example.Markup", "<b>Tools</b> & Co")};
+    });
+    auto* markup = chip("org.example.Markup");
+    ASSERT_NE(markup, nullptr);
+    EXPECT_EQ(markup->accessibleName(), "<b>Tools</b> & Co");
+    EXPECT_EQ(markup->removeTitle(), "Remove <b>Tools</b> & Co");
+    for (auto* label : markup->findChildren<QLabel*>())
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text();
+    pickFromContextMenu(*markup, QStringLiteral("Remove <b>Tools</b> & Co"));
+    EXPECT_TRUE(chipIDs().empty());
+    EXPECT_TRUE(neverShownInFile().empty());
+}
+
+TEST_F(NeverShowPane, Screenshots) {
+    open([](FerrowSettings& s) {
+        s.neverShow = {stored("org.gnome.Nautilus", "Files"),
+                       stored("org.gnome.Calculator", "Calculator"),
+                       stored("org.gnome.Calendar", "Calendar"),
+                       stored("firefox", "Firefox"),
+                       stored("org.gnome.TextEditor", "Text Editor"),
+                       stored("org.videolan.VLC", "VLC media player")};
+    });
+    if (auto* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    std::set<int> lines;
+    for (auto* shown : pane->findChildren<AppChip*>())
+        lines.insert(shown->y());
+    EXPECT_EQ(lines.size(), 2u) << "the chips wrap onto a second line";
+    EXPECT_TRUE(testing::saveLightAndDark(*window, QStringLiteral("WindowsSettingsView"),
+                                          QStringLiteral("neverShowChips"), [&](AppearanceKind) {
+                                              tintWithProductAccent(*window);
                                               pump();
                                           }));
 }
