@@ -45,6 +45,40 @@ struct ExplainedPicker {
     palem::PalemSettingsNote* note = nullptr;
 };
 
+ToggleRow toggle(QWidget& owner, WindowsSettingsModel& model,
+                 const WindowsSettingsModel::Toggle& shown) {
+    ToggleRow made;
+    made.field = shown.field;
+    made.toggle = new palem::PalemToggle(text(shown.title), &owner);
+    made.toggle->setObjectName(text(shown.id));
+    made.toggle->setLabelHidden(true);
+    QObject::connect(made.toggle, &QAbstractButton::clicked, &owner,
+                     [&model, field = shown.field](bool on) { model.binding(field).set(on); });
+    made.row = new SettingsTitledRow(text(shown.title), text(shown.caption), made.toggle, &owner);
+    return made;
+}
+
+// The note is named after the picker, with "Note" appended.
+template <typename Value>
+ExplainedPicker explained(QWidget& owner, WindowsSettingsModel& model, QVBoxLayout& content,
+                          const QString& title, const std::vector<SettingsChoice<Value>>& choices,
+                          Value FerrowSettings::*field, const char* name) {
+    ExplainedPicker made;
+    made.picker = new ChoicePicker(title, choices, model.binding(field), &owner);
+    made.picker->setObjectName(QString::fromLatin1(name));
+    made.note = new palem::PalemSettingsNote(QString(), &owner);
+    made.note->setObjectName(QString::fromLatin1(name) + QStringLiteral("Note"));
+    auto* stack = new QVBoxLayout;
+    stack->setSpacing(explainedSpacing);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new palem::PanelLabel(title, owner.font(), &owner), 1);
+    row->addWidget(made.picker);
+    stack->addLayout(row);
+    stack->addWidget(made.note);
+    content.addLayout(stack);
+    return made;
+}
+
 } // namespace
 
 struct WindowsSettingsView::Parts {
@@ -53,46 +87,11 @@ struct WindowsSettingsView::Parts {
         queuedRefresh.subscribe(model.objectWillChange);
     }
 
-    ToggleRow toggle(WindowsSettingsView& view, const WindowsSettingsModel::Toggle& shown) {
-        ToggleRow made;
-        made.field = shown.field;
-        made.toggle = new palem::PalemToggle(text(shown.title), &view);
-        made.toggle->setObjectName(text(shown.id));
-        made.toggle->setLabelHidden(true);
-        auto& model = view.model_;
-        QObject::connect(made.toggle, &QAbstractButton::clicked, &view,
-                         [&model, field = shown.field](bool on) { model.binding(field).set(on); });
-        made.row =
-            new SettingsTitledRow(text(shown.title), text(shown.caption), made.toggle, &view);
-        return made;
-    }
-
-    template <typename Value>
-    ExplainedPicker explained(WindowsSettingsView& view, QVBoxLayout& content, const QString& title,
-                              const std::vector<SettingsChoice<Value>>& choices,
-                              Value FerrowSettings::*field, const char* name) {
-        ExplainedPicker made;
-        made.picker = new ChoicePicker(title, choices, view.model_.binding(field), &view);
-        made.picker->setObjectName(QString::fromLatin1(name));
-        made.note = new palem::PalemSettingsNote(QString(), &view);
-        made.note->setObjectName(QString::fromLatin1(name) + QStringLiteral("Note"));
-        auto* stack = new QVBoxLayout;
-        stack->setSpacing(explainedSpacing);
-        auto* row = new QHBoxLayout;
-        row->addWidget(new palem::PanelLabel(title, view.font(), &view), 1);
-        row->addWidget(made.picker);
-        stack->addLayout(row);
-        stack->addWidget(made.note);
-        content.addLayout(stack);
-        return made;
-    }
-
     ExplainedPicker spaces;
     ExplainedPicker displays;
     std::vector<ToggleRow> showToggles;
     ToggleRow focusOnlyChosen;
     ExplainedPicker panelDisplay;
-    AppChipsView* neverShow = nullptr;
     // Last: its subscription ends first.
     QueuedRefresh queuedRefresh;
 };
@@ -117,14 +116,14 @@ void WindowsSettingsView::buildShowSection(QVBoxLayout& form) {
     auto& parts = *parts_;
     QVBoxLayout* content = nullptr;
     addSettingsSection(form, *this, new SettingsSectionHeader(tr("Show"), nullptr), content);
-    parts.spaces =
-        parts.explained(*this, *content, tr("Windows from"), WindowsSettingsModel::spacesChoices(),
-                        &FerrowSettings::spaces, "settings.windows.spaces");
+    parts.spaces = explained(*this, model_, *content, tr("Windows from"),
+                             WindowsSettingsModel::spacesChoices(), &FerrowSettings::spaces,
+                             "settings.windows.spaces");
     parts.displays =
-        parts.explained(*this, *content, tr("Displays"), WindowsSettingsModel::displaysChoices(),
-                        &FerrowSettings::displays, "settings.windows.displays");
+        explained(*this, model_, *content, tr("Displays"), WindowsSettingsModel::displaysChoices(),
+                  &FerrowSettings::displays, "settings.windows.displays");
     for (const auto& shown : WindowsSettingsModel::showToggles()) {
-        parts.showToggles.push_back(parts.toggle(*this, shown));
+        parts.showToggles.push_back(toggle(*this, model_, shown));
         content->addWidget(parts.showToggles.back().row);
     }
 }
@@ -134,11 +133,11 @@ void WindowsSettingsView::buildSwitchingSection(QVBoxLayout& form) {
     QVBoxLayout* content = nullptr;
     addSettingsSection(form, *this, new SettingsSectionHeader(tr("When Switching"), nullptr),
                        content);
-    parts.focusOnlyChosen = parts.toggle(*this, model_.focusOnlyChosenToggle());
+    parts.focusOnlyChosen = toggle(*this, model_, model_.focusOnlyChosenToggle());
     content->addWidget(parts.focusOnlyChosen.row);
-    parts.panelDisplay = parts.explained(
-        *this, *content, tr("Show the switcher on"), WindowsSettingsModel::panelDisplayChoices(),
-        &FerrowSettings::panelDisplay, "settings.windows.panelDisplay");
+    parts.panelDisplay = explained(*this, model_, *content, tr("Show the switcher on"),
+                                   WindowsSettingsModel::panelDisplayChoices(),
+                                   &FerrowSettings::panelDisplay, "settings.windows.panelDisplay");
 }
 
 // The chips follow the list themselves; adding and removing write `neverShow` through it.
@@ -146,9 +145,8 @@ void WindowsSettingsView::buildNeverShowSection(QVBoxLayout& form) {
     QVBoxLayout* content = nullptr;
     addSettingsSection(form, *this, new SettingsSectionHeader(tr("Never Show"), nullptr), content,
                        new palem::PalemSettingsNote(text(WindowsSettingsModel::neverShowFooter())));
-    parts_->neverShow =
-        new AppChipsView(model_.neverShow(), QStringLiteral("settings.windows.neverShow"), this);
-    content->addWidget(parts_->neverShow);
+    content->addWidget(
+        new AppChipsView(model_.neverShow(), QStringLiteral("settings.windows.neverShow"), this));
 }
 
 void WindowsSettingsView::refresh() {
