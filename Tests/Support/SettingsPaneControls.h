@@ -9,7 +9,11 @@
 #include "Store/SettingsStore.h"
 #include "Views/Settings/ChoicePicker.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QStringList>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -38,6 +42,20 @@ inline void pickLast(ChoicePicker* picker) {
     picker->setFocus();
     QTest::keyClick(picker, Qt::Key_End);
     pumpQt();
+}
+
+// Every text a pane shows or speaks: its labels, its buttons' texts and accessible names, and its
+// pickers' entries.
+inline QStringList shownTexts(const QWidget& pane) {
+    QStringList texts;
+    for (auto* label : pane.findChildren<QLabel*>())
+        texts << label->text();
+    for (auto* button : pane.findChildren<QAbstractButton*>())
+        texts << button->text() << button->accessibleName();
+    for (auto* picker : pane.findChildren<QComboBox*>())
+        for (int i = 0; i < picker->count(); ++i)
+            texts << picker->itemText(i);
+    return texts;
 }
 
 // The settings record in the preferences file now, after the domain wrote what it holds;

@@ -432,14 +432,7 @@ TEST_F(AppearancePane, ADamagedFileWrittenElsewhereKeepsWhatThePaneShows) {
 TEST_F(AppearancePane, TextsAreWordedForThisDesktop) {
     harness.desktop.setScreenRecording(false);
     open();
-    QStringList texts;
-    for (auto* label : pane->findChildren<palem::PanelLabel*>())
-        texts << label->text();
-    for (auto* button : pane->findChildren<QAbstractButton*>())
-        texts << button->text() << button->accessibleName();
-    for (auto* picker : pane->findChildren<QComboBox*>())
-        for (int i = 0; i < picker->count(); ++i)
-            texts << picker->itemText(i);
+    const QStringList texts = testing::shownTexts(*pane);
     for (const char* expected :
          {"Style",
           "Size",

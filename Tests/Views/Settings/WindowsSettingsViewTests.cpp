@@ -352,14 +352,7 @@ TEST_F(WindowsPane, EachSwitchIsLabelledByItsRowTitle) {
 // Every text the pane shows, as a Linux desktop words it.
 TEST_F(WindowsPane, TextsAreWordedForThisDesktop) {
     open();
-    QStringList texts;
-    for (auto* label : pane->findChildren<QLabel*>())
-        texts << label->text();
-    for (auto* button : pane->findChildren<QAbstractButton*>())
-        texts << button->text() << button->accessibleName();
-    for (auto* picker : pane->findChildren<QComboBox*>())
-        for (int i = 0; i < picker->count(); ++i)
-            texts << picker->itemText(i);
+    const QStringList texts = testing::shownTexts(*pane);
     for (const char* expected :
          {"Show", "Windows from", "All Spaces", "This Space", "Displays", "All displays",
           "Display with the pointer", "Minimised windows",
