@@ -3,6 +3,7 @@
 #include "Foundation/Clock.h"
 #include "Foundation/MainQueue.h"
 #include "Foundation/UserDefaults.h"
+#include "Helpers/Updater/StubUpdaterService.h"
 #include "Store/SettingsStore.h"
 #include "Tests/Support/FakePermissions.h"
 #include "Tests/Support/StaticLoginItem.h"
@@ -31,6 +32,7 @@ struct OffscreenRouter {
     SettingsStore settings{defaults};
     testing::FakePermissions permissions;
     testing::StaticLoginItem loginItem;
+    palem::StubUpdaterService updater;
     platform::ContinuousClock clock;
     platform::MainQueue queue{clock};
     std::shared_ptr<AppRouter> router =
@@ -42,7 +44,9 @@ struct OffscreenRouter {
                                                          .isSessionActive = [] { return false; },
                                                          .endSession = {},
                                                          .hideGlow = {},
-                                                         .onboardingFinished = {}});
+                                                         .onboardingFinished = {},
+                                                         .updater = updater,
+                                                         .isTeamSigned = false});
 };
 
 } // namespace ferrow::bench

@@ -111,7 +111,9 @@ std::shared_ptr<AppRouting> AppDelegate::makeAppRouter() {
             [this, alive = std::weak_ptr<int>(alive_)] {
                 if (alive.lock())
                     onboardingFinished();
-            }});
+            },
+        .updater = root.updater(),
+        .isTeamSigned = root.isTeamSigned()});
 }
 
 // While a recorder is active the takeover registers no shortcuts; re-evaluate only on a change.

@@ -4,7 +4,8 @@
 
 namespace palem {
 class LoginItemManaging;
-}
+class UpdaterService;
+} // namespace palem
 
 namespace ferrow {
 
@@ -23,6 +24,9 @@ struct SettingsDependencies {
     // Tells the takeover that a shortcut recorder is (true) or is no longer (false) recording,
     // so no shortcut is answered meanwhile.
     std::function<void(bool)> setRecordingShortcut;
+    // Updates: the application's updater, and whether this build may update itself with it.
+    palem::UpdaterService& updater;
+    bool isTeamSigned;
 };
 
 } // namespace ferrow

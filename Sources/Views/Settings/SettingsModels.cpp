@@ -2,6 +2,7 @@
 
 #include "Engine/Settings/AppearanceSettingsModel.h"
 #include "Engine/Settings/GeneralSettingsModel.h"
+#include "Engine/Settings/TabsSettingsModel.h"
 
 namespace ferrow {
 
@@ -15,7 +16,12 @@ SettingsModels::SettingsModels(const SettingsDependencies& dependencies)
       appearance_(std::make_unique<AppearanceSettingsModel>(
           AppearanceSettingsModel::Dependencies{.settings = dependencies.settings,
                                                 .permissions = dependencies.permissions,
-                                                .router = dependencies.router})) {}
+                                                .router = dependencies.router})),
+      tabs_(std::make_unique<TabsSettingsModel>(
+          TabsSettingsModel::Dependencies{.settings = dependencies.settings,
+                                          .router = dependencies.router,
+                                          .permissions = dependencies.permissions})),
+      updater_(dependencies.updater), isTeamSigned_(dependencies.isTeamSigned) {}
 
 SettingsModels::~SettingsModels() = default;
 

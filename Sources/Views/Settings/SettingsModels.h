@@ -8,6 +8,7 @@ namespace ferrow {
 
 class AppearanceSettingsModel;
 class GeneralSettingsModel;
+class TabsSettingsModel;
 
 // The pane models of one settings window, built once from its dependencies when the window is
 // made and kept as long as it lives, while the pane views come and go with the selection.
@@ -21,10 +22,17 @@ public:
 
     GeneralSettingsModel& general() const { return *general_; }
     AppearanceSettingsModel& appearance() const { return *appearance_; }
+    TabsSettingsModel& tabs() const { return *tabs_; }
+    // The Updates pane has no model: it is made over these two.
+    palem::UpdaterService& updater() const { return updater_; }
+    bool isTeamSigned() const { return isTeamSigned_; }
 
 private:
     std::unique_ptr<GeneralSettingsModel> general_;
     std::unique_ptr<AppearanceSettingsModel> appearance_;
+    std::unique_ptr<TabsSettingsModel> tabs_;
+    palem::UpdaterService& updater_;
+    bool isTeamSigned_;
 };
 
 } // namespace ferrow

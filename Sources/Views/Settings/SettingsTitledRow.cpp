@@ -26,6 +26,7 @@ SettingsTitledRow::SettingsTitledRow(const QString& title, const QString& captio
     auto* heading = new palem::PanelLabel(title, font(), this);
     auto* below = new palem::PanelLabel(caption, palem::Font::caption(), this);
     below->setColor(&palem::Color::textSubdued());
+    below->setVisible(!caption.isEmpty());
     text->addWidget(heading);
     text->addWidget(below);
     row->addLayout(text, 1);

@@ -7,6 +7,8 @@
 #include "Views/Settings/GeneralSettingsView.h"
 #include "Views/Settings/SettingsModels.h"
 #include "Views/Settings/SettingsWindowSections.h"
+#include "Views/Settings/TabsSettingsView.h"
+#include "Views/Settings/UpdatesSettingsView.h"
 #include "Views/Shared/AccentTint.h"
 
 #include <QEvent>
@@ -29,10 +31,19 @@ QWidget* appearancePane(SettingsModels& models) {
     return new AppearanceSettingsView(models.appearance());
 }
 
+QWidget* tabsPane(SettingsModels& models) {
+    return new TabsSettingsView(models.tabs());
+}
+
+QWidget* updatesPane(SettingsModels& models) {
+    return new UpdatesSettingsView(models.updater(), models.isTeamSigned());
+}
+
 // Each section's pane, in sidebar order; a section whose pane is still to come has none and
 // shows the shell's header over an empty body.
-constexpr std::array<PaneFactory, 9> paneFactories{
-    generalPane, nullptr, nullptr, appearancePane, nullptr, nullptr, nullptr, nullptr, nullptr};
+constexpr std::array<PaneFactory, 9> paneFactories{generalPane,    nullptr,     nullptr,
+                                                   appearancePane, nullptr,     tabsPane,
+                                                   nullptr,        updatesPane, nullptr};
 
 QWidget* emptyPane(SettingsSection section) {
     auto* pane = new QWidget;

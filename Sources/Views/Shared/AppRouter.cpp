@@ -88,7 +88,9 @@ void AppRouter::openSettings(std::optional<SettingsSection> section) {
                              .permissions = environment_.permissions,
                              .loginItem = environment_.loginItem,
                              .router = *this,
-                             .setRecordingShortcut = environment_.setRecordingShortcut},
+                             .setRecordingShortcut = environment_.setRecordingShortcut,
+                             .updater = environment_.updater,
+                             .isTeamSigned = environment_.isTeamSigned},
         shown, std::move(request)));
     bringToFront(*settingsWindow_);
 }

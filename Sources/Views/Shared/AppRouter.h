@@ -35,6 +35,9 @@ struct AppRouterEnvironment {
     std::function<void()> hideGlow;
     // Runs after onboarding has finished and its window is gone.
     std::function<void()> onboardingFinished;
+    // Updates: the application's updater, and whether this build may update itself with it.
+    palem::UpdaterService& updater;
+    bool isTeamSigned;
 };
 
 // Owns the settings and onboarding windows and opens them on request; closing one only hides it

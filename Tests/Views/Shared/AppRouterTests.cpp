@@ -2,6 +2,7 @@
 
 #include "Views/Shared/AppRouter.h"
 
+#include "Helpers/Updater/StubUpdaterService.h"
 #include "Store/SettingsStore.h"
 #include "Tests/Support/FakePermissions.h"
 #include "Tests/Support/QueueDriver.h"
@@ -62,7 +63,9 @@ protected:
                 .isSessionActive = [this] { return sessionActive; },
                 .endSession = [this] { events.push_back("endSession"); },
                 .hideGlow = [this] { events.push_back("hideGlow"); },
-                .onboardingFinished = [this] { events.push_back("onboardingFinished"); }};
+                .onboardingFinished = [this] { events.push_back("onboardingFinished"); },
+                .updater = updater,
+                .isTeamSigned = false};
     }
 
     QWidget* onlyVisible(const char* name) {
@@ -75,6 +78,7 @@ protected:
     SettingsStore settings{defaults};
     ferrow::testing::FakePermissions permissions;
     ferrow::testing::StaticLoginItem loginItem;
+    palem::StubUpdaterService updater;
     platform::TestClock clock;
     platform::MainQueue queue{clock};
     bool sessionActive = false;
