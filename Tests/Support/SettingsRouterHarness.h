@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Foundation/Log.h"
-#include "Helpers/Updater/StubUpdaterService.h"
+#include "Helpers/Updater/UpdaterService.h"
 #include "Store/SettingsStore.h"
+#include "Tests/Support/CountingUserDefaults.h"
 #include "Tests/Support/StaticLoginItem.h"
-#include "Tests/Support/ViewModelHarness.h"
 #include "Views/Settings/SettingsWindow.h"
 #include "Views/Shared/AppRouter.h"
 

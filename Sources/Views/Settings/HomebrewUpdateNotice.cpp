@@ -1,5 +1,6 @@
 #include "Views/Settings/HomebrewUpdateNotice.h"
 
+#include "PalemDesign/Components/PalemCard.h"
 #include "PalemDesign/Components/PanelLabel.h"
 #include "PalemDesign/Settings/PalemSettingsNote.h"
 #include "PalemDesign/Tokens/PalemColor.h"
@@ -7,8 +8,6 @@
 #include "PalemDesign/Tokens/PalemMetrics.h"
 
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace ferrow {
@@ -17,44 +16,28 @@ namespace {
 
 using palem::Spacing;
 
-// Specified off the spacing scale: the notice's side and top insets, the command box's
-// vertical ones and its border.
+// Specified off the spacing scale: the notice's side and top insets, the command's vertical
+// ones inside its box.
 constexpr int sideInset = 22;
 constexpr int topInset = 6;
 constexpr int commandVerticalInset = 10;
-constexpr double commandBorder = 0.5;
 
-// The command on a rounded, hairline-bordered box, as plain text that can be selected.
-class CommandBox final : public QLabel {
-public:
-    CommandBox(const QString& command, QWidget* parent) : QLabel(parent) {
-        setObjectName(QStringLiteral("settings.updates.command"));
-        setTextFormat(Qt::PlainText);
-        setText(command);
-        setFont(palem::Font::monoBody());
-        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-        setContentsMargins(Spacing::space12, commandVerticalInset, Spacing::space12,
-                           commandVerticalInset);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            const double inset = commandBorder / 2;
-            QPainterPath shape;
-            shape.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
-                                 palem::Radius::medium, palem::Radius::medium);
-            painter.fillPath(shape, palem::Color::surfaceSecondary().resolved(*this));
-            painter.setPen(QPen(palem::Color::border().resolved(*this), commandBorder));
-            painter.drawPath(shape);
-        }
-        QLabel::paintEvent(event);
-    }
-};
+// The command as plain text that can be selected, on the library's bordered rounded surface.
+QWidget* commandBox(const QString& command, QWidget* parent) {
+    auto* inside = new QWidget;
+    auto* padding = new QVBoxLayout(inside);
+    padding->setContentsMargins(Spacing::space12, commandVerticalInset, Spacing::space12,
+                                commandVerticalInset);
+    auto* text = new QLabel(inside);
+    text->setObjectName(QStringLiteral("settings.updates.command"));
+    text->setTextFormat(Qt::PlainText);
+    text->setText(command);
+    text->setFont(palem::Font::monoBody());
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    padding->addWidget(text);
+    return new palem::PalemCard(inside, true, parent);
+}
 
 } // namespace
 
@@ -79,7 +62,7 @@ HomebrewUpdateNotice::HomebrewUpdateNotice(QWidget* parent) : QWidget(parent) {
     body->setColor(&palem::Color::textSubdued());
     body->setWordWrap(true);
     stack->addWidget(body);
-    stack->addWidget(new CommandBox(command(), this));
+    stack->addWidget(commandBox(command(), this));
     stack->addWidget(new palem::PalemSettingsNote(
         tr("Built-in updates turn on by themselves once Ferrow is signed by its team."), this));
 }

@@ -5,6 +5,7 @@
 
 #include "Engine/Settings/TabsSettingsModel.h"
 #include "Engine/Tabs/TabCatalog.h"
+#include "Helpers/Updater/StubUpdaterService.h"
 #include "PalemDesign/Components/PalemStatusLabel.h"
 #include "PalemDesign/Components/PalemToggle.h"
 #include "PalemDesign/Components/PanelLabel.h"

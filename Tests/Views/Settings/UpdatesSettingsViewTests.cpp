@@ -5,6 +5,7 @@
 
 #include "Foundation/Clock.h"
 #include "Foundation/MainQueue.h"
+#include "Helpers/Updater/StubUpdaterService.h"
 #include "PalemDesign/Components/PalemToggle.h"
 #include "Tests/Support/FakePermissions.h"
 #include "Tests/Support/SettingsRouterHarness.h"
