@@ -2,50 +2,33 @@
 
 #include "Foundation/Clock.h"
 #include "Foundation/MainQueue.h"
-#include "Foundation/UserDefaults.h"
-#include "Store/SettingsStore.h"
-#include "Tests/Support/FakeAppListing.h"
+#include "Helpers/Updater/StubUpdaterService.h"
 #include "Tests/Support/FakePermissions.h"
-#include "Tests/Support/StaticLoginItem.h"
-#include "Views/Shared/AppRouter.h"
+#include "Tests/Support/SettingsRouterHarness.h"
 #include "bench/OffscreenApplication.h"
-
-#include <QCoreApplication>
-
-#include <memory>
 
 namespace ferrow::bench {
 
-// The application's router, offscreen, over a real settings store in memory, both grants held
-// as on X11, and no switch session.
-struct OffscreenRouter {
-    explicit OffscreenRouter(const char* programName) {
+// What the router stands on, made before it: the offscreen application, both grants held as on
+// X11, a main queue on the real clock and an updater that never checks.
+struct OffscreenRouterServices {
+    explicit OffscreenRouterServices(const char* programName) {
         ensureOffscreenApplication(programName);
         permissions.granted = {true, true};
     }
-    ~OffscreenRouter() {
-        router.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 
-    platform::InMemoryUserDefaults defaults;
-    SettingsStore settings{defaults};
     testing::FakePermissions permissions;
-    testing::StaticLoginItem loginItem;
-    testing::FakeAppListing appList;
     platform::ContinuousClock clock;
     platform::MainQueue queue{clock};
-    std::shared_ptr<AppRouter> router =
-        std::make_shared<AppRouter>(AppRouterEnvironment{.settings = settings,
-                                                         .permissions = permissions,
-                                                         .loginItem = loginItem,
-                                                         .mainQueue = queue,
-                                                         .setRecordingShortcut = [](bool) {},
-                                                         .isSessionActive = [] { return false; },
-                                                         .endSession = {},
-                                                         .hideGlow = {},
-                                                         .onboardingFinished = {},
-                                                         .appList = appList});
+    palem::StubUpdaterService updater;
+};
+
+// The application's router, offscreen, over a real settings store in memory, with no switch
+// session and a build that is not team-signed.
+struct OffscreenRouter : OffscreenRouterServices, testing::SettingsRouterHarness {
+    explicit OffscreenRouter(const char* programName)
+        : OffscreenRouterServices(programName),
+          SettingsRouterHarness(permissions, queue, updater, false) {}
 };
 
 } // namespace ferrow::bench

@@ -214,4 +214,9 @@ const QFont& Font::monoLarge() {
     return font;
 }
 
+const QFont& Font::monoBody() {
+    static const QFont font = monospacedFont(13, QFont::Normal);
+    return font;
+}
+
 } // namespace palem

@@ -74,6 +74,8 @@ struct Font {
     // The tag's size in the monospaced face, for keys and counts beside a row's text.
     static const QFont& monoSmall();
     static const QFont& monoLarge();
+    // The body's size in the monospaced face, for a command to copy.
+    static const QFont& monoBody();
 };
 
 } // namespace palem

@@ -4,6 +4,7 @@
 #include "Engine/Switcher/ThumbnailStore.h"
 #include "Protocols/AppRouting.h"
 #include "Store/SettingsStore.h"
+#include "Tests/Support/CountingUserDefaults.h"
 #include "Tests/Support/FakePermissions.h"
 #include "Tests/Support/SessionHarness.h"
 
@@ -14,16 +15,6 @@
 #include <vector>
 
 namespace ferrow::testing {
-
-// Counts what reaches the stored defaults.
-class CountingUserDefaults final : public platform::InMemoryUserDefaults {
-public:
-    int writes = 0;
-    void setObject(const std::string& key, platform::DefaultsValue value) override {
-        ++writes;
-        InMemoryUserDefaults::setObject(key, std::move(value));
-    }
-};
 
 // Keeps every request until the test answers it, as a capture in flight.
 class HeldThumbnailProvider final : public ThumbnailProviding {

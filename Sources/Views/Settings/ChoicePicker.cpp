@@ -1,5 +1,8 @@
 #include "Views/Settings/ChoicePicker.h"
 
+#include "PalemDesign/Components/PanelLabel.h"
+
+#include <QHBoxLayout>
 #include <QSignalBlocker>
 
 namespace ferrow {
@@ -19,6 +22,14 @@ void ChoicePicker::refresh() {
         return;
     const QSignalBlocker blocker(this);
     setCurrentIndex(index);
+}
+
+QHBoxLayout* titledChoicePicker(ChoicePicker* picker, const char* name, QWidget& owner) {
+    picker->setObjectName(QString::fromLatin1(name));
+    auto* row = new QHBoxLayout;
+    row->addWidget(new palem::PanelLabel(picker->title(), owner.font(), &owner), 1);
+    row->addWidget(picker);
+    return row;
 }
 
 } // namespace ferrow

@@ -5,6 +5,8 @@
 
 #include <QComboBox>
 
+class QHBoxLayout;
+
 #include <functional>
 #include <vector>
 
@@ -47,5 +49,8 @@ private:
     std::function<void(int)> select_;
     std::function<int()> current_;
 };
+
+// The picker, named `name`, beside its title at the leading edge, as a pane's form lays it out.
+QHBoxLayout* titledChoicePicker(ChoicePicker* picker, const char* name, QWidget& owner);
 
 } // namespace ferrow

@@ -4,7 +4,8 @@
 
 namespace palem {
 class LoginItemManaging;
-}
+class UpdaterService;
+} // namespace palem
 
 namespace ferrow {
 
@@ -32,6 +33,9 @@ struct SettingsDependencies {
     // and handed back through the main queue.
     const AppListing& appList;
     platform::MainQueue& mainQueue;
+    // Updates: the application's updater, and whether this build may update itself with it.
+    palem::UpdaterService& updater;
+    bool isTeamSigned;
 };
 
 } // namespace ferrow

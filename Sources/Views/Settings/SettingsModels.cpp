@@ -4,6 +4,7 @@
 #include "Engine/Settings/AppearanceSettingsModel.h"
 #include "Engine/Settings/GeneralSettingsModel.h"
 #include "Engine/Settings/WindowsSettingsModel.h"
+#include "Engine/Settings/TabsSettingsModel.h"
 
 namespace ferrow {
 
@@ -29,7 +30,12 @@ SettingsModels::SettingsModels(const SettingsDependencies& dependencies)
                                      .field = &FerrowSettings::neverShow,
                                      .mainQueue = dependencies.mainQueue})),
       windows_(std::make_unique<WindowsSettingsModel>(WindowsSettingsModel::Dependencies{
-          .settings = dependencies.settings, .neverShow = *neverShowList_})) {}
+          .settings = dependencies.settings, .neverShow = *neverShowList_})),
+      tabs_(std::make_unique<TabsSettingsModel>(
+          TabsSettingsModel::Dependencies{.settings = dependencies.settings,
+                                          .router = dependencies.router,
+                                          .permissions = dependencies.permissions})),
+      updater_(dependencies.updater), isTeamSigned_(dependencies.isTeamSigned) {}
 
 SettingsModels::~SettingsModels() = default;
 

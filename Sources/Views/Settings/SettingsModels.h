@@ -10,6 +10,7 @@ class AppListModel;
 class AppearanceSettingsModel;
 class GeneralSettingsModel;
 class WindowsSettingsModel;
+class TabsSettingsModel;
 
 // The pane models of one settings window, built once from its dependencies when the window is
 // made and kept as long as it lives, while the pane views come and go with the selection.
@@ -27,6 +28,10 @@ public:
     AppListModel& pinList() const { return *pinList_; }
     AppListModel& neverShowList() const { return *neverShowList_; }
     WindowsSettingsModel& windows() const { return *windows_; }
+    TabsSettingsModel& tabs() const { return *tabs_; }
+    // The Updates pane has no model: it is made over these two.
+    palem::UpdaterService& updater() const { return updater_; }
+    bool isTeamSigned() const { return isTeamSigned_; }
 
 private:
     std::unique_ptr<GeneralSettingsModel> general_;
@@ -35,6 +40,9 @@ private:
     std::unique_ptr<AppListModel> neverShowList_;
     // After the never-show list, which it edits.
     std::unique_ptr<WindowsSettingsModel> windows_;
+    std::unique_ptr<TabsSettingsModel> tabs_;
+    palem::UpdaterService& updater_;
+    bool isTeamSigned_;
 };
 
 } // namespace ferrow

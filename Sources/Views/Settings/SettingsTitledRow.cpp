@@ -29,6 +29,7 @@ SettingsTitledRow::SettingsTitledRow(const QString& title, const QString& captio
     // A caption says what the switch does in full: it wraps rather than elides.
     caption_->setWordWrap(true);
     caption_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    caption_->setVisible(!caption.isEmpty());
     text->addWidget(heading);
     text->addWidget(caption_);
     row->addLayout(text, 1);
@@ -39,6 +40,7 @@ SettingsTitledRow::SettingsTitledRow(const QString& title, const QString& captio
 
 void SettingsTitledRow::setCaption(const QString& caption) {
     caption_->setLine(caption);
+    caption_->setVisible(!caption.isEmpty());
 }
 
 QString SettingsTitledRow::caption() const {

@@ -9,8 +9,8 @@ class PanelLabel;
 
 namespace ferrow {
 
-// A settings row: a title over a short caption, and a control at the trailing edge, at least
-// 8 px away from the text.
+// A settings row: a title over a short caption (none when empty), and a control at the trailing
+// edge, at least 8 px away from the text.
 class SettingsTitledRow final : public QWidget {
     Q_OBJECT
 

@@ -8,6 +8,8 @@
 #include "Views/Settings/SettingsModels.h"
 #include "Views/Settings/SettingsWindowSections.h"
 #include "Views/Settings/WindowsSettingsView.h"
+#include "Views/Settings/TabsSettingsView.h"
+#include "Views/Settings/UpdatesSettingsView.h"
 #include "Views/Shared/AccentTint.h"
 
 #include <QEvent>
@@ -34,10 +36,27 @@ QWidget* appearancePane(SettingsModels& models) {
     return new AppearanceSettingsView(models.appearance());
 }
 
+QWidget* tabsPane(SettingsModels& models) {
+    return new TabsSettingsView(models.tabs());
+}
+
+QWidget* updatesPane(SettingsModels& models) {
+    return new UpdatesSettingsView(models.updater(), models.isTeamSigned());
+}
+
 // Each section's pane, in sidebar order; a section whose pane is still to come has none and
 // shows the shell's header over an empty body.
 constexpr std::array<PaneFactory, 9> paneFactories{
-    generalPane, nullptr, windowsPane, appearancePane, nullptr, nullptr, nullptr, nullptr, nullptr};
+    generalPane,    // General
+    nullptr,        // Order
+    windowsPane,    // Windows
+    appearancePane, // Appearance
+    nullptr,        // Rules
+    tabsPane,       // Tabs
+    nullptr,        // Learning
+    updatesPane,    // Updates
+    nullptr,        // About
+};
 
 QWidget* emptyPane(SettingsSection section) {
     auto* pane = new QWidget;

@@ -38,6 +38,9 @@ struct AppRouterEnvironment {
     std::function<void()> onboardingFinished;
     // The installed apps, for the settings' app lists and pickers.
     const AppListing& appList;
+    // Updates: the application's updater, and whether this build may update itself with it.
+    palem::UpdaterService& updater;
+    bool isTeamSigned;
 };
 
 // Owns the settings and onboarding windows and opens them on request; closing one only hides it

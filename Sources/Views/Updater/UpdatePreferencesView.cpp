@@ -1,13 +1,14 @@
 #include "Views/Updater/UpdatePreferencesView.h"
 
 #include "Helpers/Updater/UpdatePreferencesViewModel.h"
+#include "PalemDesign/Components/PalemToggle.h"
 #include "PalemDesign/Components/PanelLabel.h"
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
 #include "PalemDesign/Utilities/Hairline.h"
+#include "Views/Settings/SettingsTitledRow.h"
 
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -71,14 +72,15 @@ private:
     bool parted_;
 };
 
+// In the font the switch row's title has, as in the settings panes.
 palem::PanelLabel* rowTitle(const QString& text, QWidget* parent) {
-    return new palem::PanelLabel(text, palem::Font::body(), parent);
+    return new palem::PanelLabel(text, parent->font(), parent);
 }
 
 } // namespace
 
 struct UpdatePreferencesView::Parts {
-    QCheckBox* automaticChecks = nullptr;
+    palem::PalemToggle* automaticChecks = nullptr;
     palem::PanelLabel* lastChecked = nullptr;
     QPushButton* checkNow = nullptr;
     palem::PanelLabel* error = nullptr;
@@ -104,15 +106,14 @@ void UpdatePreferencesView::build() {
     auto* section = new FormSection(this);
     column->addWidget(section);
 
+    // The switch as the settings panes show theirs.
     auto* switchRow = new FormRow(section, true);
-    parts_->automaticChecks = new QCheckBox(switchRow);
+    const auto switchTitle = preferencesText("Check for updates automatically");
+    parts_->automaticChecks = new palem::PalemToggle(switchTitle);
     parts_->automaticChecks->setObjectName(QStringLiteral("settings.updates.automaticallyChecks"));
-    parts_->automaticChecks->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    parts_->automaticChecks->setAccessibleName(preferencesText("Check for updates automatically"));
-    switchRow->line().addWidget(
-        rowTitle(preferencesText("Check for updates automatically"), switchRow), 1);
-    switchRow->line().addWidget(parts_->automaticChecks);
-    connect(parts_->automaticChecks, &QCheckBox::clicked, this,
+    parts_->automaticChecks->setLabelHidden(true);
+    switchRow->line().addWidget(new SettingsTitledRow(switchTitle, {}, parts_->automaticChecks), 1);
+    connect(parts_->automaticChecks, &QAbstractButton::clicked, this,
             [this](bool checked) { model_.setAutomaticallyChecks(checked); });
 
     auto* lastCheckedRow = new FormRow(section, true);

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,7 +100,8 @@ protected:
                                          .scriptInterpreter = (directory / "none").string(),
                                          .systemMajorVersion = 14,
                                          .ownPID = 99,
-                                         .teamSigned = false},
+                                         .teamSigned = teamUpdater != nullptr,
+                                         .teamUpdater = teamUpdater},
             AppDelegate::Options{.tray = std::move(tray),
                                  .makeRouter = usesOwnRouting
                                                    ? AppDelegate::Options{}.makeRouter
@@ -124,6 +126,8 @@ protected:
     std::shared_ptr<RecordingRouter> router = std::make_shared<RecordingRouter>();
     // Set before launching: the application's own routing and windows instead of the recorder.
     bool usesOwnRouting = false;
+    // Set before launching: a team-signed build, with this updater.
+    std::function<std::unique_ptr<palem::UpdaterService>()> teamUpdater;
     RecordingTray* tray = nullptr;
     int terminations = 0;
     std::unique_ptr<AppDelegate> delegate;

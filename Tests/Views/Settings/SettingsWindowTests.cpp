@@ -5,6 +5,7 @@
 #include "Engine/Settings/AppListModel.h"
 #include "Engine/Switcher/TakeoverController.h"
 #include "Helpers/System/AppListProvider.h"
+#include "Helpers/Updater/StubUpdaterService.h"
 #include "PalemDesign/Components/PalemSettingsSearchField.h"
 #include "PalemDesign/Settings/PalemSettingsShell.h"
 #include "PalemDesign/Settings/PalemSettingsSidebarRow.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -245,9 +247,42 @@ TEST_P(LaterPaneTest, ShowsItsHeaderOverAnEmptyBody) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, LaterPaneTest,
-                         ::testing::Values("Order", "Rules", "Tabs", "Learning", "Updates",
-                                           "About"),
+                         ::testing::Values("Order", "Rules", "Learning", "About"),
                          [](const auto& info) { return std::string(info.param); });
+
+// The application hands the Updates pane its own updater and signature.
+TEST_F(SettingsWindowTest, TheUpdatesPaneFollowsTheBuildsSignature) {
+    for (const bool isTeamSigned : {false, true}) {
+        SCOPED_TRACE(isTeamSigned);
+        teamUpdater = nullptr;
+        palem::StubUpdaterService* updater = nullptr;
+        if (isTeamSigned)
+            teamUpdater = [&updater] {
+                auto made = std::make_unique<palem::StubUpdaterService>();
+                updater = made.get();
+                return made;
+            };
+        start({"--open-settings", "--settings-section", "Updates"});
+        auto* pane = shell().pane();
+        ASSERT_NE(pane, nullptr);
+        auto* preferences =
+            pane->findChild<QWidget*>(QStringLiteral("settings.updates.preferences"));
+        EXPECT_EQ(preferences != nullptr, isTeamSigned);
+        EXPECT_EQ(pane->findChild<QWidget*>(QStringLiteral("settings.updates.homebrew")) != nullptr,
+                  !isTeamSigned);
+        if (preferences) {
+            auto* checkNow =
+                preferences->findChild<QPushButton*>(QStringLiteral("settings.updates.checkNow"));
+            ASSERT_NE(checkNow, nullptr);
+            QTest::mouseClick(checkNow, Qt::LeftButton);
+            ASSERT_NE(updater, nullptr);
+            EXPECT_TRUE(updater->lastCheckedAt().has_value()) << "the application's updater";
+        }
+        delegate->applicationWillTerminate();
+        delegate.reset();
+        pump();
+    }
+}
 
 TEST_F(SettingsWindowTest, ReopeningWhileVisibleKeepsTheWindowAndItsSection) {
     start();

@@ -2,6 +2,7 @@
 
 #include "Views/Shared/AppRouter.h"
 
+#include "Helpers/Updater/StubUpdaterService.h"
 #include "Store/SettingsStore.h"
 #include "Tests/Support/FakeAppListing.h"
 #include "Tests/Support/FakePermissions.h"
@@ -64,7 +65,9 @@ protected:
                 .endSession = [this] { events.push_back("endSession"); },
                 .hideGlow = [this] { events.push_back("hideGlow"); },
                 .onboardingFinished = [this] { events.push_back("onboardingFinished"); },
-                .appList = appList};
+                .appList = appList,
+                .updater = updater,
+                .isTeamSigned = false};
     }
 
     QWidget* onlyVisible(const char* name) {
@@ -78,6 +81,7 @@ protected:
     ferrow::testing::FakePermissions permissions;
     ferrow::testing::StaticLoginItem loginItem;
     ferrow::testing::FakeAppListing appList;
+    palem::StubUpdaterService updater;
     platform::TestClock clock;
     platform::MainQueue queue{clock};
     bool sessionActive = false;

@@ -3,11 +3,11 @@
 #include "Helpers/Updater/FrameworkUpdaterService.h"
 #include "Helpers/Updater/UpdatePreferencesViewModel.h"
 #include "Helpers/Updater/UpdaterErrorMessage.h"
+#include "PalemDesign/Components/PalemToggle.h"
 #include "PalemDesign/Components/PanelLabel.h"
 #include "Tests/Support/FakeUpdateController.h"
 #include "Tests/Support/ViewTesting.h"
 
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QTest>
@@ -51,6 +51,11 @@ protected:
         EXPECT_NE(widget, nullptr) << name;
         return *widget;
     }
+    // On the switch itself, as a person's click: the rest of the row takes none.
+    void flipSwitch() {
+        auto& toggle = control<palem::PalemToggle>("settings.updates.automaticallyChecks");
+        QTest::mouseClick(&toggle, Qt::LeftButton, {}, toggle.switchRect().center().toPoint());
+    }
     QString lastChecked() {
         return control<palem::PanelLabel>("settings.updates.lastChecked").text();
     }
@@ -71,11 +76,12 @@ protected:
 };
 
 TEST_F(UpdatePreferencesViewTest, TheSwitchWritesTheKeyBeforeTheEngineFlag) {
-    auto& toggle = control<QCheckBox>("settings.updates.automaticallyChecks");
+    auto& toggle = control<palem::PalemToggle>("settings.updates.automaticallyChecks");
     EXPECT_FALSE(toggle.isChecked());
+    EXPECT_EQ(toggle.text(), "Check for updates automatically");
     for (const bool checks : {true, false}) {
         journal.clear();
-        QTest::mouseClick(&toggle, Qt::LeftButton);
+        flipSwitch();
         const std::string value = checks ? "true" : "false";
         EXPECT_EQ(journal, (Journal{"defaults PalemUpdater.automaticallyChecks=" + value,
                                     "checksAutomatically=" + value}));
@@ -93,7 +99,8 @@ TEST_F(UpdatePreferencesViewTest, ShowsTheStoredChoiceWhenBuilt) {
     service.setAutomaticallyChecks(true);
     UpdatePreferencesView another(model);
     EXPECT_TRUE(
-        another.findChild<QCheckBox*>(QStringLiteral("settings.updates.automaticallyChecks"))
+        another
+            .findChild<palem::PalemToggle*>(QStringLiteral("settings.updates.automaticallyChecks"))
             ->isChecked());
 }
 
@@ -133,7 +140,7 @@ TEST_F(UpdatePreferencesViewTest, AFailureAfterASuccessKeepsItsTimeAndTheNextChe
 TEST_F(UpdatePreferencesViewTest, Screenshots) {
     const auto prepare = [this](palem::AppearanceKind) { settle(); };
     EXPECT_TRUE(testing::saveLightAndDark(view, "UpdatePreferencesView", "never", prepare));
-    QTest::mouseClick(&control<QCheckBox>("settings.updates.automaticallyChecks"), Qt::LeftButton);
+    flipSwitch();
     engine->noUpdate(UpdateCheckOrigin::user);
     EXPECT_TRUE(testing::saveLightAndDark(view, "UpdatePreferencesView", "checked", prepare));
     engine->networkFailure(UpdateCheckOrigin::user, "Could not resolve host: updates.ferrow.app");
