@@ -4,6 +4,7 @@
 #include "Foundation/MainQueue.h"
 #include "Foundation/UserDefaults.h"
 #include "Store/SettingsStore.h"
+#include "Tests/Support/FakeAppListing.h"
 #include "Tests/Support/FakePermissions.h"
 #include "Tests/Support/StaticLoginItem.h"
 #include "Views/Shared/AppRouter.h"
@@ -31,6 +32,7 @@ struct OffscreenRouter {
     SettingsStore settings{defaults};
     testing::FakePermissions permissions;
     testing::StaticLoginItem loginItem;
+    testing::FakeAppListing appList;
     platform::ContinuousClock clock;
     platform::MainQueue queue{clock};
     std::shared_ptr<AppRouter> router =
@@ -42,7 +44,8 @@ struct OffscreenRouter {
                                                          .isSessionActive = [] { return false; },
                                                          .endSession = {},
                                                          .hideGlow = {},
-                                                         .onboardingFinished = {}});
+                                                         .onboardingFinished = {},
+                                                         .appList = appList});
 };
 
 } // namespace ferrow::bench

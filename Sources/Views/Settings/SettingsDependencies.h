@@ -8,6 +8,11 @@ class LoginItemManaging;
 
 namespace ferrow {
 
+namespace platform {
+class MainQueue;
+}
+
+class AppListing;
 class AppRouting;
 class PermissionChecking;
 class SettingsStore;
@@ -23,6 +28,10 @@ struct SettingsDependencies {
     // Tells the takeover that a shortcut recorder is (true) or is no longer (false) recording,
     // so no shortcut is answered meanwhile.
     std::function<void(bool)> setRecordingShortcut;
+    // The app lists (Order and Windows panes): the installed apps, scanned off the main thread
+    // and handed back through the main queue.
+    const AppListing& appList;
+    platform::MainQueue& mainQueue;
 };
 
 } // namespace ferrow

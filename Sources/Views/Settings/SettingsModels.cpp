@@ -1,5 +1,6 @@
 #include "Views/Settings/SettingsModels.h"
 
+#include "Engine/Settings/AppListModel.h"
 #include "Engine/Settings/AppearanceSettingsModel.h"
 #include "Engine/Settings/GeneralSettingsModel.h"
 
@@ -15,7 +16,17 @@ SettingsModels::SettingsModels(const SettingsDependencies& dependencies)
       appearance_(std::make_unique<AppearanceSettingsModel>(
           AppearanceSettingsModel::Dependencies{.settings = dependencies.settings,
                                                 .permissions = dependencies.permissions,
-                                                .router = dependencies.router})) {}
+                                                .router = dependencies.router})),
+      pinList_(std::make_unique<AppListModel>(
+          AppListModel::Dependencies{.settings = dependencies.settings,
+                                     .appList = dependencies.appList,
+                                     .field = &FerrowSettings::pins,
+                                     .mainQueue = dependencies.mainQueue})),
+      neverShowList_(std::make_unique<AppListModel>(
+          AppListModel::Dependencies{.settings = dependencies.settings,
+                                     .appList = dependencies.appList,
+                                     .field = &FerrowSettings::neverShow,
+                                     .mainQueue = dependencies.mainQueue})) {}
 
 SettingsModels::~SettingsModels() = default;
 

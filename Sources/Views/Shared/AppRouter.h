@@ -16,6 +16,7 @@
 
 namespace ferrow {
 
+class AppListing;
 class OnboardingWindow;
 class SettingsStore;
 
@@ -35,6 +36,8 @@ struct AppRouterEnvironment {
     std::function<void()> hideGlow;
     // Runs after onboarding has finished and its window is gone.
     std::function<void()> onboardingFinished;
+    // The installed apps, for the settings' app lists and pickers.
+    const AppListing& appList;
 };
 
 // Owns the settings and onboarding windows and opens them on request; closing one only hides it

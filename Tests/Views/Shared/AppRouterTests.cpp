@@ -3,6 +3,7 @@
 #include "Views/Shared/AppRouter.h"
 
 #include "Store/SettingsStore.h"
+#include "Tests/Support/FakeAppListing.h"
 #include "Tests/Support/FakePermissions.h"
 #include "Tests/Support/QueueDriver.h"
 #include "Tests/Support/StaticLoginItem.h"
@@ -62,7 +63,8 @@ protected:
                 .isSessionActive = [this] { return sessionActive; },
                 .endSession = [this] { events.push_back("endSession"); },
                 .hideGlow = [this] { events.push_back("hideGlow"); },
-                .onboardingFinished = [this] { events.push_back("onboardingFinished"); }};
+                .onboardingFinished = [this] { events.push_back("onboardingFinished"); },
+                .appList = appList};
     }
 
     QWidget* onlyVisible(const char* name) {
@@ -75,6 +77,7 @@ protected:
     SettingsStore settings{defaults};
     ferrow::testing::FakePermissions permissions;
     ferrow::testing::StaticLoginItem loginItem;
+    ferrow::testing::FakeAppListing appList;
     platform::TestClock clock;
     platform::MainQueue queue{clock};
     bool sessionActive = false;
