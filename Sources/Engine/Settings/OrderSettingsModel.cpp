@@ -66,7 +66,8 @@ const std::vector<SettingsChoice<std::int64_t>>& OrderSettingsModel::likelyNextC
 }
 
 const std::vector<SettingsChoice<std::int64_t>>& OrderSettingsModel::briefVisitChoices() {
-    static const auto choices = countChoices(FerrowSettings::briefVisitChoices, "second", "seconds");
+    static const auto choices =
+        countChoices(FerrowSettings::briefVisitChoices, "second", "seconds");
     return choices;
 }
 
@@ -99,6 +100,12 @@ SettingsPaneModel::Binding<std::int64_t> OrderSettingsModel::likelyNextBinding()
 
 std::vector<AppRef> OrderSettingsModel::pins() const {
     return store().snapshot()->pins;
+}
+
+// The pin list's merge is exactly the pane's: kept pins first, in order, then new ones by name.
+void OrderSettingsModel::applyPins(const AppListModel::Selection& selection) {
+    checkThread();
+    pinList_.apply(selection);
 }
 
 // Read and written in one pass of the store's update path, so the swap sees the pins it moves.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Engine/Settings/AppListModel.h"
 #include "Engine/Settings/SettingsChoice.h"
 #include "Engine/Settings/SettingsPaneModel.h"
 #include "Models/AppRef.h"
@@ -11,8 +12,6 @@
 #include <vector>
 
 namespace ferrow {
-
-class AppListModel;
 
 // The Order pane: how the switcher arranges its windows, where a quick tap goes, how many
 // learned suggestions show, how long a visit must last to count, and the pinned apps in their
@@ -43,6 +42,9 @@ public:
     AppListModel& pinList() const { return pinList_; }
     std::vector<AppRef> pins() const;
 
+    // The picker's Done: the ticked pins stay in their order, newly ticked apps follow by name,
+    // unticked ones are unpinned. The same pins write nothing.
+    void applyPins(const AppListModel::Selection& selection);
     // Swaps the first pin equal to `app` (identifier and name) with the one `offset` places
     // away; an app that is not pinned, or a move past either end, changes nothing.
     void movePin(const AppRef& app, int offset);

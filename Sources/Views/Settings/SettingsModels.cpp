@@ -3,6 +3,7 @@
 #include "Engine/Settings/AppListModel.h"
 #include "Engine/Settings/AppearanceSettingsModel.h"
 #include "Engine/Settings/GeneralSettingsModel.h"
+#include "Engine/Settings/OrderSettingsModel.h"
 
 namespace ferrow {
 
@@ -26,7 +27,9 @@ SettingsModels::SettingsModels(const SettingsDependencies& dependencies)
           AppListModel::Dependencies{.settings = dependencies.settings,
                                      .appList = dependencies.appList,
                                      .field = &FerrowSettings::neverShow,
-                                     .mainQueue = dependencies.mainQueue})) {}
+                                     .mainQueue = dependencies.mainQueue})),
+      order_(std::make_unique<OrderSettingsModel>(OrderSettingsModel::Dependencies{
+          .settings = dependencies.settings, .pinList = *pinList_})) {}
 
 SettingsModels::~SettingsModels() = default;
 

@@ -9,6 +9,7 @@ namespace ferrow {
 class AppListModel;
 class AppearanceSettingsModel;
 class GeneralSettingsModel;
+class OrderSettingsModel;
 
 // The pane models of one settings window, built once from its dependencies when the window is
 // made and kept as long as it lives, while the pane views come and go with the selection.
@@ -25,12 +26,15 @@ public:
     // The pins, for the Order pane, and the apps never shown, for the Windows pane.
     AppListModel& pinList() const { return *pinList_; }
     AppListModel& neverShowList() const { return *neverShowList_; }
+    OrderSettingsModel& order() const { return *order_; }
 
 private:
     std::unique_ptr<GeneralSettingsModel> general_;
     std::unique_ptr<AppearanceSettingsModel> appearance_;
     std::unique_ptr<AppListModel> pinList_;
     std::unique_ptr<AppListModel> neverShowList_;
+    // After the pin list it edits.
+    std::unique_ptr<OrderSettingsModel> order_;
 };
 
 } // namespace ferrow

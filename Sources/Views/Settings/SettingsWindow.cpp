@@ -5,6 +5,7 @@
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "Views/Settings/AppearanceSettingsView.h"
 #include "Views/Settings/GeneralSettingsView.h"
+#include "Views/Settings/OrderSettingsView.h"
 #include "Views/Settings/SettingsModels.h"
 #include "Views/Settings/SettingsWindowSections.h"
 #include "Views/Shared/AccentTint.h"
@@ -25,6 +26,10 @@ QWidget* generalPane(SettingsModels& models) {
     return new GeneralSettingsView(models.general());
 }
 
+QWidget* orderPane(SettingsModels& models) {
+    return new OrderSettingsView(models.order());
+}
+
 QWidget* appearancePane(SettingsModels& models) {
     return new AppearanceSettingsView(models.appearance());
 }
@@ -32,7 +37,7 @@ QWidget* appearancePane(SettingsModels& models) {
 // Each section's pane, in sidebar order; a section whose pane is still to come has none and
 // shows the shell's header over an empty body.
 constexpr std::array<PaneFactory, 9> paneFactories{
-    generalPane, nullptr, nullptr, appearancePane, nullptr, nullptr, nullptr, nullptr, nullptr};
+    generalPane, orderPane, nullptr, appearancePane, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 QWidget* emptyPane(SettingsSection section) {
     auto* pane = new QWidget;
