@@ -89,7 +89,7 @@ protected:
         this->tray = tray.get();
         delegate = std::make_unique<AppDelegate>(
             CompositionRoot::Environment{.desktop = services,
-                                         .bundles = bundles,
+                                         .bundles = installedBundles ? *installedBundles : bundles,
                                          .processes = processes,
                                          .defaults = *defaults,
                                          .mainQueue = harness.queue,
@@ -120,6 +120,8 @@ protected:
     std::unique_ptr<platform::UserDefaults> defaults =
         std::make_unique<platform::InMemoryUserDefaults>();
     platform::bundles::FileSystemBundles bundles;
+    // Set before launching: where the installed apps are listed from instead of `bundles`.
+    const platform::bundles::Bundles* installedBundles = nullptr;
     platform::process::SystemProcesses processes{directory / "no-guard"};
     std::shared_ptr<RecordingRouter> router = std::make_shared<RecordingRouter>();
     // Set before launching: the application's own routing and windows instead of the recorder.
