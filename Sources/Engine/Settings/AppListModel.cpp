@@ -1,7 +1,7 @@
 #include "Engine/Settings/AppListModel.h"
 
 #include "Foundation/MainQueue.h"
-#include "Helpers/NameCollator.h"
+#include "Helpers/System/NameCollator.h"
 #include "Protocols/AppListing.h"
 
 #include <algorithm>

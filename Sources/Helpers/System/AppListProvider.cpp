@@ -2,7 +2,7 @@
 
 #include "Foundation/DispatchQueue.h"
 #include "Foundation/FileSystem.h"
-#include "Helpers/NameCollator.h"
+#include "Helpers/System/NameCollator.h"
 #include "Workspace/Workspace.h"
 
 #include <algorithm>

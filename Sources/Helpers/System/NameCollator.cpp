@@ -1,4 +1,4 @@
-#include "Helpers/NameCollator.h"
+#include "Helpers/System/NameCollator.h"
 
 #include <string_view>
 #include <unicode/ucol.h>
