@@ -3,10 +3,10 @@
 // real switcher panel, shown through the coordinator over the simulated desktop, lists it next.
 #include "Tests/Views/App/AppDelegateScene.h"
 
-#include "Bundles/DesktopFileBundles.h"
 #include "Engine/Settings/AppListModel.h"
 #include "PalemDesign/Settings/PalemAppPickerSheet.h"
 #include "PalemDesign/Settings/PalemSettingsShell.h"
+#include "Tests/Support/DesktopAppCatalogue.h"
 #include "Views/Settings/OrderPinsSection.h"
 #include "Views/Settings/OrderSettingsView.h"
 #include "Views/Settings/SettingsModels.h"
@@ -24,8 +24,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -37,16 +35,12 @@ using namespace std::chrono_literals;
 class PinnedAppScene : public testing::AppDelegateScene {
 protected:
     PinnedAppScene() {
-        const auto applications = directory / "share" / "applications";
-        std::filesystem::create_directories(applications);
         for (const auto& [id, name] :
              {std::pair{"com.apple.mail", "Mail"}, std::pair{"com.apple.Notes", "Notes"},
-              std::pair{"org.example.Draft", "Draft"}})
-            std::ofstream(applications / (std::string(id) + ".desktop"))
-                << "[Desktop Entry]\nType=Application\nName=" << name << "\nExec=true\n";
-        desktopFiles = std::make_unique<platform::bundles::DesktopFileBundles>(
-            std::vector<std::filesystem::path>{applications}, "");
-        installedBundles = desktopFiles.get();
+              std::pair{"org.example.Draft", "Draft"},
+              std::pair{"org.example.Terminal", "Terminal"}})
+            catalogue.add(id, name);
+        installedBundles = &catalogue.bundles();
         usesOwnRouting = true;
         storeOnboarded(true);
         // A fourth app behind the others: the front window is not listed, so with three there
@@ -95,7 +89,7 @@ protected:
         return shown;
     }
 
-    std::unique_ptr<platform::bundles::DesktopFileBundles> desktopFiles;
+    testing::DesktopAppCatalogue catalogue;
 };
 
 TEST_F(PinnedAppScene, AnAppPinnedInTheOrderPaneShowsNextInTheSwitcherPanel) {
@@ -117,7 +111,7 @@ TEST_F(PinnedAppScene, AnAppPinnedInTheOrderPaneShowsNextInTheSwitcherPanel) {
     auto* pane = qobject_cast<OrderSettingsView*>(settingsWindow()->shell().pane());
     ASSERT_NE(pane, nullptr);
     auto& pinList = settingsWindow()->models().pinList();
-    ASSERT_TRUE(eventually([&] { return pinList.catalog().size() == 3; }));
+    ASSERT_TRUE(eventually([&] { return pinList.catalog().size() == 4; }));
 
     QTest::mouseClick(pane->findChild<QPushButton*>(QStringLiteral("settings.order.pinAnApp")),
                       Qt::LeftButton);

@@ -2,18 +2,16 @@
 // installed apps of desktop files in a temporary data folder, driven by mouse and keyboard.
 #include "Views/Settings/OrderSettingsView.h"
 
-#include "Bundles/DesktopFileBundles.h"
 #include "Engine/Settings/AppListModel.h"
 #include "Engine/Settings/OrderSettingsModel.h"
 #include "Foundation/MainQueue.h"
-#include "Helpers/System/AppListProvider.h"
 #include "PalemDesign/Components/PalemSymbolButton.h"
 #include "PalemDesign/Components/PanelLabel.h"
 #include "PalemDesign/Settings/PalemAppPickerSheet.h"
 #include "PalemDesign/Settings/PalemSettingsNote.h"
 #include "Tests/Support/Backdrop.h"
+#include "Tests/Support/DesktopAppCatalogue.h"
 #include "Tests/Support/QueueDriver.h"
-#include "Tests/Support/TemporaryDirectory.h"
 #include "Tests/Support/ViewModelHarness.h"
 #include "Tests/Support/ViewTesting.h"
 #include "Views/Settings/ChoicePicker.h"
@@ -27,11 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <ostream>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -60,19 +55,16 @@ void pump() {
 class OrderPane : public ::testing::Test {
 protected:
     OrderPane() {
-        std::filesystem::create_directories(applications);
         for (const auto& app : {mail, notes, draft, terminal, calendar})
             install(app.bundleID, app.name);
+        catalogue.running = {draft.bundleID};
     }
     ~OrderPane() override {
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    void install(const std::string& id, const std::string& name) {
-        std::ofstream(applications / (id + ".desktop"))
-            << "[Desktop Entry]\nType=Application\nName=" << name << "\nExec=true\n";
-    }
+    void install(const std::string& id, const std::string& name) { catalogue.add(id, name); }
 
     // Shows the pane over the stored pins in a window of its own, as the settings window would
     // hold it; the catalogue it asks for on showing is loaded.
@@ -155,21 +147,13 @@ public:
     }
 
 protected:
-    testing::TemporaryDirectory directory;
-    std::filesystem::path applications = directory / "data" / "applications";
     testing::CountingUserDefaults defaults;
     SettingsStore settings{defaults};
-    platform::bundles::DesktopFileBundles bundles{{applications}, ""};
-    std::set<std::string> running{draft.bundleID};
-    // Every root sees the same desktop files; the scan answers on the calling thread.
-    AppListProvider appList{bundles,
-                            {directory / "roots"},
-                            [this] { return running; },
-                            [](AppListProvider::Job job) { job(); }};
+    testing::DesktopAppCatalogue catalogue;
     platform::TestClock clock;
     platform::MainQueue queue{clock};
     AppListModel pinList{{.settings = settings,
-                          .appList = appList,
+                          .appList = catalogue.listing(),
                           .field = &FerrowSettings::pins,
                           .mainQueue = queue}};
     OrderSettingsModel model{{.settings = settings, .pinList = pinList}};
