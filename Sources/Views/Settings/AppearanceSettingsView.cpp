@@ -12,6 +12,7 @@
 #include "Views/Settings/SettingsFormSection.h"
 #include "Views/Settings/SettingsSectionHeader.h"
 #include "Views/Settings/SettingsTitledRow.h"
+#include "Views/Settings/TitledPicker.h"
 #include "Views/Shared/QueuedRefresh.h"
 
 #include <QEvent>
@@ -33,15 +34,6 @@ palem::PalemToggle* makeToggle(const QString& label, const char* name, QWidget& 
     auto* toggle = new palem::PalemToggle(label, &owner);
     toggle->setObjectName(QString::fromLatin1(name));
     return toggle;
-}
-
-// A picker beside its title, the title at the leading edge.
-QHBoxLayout* titled(ChoicePicker* picker, const char* name, QWidget& owner) {
-    picker->setObjectName(QString::fromLatin1(name));
-    auto* row = new QHBoxLayout;
-    row->addWidget(new palem::PanelLabel(picker->title(), owner.font(), &owner), 1);
-    row->addWidget(picker);
-    return row;
 }
 
 void setOn(palem::PalemToggle* toggle, bool on) {
@@ -95,7 +87,7 @@ void AppearanceSettingsView::buildStyleSection(QVBoxLayout& form) {
     content->addWidget(parts.styleCards);
     parts.size = new ChoicePicker(tr("Size"), AppearanceSettingsModel::sizeChoices(),
                                   model_.binding(&FerrowSettings::size), this);
-    content->addLayout(titled(parts.size, "settings.appearance.size", *this));
+    content->addLayout(titledPicker(parts.size, "settings.appearance.size", *this));
     parts.numberKeys =
         makeToggle(tr("Number keys on windows"), "settings.appearance.numberKeys", *this);
     connect(parts.numberKeys, &QAbstractButton::clicked, this,
@@ -103,7 +95,7 @@ void AppearanceSettingsView::buildStyleSection(QVBoxLayout& form) {
     content->addWidget(parts.numberKeys);
     parts.mode = new ChoicePicker(tr("Appearance"), AppearanceSettingsModel::appearanceChoices(),
                                   model_.binding(&FerrowSettings::appearance), this);
-    content->addLayout(titled(parts.mode, "settings.appearance.mode", *this));
+    content->addLayout(titledPicker(parts.mode, "settings.appearance.mode", *this));
 }
 
 void AppearanceSettingsView::buildHighlightSection(QVBoxLayout& form) {
@@ -138,7 +130,7 @@ void AppearanceSettingsView::buildHighlightSection(QVBoxLayout& form) {
     for (std::size_t index = 0; index < choices.size(); ++index)
         parts.colour->setItemIcon(
             int(index), AppearanceHighlightColour::dot(choices[index].value, *parts.colour));
-    content->addLayout(titled(parts.colour, "settings.appearance.highlightColour", *this));
+    content->addLayout(titledPicker(parts.colour, "settings.appearance.highlightColour", *this));
 }
 
 void AppearanceSettingsView::buildPreviewsSection(QVBoxLayout& form) {

@@ -13,6 +13,7 @@
 #include "Views/Settings/SettingsFormSection.h"
 #include "Views/Settings/SettingsSectionHeader.h"
 #include "Views/Shared/AppIconView.h"
+#include "Views/Shared/KeyedRows.h"
 #include "Views/Shared/QueuedRefresh.h"
 
 #include <QAction>
@@ -213,29 +214,18 @@ void OrderPinsSection::refresh() {
     const QFontMetrics numbers(palem::Font::monoCaption());
     const int numberWidth =
         std::max(positionWidth, numbers.horizontalAdvance(QString::number(count)));
-    std::vector<OrderPinRow*> kept;
-    for (int index = 0; index < count; ++index) {
-        const auto& app = pins[std::size_t(index)];
-        const auto found =
-            std::find_if(parts.rows.begin(), parts.rows.end(),
-                         [&](OrderPinRow* shown) { return shown->bundleID() == app.bundleID; });
-        OrderPinRow* shown = nullptr;
-        if (found == parts.rows.end()) {
-            shown = new OrderPinRow(model_, app, this);
-        } else {
-            shown = *found;
-            parts.rows.erase(found);
-        }
-        shown->update(app, index, count, numberWidth);
-        if (parts.rowsLayout->indexOf(shown) != index) {
-            parts.rowsLayout->removeWidget(shown);
-            parts.rowsLayout->insertWidget(index, shown);
-        }
-        kept.push_back(shown);
-    }
-    for (auto* gone : parts.rows)
-        delete gone;
-    parts.rows = std::move(kept);
+    const auto place = [&](OrderPinRow& row, const AppRef& app, std::size_t index) {
+        row.update(app, int(index), count, numberWidth);
+    };
+    reconcileRows(
+        *parts.rowsLayout, parts.rows, pins,
+        [](const OrderPinRow& row, const AppRef& app) { return row.bundleID() == app.bundleID; },
+        [&](const AppRef& app, std::size_t index) {
+            auto* row = new OrderPinRow(model_, app, this);
+            place(*row, app, index);
+            return row;
+        },
+        place);
 }
 
 } // namespace ferrow

@@ -1,7 +1,6 @@
 #include "Views/Settings/OrderSettingsView.h"
 
 #include "Engine/Settings/OrderSettingsModel.h"
-#include "PalemDesign/Components/PanelLabel.h"
 #include "PalemDesign/Settings/PalemSettingsNote.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
 #include "Views/Settings/ChoicePicker.h"
@@ -9,6 +8,7 @@
 #include "Views/Settings/SettingsFormSection.h"
 #include "Views/Settings/SettingsSectionHeader.h"
 #include "Views/Settings/SettingsTitledRow.h"
+#include "Views/Settings/TitledPicker.h"
 #include "Views/Shared/QueuedRefresh.h"
 
 #include <QHBoxLayout>
@@ -23,25 +23,12 @@ using palem::Spacing;
 // Between a picker and the note under it.
 constexpr int stackSpacing = Spacing::space4;
 
-QString text(const std::string& value) {
-    return QString::fromStdString(value);
-}
-
-// A picker beside its title, the title at the leading edge.
-QHBoxLayout* titled(ChoicePicker* picker, const char* name, QWidget& owner) {
-    picker->setObjectName(QString::fromLatin1(name));
-    auto* row = new QHBoxLayout;
-    row->addWidget(new palem::PanelLabel(picker->title(), owner.font(), &owner), 1);
-    row->addWidget(picker);
-    return row;
-}
-
 // A picker over its note, which follows the stored value.
 QVBoxLayout* withNote(ChoicePicker* picker, const char* name, palem::PalemSettingsNote* note,
                       const char* noteName, QWidget& owner) {
     auto* stack = new QVBoxLayout;
     stack->setSpacing(stackSpacing);
-    stack->addLayout(titled(picker, name, owner));
+    stack->addLayout(titledPicker(picker, name, owner));
     note->setObjectName(QString::fromLatin1(noteName));
     stack->addWidget(note);
     return stack;
@@ -93,17 +80,19 @@ void OrderSettingsView::buildOrderSection(QVBoxLayout& form) {
     addSettingsSection(form, *this, new SettingsSectionHeader(tr("Order"), nullptr), content);
     parts.arrange = new ChoicePicker(tr("Arrange windows"), OrderSettingsModel::arrangeChoices(),
                                      model_.binding(&FerrowSettings::arrange), this);
-    parts.arrangeNote = new palem::PalemSettingsNote(text(model_.arrangeNote()), this);
+    parts.arrangeNote =
+        new palem::PalemSettingsNote(QString::fromStdString(model_.arrangeNote()), this);
     content->addLayout(withNote(parts.arrange, "settings.order.arrange", parts.arrangeNote,
                                 "settings.order.arrangeNote", *this));
     parts.firstStop = new ChoicePicker(tr("First stop"), OrderSettingsModel::firstStopChoices(),
                                        model_.binding(&FerrowSettings::firstStop), this);
-    parts.firstStopNote = new palem::PalemSettingsNote(text(model_.firstStopNote()), this);
+    parts.firstStopNote =
+        new palem::PalemSettingsNote(QString::fromStdString(model_.firstStopNote()), this);
     content->addLayout(withNote(parts.firstStop, "settings.order.firstStop", parts.firstStopNote,
                                 "settings.order.firstStopNote", *this));
     parts.likelyNext = new ChoicePicker(tr("Likely next"), OrderSettingsModel::likelyNextChoices(),
                                         model_.likelyNextBinding(), this);
-    content->addLayout(titled(parts.likelyNext, "settings.order.likelyNext", *this));
+    content->addLayout(titledPicker(parts.likelyNext, "settings.order.likelyNext", *this));
 }
 
 void OrderSettingsView::buildFineTuningSection(QVBoxLayout& form) {
@@ -123,9 +112,9 @@ void OrderSettingsView::buildFineTuningSection(QVBoxLayout& form) {
 void OrderSettingsView::refresh() {
     auto& parts = *parts_;
     parts.arrange->refresh();
-    parts.arrangeNote->setText(text(model_.arrangeNote()));
+    parts.arrangeNote->setText(QString::fromStdString(model_.arrangeNote()));
     parts.firstStop->refresh();
-    parts.firstStopNote->setText(text(model_.firstStopNote()));
+    parts.firstStopNote->setText(QString::fromStdString(model_.firstStopNote()));
     parts.likelyNext->refresh();
     parts.briefVisits->refresh();
 }

@@ -23,14 +23,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <functional>
-#include <thread>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace ferrow {
 namespace {
-
-using namespace std::chrono_literals;
 
 class PinnedAppScene : public testing::AppDelegateScene {
 protected:
@@ -52,24 +50,6 @@ protected:
         SettingsStore(*defaults).update([](FerrowSettings& s) { s.style = SwitcherStyle::list; });
     }
 
-    void turn() {
-        for (int pass = 0; pass < 3; ++pass) {
-            settle();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
-        }
-    }
-    // The installed-app scan runs on a queue of its own: the loops run until it has answered.
-    bool eventually(const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            turn();
-            std::this_thread::sleep_for(2ms);
-        }
-        return true;
-    }
     SettingsWindow* settingsWindow() {
         return static_cast<AppRouter&>(delegate->router()).settingsView();
     }
