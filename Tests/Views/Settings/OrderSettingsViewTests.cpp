@@ -115,7 +115,7 @@ public:
             if (labels.size() < 2)
                 continue;
             rows.push_back({shown->mapTo(pane, QPoint()).y(),
-                            (labels[0]->text() + " " + labels[1]->text()).toStdString()});
+                            (labels[0]->text() + " " + labels[1]->shownText()).toStdString()});
         }
         std::sort(rows.begin(), rows.end());
         std::vector<std::string> result;
