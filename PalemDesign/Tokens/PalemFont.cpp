@@ -209,6 +209,11 @@ const QFont& Font::monoSmall() {
     return font;
 }
 
+const QFont& Font::monoCaption() {
+    static const QFont font = monospacedFont(11, QFont::Normal);
+    return font;
+}
+
 const QFont& Font::monoLarge() {
     static const QFont font = monospacedFont(22, QFont::Light);
     return font;

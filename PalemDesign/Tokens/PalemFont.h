@@ -73,6 +73,8 @@ struct Font {
     static const QFont& mono();
     // The tag's size in the monospaced face, for keys and counts beside a row's text.
     static const QFont& monoSmall();
+    // The caption's size in the monospaced face, for a list's position numbers.
+    static const QFont& monoCaption();
     static const QFont& monoLarge();
     // The body's size in the monospaced face, for a command to copy.
     static const QFont& monoBody();

@@ -14,13 +14,13 @@
 #include "Views/Settings/GeneralSwitcherRow.h"
 #include "Views/Settings/SettingsFormSection.h"
 #include "Views/Settings/SettingsSectionHeader.h"
+#include "Views/Shared/KeyedRows.h"
 #include "Views/Shared/QueuedRefresh.h"
 
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <vector>
 
 namespace ferrow {
@@ -156,34 +156,14 @@ void GeneralSettingsView::refresh() {
     parts.showDelayNote->setText(text(model_.showDelayNote()));
 }
 
+// A row whose switcher is gone ends any recording of its field as it goes.
 void GeneralSettingsView::refreshRows() {
     auto& parts = *parts_;
-    const auto rows = model_.switcherRows();
-    std::vector<GeneralSwitcherRow*> kept;
-    for (const auto& row : rows) {
-        const auto found =
-            std::find_if(parts.rows.begin(), parts.rows.end(),
-                         [&](GeneralSwitcherRow* shown) { return shown->id() == row.id; });
-        GeneralSwitcherRow* shown = nullptr;
-        if (found == parts.rows.end()) {
-            shown = new GeneralSwitcherRow(model_, row, this);
-        } else {
-            shown = *found;
-            parts.rows.erase(found);
-            shown->update(row);
-        }
-        // In list order; a row already in place stays where it is.
-        const int index = int(kept.size());
-        if (parts.rowsLayout->indexOf(shown) != index) {
-            parts.rowsLayout->removeWidget(shown);
-            parts.rowsLayout->insertWidget(index, shown);
-        }
-        kept.push_back(shown);
-    }
-    // A row whose switcher is gone ends any recording of its field as it goes.
-    for (auto* gone : parts.rows)
-        delete gone;
-    parts.rows = std::move(kept);
+    reconcileRows(
+        *parts.rowsLayout, parts.rows, model_.switcherRows(),
+        [](const GeneralSwitcherRow& shown, const auto& row) { return shown.id() == row.id; },
+        [this](const auto& row, std::size_t) { return new GeneralSwitcherRow(model_, row, this); },
+        [](GeneralSwitcherRow& shown, const auto& row, std::size_t) { shown.update(row); });
 }
 
 void GeneralSettingsView::openResetSheet() {

@@ -3,8 +3,9 @@
 #include "Engine/Settings/AppListModel.h"
 #include "Engine/Settings/AppearanceSettingsModel.h"
 #include "Engine/Settings/GeneralSettingsModel.h"
-#include "Engine/Settings/WindowsSettingsModel.h"
+#include "Engine/Settings/OrderSettingsModel.h"
 #include "Engine/Settings/TabsSettingsModel.h"
+#include "Engine/Settings/WindowsSettingsModel.h"
 
 namespace ferrow {
 
@@ -35,7 +36,9 @@ SettingsModels::SettingsModels(const SettingsDependencies& dependencies)
           TabsSettingsModel::Dependencies{.settings = dependencies.settings,
                                           .router = dependencies.router,
                                           .permissions = dependencies.permissions})),
-      updater_(dependencies.updater), isTeamSigned_(dependencies.isTeamSigned) {}
+      updater_(dependencies.updater), isTeamSigned_(dependencies.isTeamSigned),
+      order_(std::make_unique<OrderSettingsModel>(OrderSettingsModel::Dependencies{
+          .settings = dependencies.settings, .pinList = *pinList_})) {}
 
 SettingsModels::~SettingsModels() = default;
 

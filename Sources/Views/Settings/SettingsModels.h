@@ -11,6 +11,7 @@ class AppearanceSettingsModel;
 class GeneralSettingsModel;
 class WindowsSettingsModel;
 class TabsSettingsModel;
+class OrderSettingsModel;
 
 // The pane models of one settings window, built once from its dependencies when the window is
 // made and kept as long as it lives, while the pane views come and go with the selection.
@@ -32,6 +33,7 @@ public:
     // The Updates pane has no model: it is made over these two.
     palem::UpdaterService& updater() const { return updater_; }
     bool isTeamSigned() const { return isTeamSigned_; }
+    OrderSettingsModel& order() const { return *order_; }
 
 private:
     std::unique_ptr<GeneralSettingsModel> general_;
@@ -43,6 +45,8 @@ private:
     std::unique_ptr<TabsSettingsModel> tabs_;
     palem::UpdaterService& updater_;
     bool isTeamSigned_;
+    // After the pin list it edits.
+    std::unique_ptr<OrderSettingsModel> order_;
 };
 
 } // namespace ferrow

@@ -5,11 +5,12 @@
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "Views/Settings/AppearanceSettingsView.h"
 #include "Views/Settings/GeneralSettingsView.h"
+#include "Views/Settings/OrderSettingsView.h"
 #include "Views/Settings/SettingsModels.h"
 #include "Views/Settings/SettingsWindowSections.h"
-#include "Views/Settings/WindowsSettingsView.h"
 #include "Views/Settings/TabsSettingsView.h"
 #include "Views/Settings/UpdatesSettingsView.h"
+#include "Views/Settings/WindowsSettingsView.h"
 #include "Views/Shared/AccentTint.h"
 
 #include <QEvent>
@@ -32,6 +33,10 @@ QWidget* windowsPane(SettingsModels& models) {
     return new WindowsSettingsView(models.windows());
 }
 
+QWidget* orderPane(SettingsModels& models) {
+    return new OrderSettingsView(models.order());
+}
+
 QWidget* appearancePane(SettingsModels& models) {
     return new AppearanceSettingsView(models.appearance());
 }
@@ -48,7 +53,7 @@ QWidget* updatesPane(SettingsModels& models) {
 // shows the shell's header over an empty body.
 constexpr std::array<PaneFactory, 9> paneFactories{
     generalPane,    // General
-    nullptr,        // Order
+    orderPane,      // Order
     windowsPane,    // Windows
     appearancePane, // Appearance
     nullptr,        // Rules

@@ -49,6 +49,7 @@ const StyleRow styleRows[] = {
     {"tagSemibold", Font::tagSemibold, Family::system, 10, QFont::DemiBold},
     {"mono", Font::mono, Family::monospaced, 12, QFont::Medium},
     {"monoSmall", Font::monoSmall, Family::monospaced, 10, QFont::Medium},
+    {"monoCaption", Font::monoCaption, Family::monospaced, 11, QFont::Normal},
     {"monoLarge", Font::monoLarge, Family::monospaced, 22, QFont::Light},
 };
 

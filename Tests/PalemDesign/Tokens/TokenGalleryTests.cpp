@@ -67,6 +67,7 @@ const NamedFont fonts[] = {
     {"tagSemibold", Font::tagSemibold},
     {"mono", Font::mono},
     {"monoSmall", Font::monoSmall},
+    {"monoCaption", Font::monoCaption},
     {"monoLarge", Font::monoLarge},
 };
 

@@ -15,11 +15,14 @@
 #include "Tests/Support/TemporaryDirectory.h"
 #include "Tests/Support/TestDateProvider.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ferrow::testing {
@@ -90,7 +93,7 @@ protected:
         this->tray = tray.get();
         delegate = std::make_unique<AppDelegate>(
             CompositionRoot::Environment{.desktop = services,
-                                         .bundles = bundles,
+                                         .bundles = installedBundles ? *installedBundles : bundles,
                                          .processes = processes,
                                          .defaults = *defaults,
                                          .mainQueue = harness.queue,
@@ -112,6 +115,25 @@ protected:
     }
 
     void settle() { harness.settle(); }
+    // One turn of both loops: the main queue's jobs, then Qt's queued refreshes and paints.
+    void turn() {
+        for (int pass = 0; pass < 3; ++pass) {
+            settle();
+            QCoreApplication::processEvents();
+        }
+    }
+    // What reaches the desktop through the registry's own threads, or the installed-app scan on
+    // its queue: the loops run until it has, within a generous real-time limit.
+    bool eventually(const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            turn();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
     SettingsStore& settings() { return delegate->root()->settings(); }
     SwitchSession& session() { return delegate->root()->coordinator().session(); }
 
@@ -122,6 +144,8 @@ protected:
     std::unique_ptr<platform::UserDefaults> defaults =
         std::make_unique<platform::InMemoryUserDefaults>();
     platform::bundles::FileSystemBundles bundles;
+    // Set before launching: where the installed apps are listed from instead of `bundles`.
+    const platform::bundles::Bundles* installedBundles = nullptr;
     platform::process::SystemProcesses processes{directory / "no-guard"};
     std::shared_ptr<RecordingRouter> router = std::make_shared<RecordingRouter>();
     // Set before launching: the application's own routing and windows instead of the recorder.

@@ -21,8 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
-#include <thread>
 
 namespace ferrow {
 namespace {
@@ -42,28 +40,9 @@ protected:
         ASSERT_EQ(delegate->root()->takeover().state(), TakeoverController::State::answering);
         ASSERT_EQ(delegate->root()->registry().windows().size(), 3u);
     }
-    // One turn of both loops: the main queue's jobs, then Qt's queued refreshes and paints.
-    void turn() {
-        for (int pass = 0; pass < 3; ++pass) {
-            settle();
-            QCoreApplication::processEvents();
-        }
-    }
     void advance(platform::Duration span) {
         testing::advance(harness.queue, harness.clock, span);
         turn();
-    }
-    // The switch itself reaches the desktop through the registry's own threads: the loops run
-    // until it has, within a generous real-time limit.
-    bool eventually(const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            turn();
-            std::this_thread::sleep_for(2ms);
-        }
-        return true;
     }
     SwitcherPanel& panel() { return delegate->switcherController()->panel(); }
     QLineEdit* searchField() {

@@ -247,7 +247,7 @@ TEST_P(LaterPaneTest, ShowsItsHeaderOverAnEmptyBody) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, LaterPaneTest,
-                         ::testing::Values("Order", "Rules", "Learning", "About"),
+                         ::testing::Values("Rules", "Learning", "About"),
                          [](const auto& info) { return std::string(info.param); });
 
 // The application hands the Updates pane its own updater and signature.

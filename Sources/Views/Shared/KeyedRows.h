@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QBoxLayout>
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+namespace ferrow {
+
+// Reconciles a list's rows by key: one row per item, in the items' order, from the top of
+// `layout`. A row whose item is still listed is kept and updated in place (so its focus and any
+// recording in it survive) and moved only when out of place; a new item gets `make(item, index)`;
+// the rows of items that are gone are deleted. `matches(row, item)` says whether a row shows an
+// item; `update(row, item, index)` brings a kept row up to date.
+template <typename Row, typename Item, typename Matches, typename Make, typename Update>
+void reconcileRows(QBoxLayout& layout, std::vector<Row*>& rows, const std::vector<Item>& items,
+                   Matches matches, Make make, Update update) {
+    std::vector<Row*> kept;
+    kept.reserve(items.size());
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        const auto& item = items[index];
+        const auto found = std::find_if(rows.begin(), rows.end(),
+                                        [&](Row* shown) { return matches(*shown, item); });
+        Row* shown = nullptr;
+        if (found == rows.end()) {
+            shown = make(item, index);
+        } else {
+            shown = *found;
+            rows.erase(found);
+            update(*shown, item, index);
+        }
+        if (layout.indexOf(shown) != int(index)) {
+            layout.removeWidget(shown);
+            layout.insertWidget(int(index), shown);
+        }
+        kept.push_back(shown);
+    }
+    for (auto* gone : rows)
+        delete gone;
+    rows = std::move(kept);
+}
+
+} // namespace ferrow
