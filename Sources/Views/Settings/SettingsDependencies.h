@@ -1,6 +1,11 @@
 #pragma once
 
+#include "CoreFoundation/Value.h"
+#include "Foundation/Calendar.h"
+
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace palem {
 class LoginItemManaging;
@@ -9,6 +14,8 @@ class LoginItemManaging;
 namespace ferrow {
 
 class AppRouting;
+class DateProviding;
+class DisplayAccessibilityReading;
 class PermissionChecking;
 class SettingsStore;
 
@@ -23,6 +30,14 @@ struct SettingsDependencies {
     // Tells the takeover that a shortcut recorder is (true) or is no longer (false) recording,
     // so no shortcut is answered meanwhile.
     std::function<void(bool)> setRecordingShortcut;
+    // about pane: the application's information dictionary; the date the copyright year comes
+    // from (none: the system's) in its calendar; Reduce Motion (none: not reduced); and the one
+    // way links leave the application (none: they open nothing).
+    std::optional<platform::cf::Dictionary> bundleInfo = std::nullopt;
+    const DateProviding* dateProvider = nullptr;
+    platform::Calendar calendar = platform::Calendar::current();
+    const DisplayAccessibilityReading* displayAccessibility = nullptr;
+    std::function<void(const std::string&)> openURL = nullptr;
 };
 
 } // namespace ferrow

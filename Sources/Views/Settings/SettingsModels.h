@@ -6,6 +6,7 @@
 
 namespace ferrow {
 
+class AboutSettingsModel;
 class AppearanceSettingsModel;
 class GeneralSettingsModel;
 
@@ -21,10 +22,12 @@ public:
 
     GeneralSettingsModel& general() const { return *general_; }
     AppearanceSettingsModel& appearance() const { return *appearance_; }
+    AboutSettingsModel& about() const { return *about_; }
 
 private:
     std::unique_ptr<GeneralSettingsModel> general_;
     std::unique_ptr<AppearanceSettingsModel> appearance_;
+    std::unique_ptr<AboutSettingsModel> about_;
 };
 
 } // namespace ferrow

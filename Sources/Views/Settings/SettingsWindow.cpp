@@ -3,6 +3,7 @@
 #include "PalemDesign/Environment/LegibleContrast.h"
 #include "PalemDesign/Settings/PalemSettingsShell.h"
 #include "PalemDesign/Tokens/PalemColor.h"
+#include "Views/Settings/AboutSettingsView.h"
 #include "Views/Settings/AppearanceSettingsView.h"
 #include "Views/Settings/GeneralSettingsView.h"
 #include "Views/Settings/SettingsModels.h"
@@ -29,10 +30,14 @@ QWidget* appearancePane(SettingsModels& models) {
     return new AppearanceSettingsView(models.appearance());
 }
 
+QWidget* aboutPane(SettingsModels& models) {
+    return new AboutSettingsView(models.about());
+}
+
 // Each section's pane, in sidebar order; a section whose pane is still to come has none and
 // shows the shell's header over an empty body.
 constexpr std::array<PaneFactory, 9> paneFactories{
-    generalPane, nullptr, nullptr, appearancePane, nullptr, nullptr, nullptr, nullptr, nullptr};
+    generalPane, nullptr, nullptr, appearancePane, nullptr, nullptr, nullptr, nullptr, aboutPane};
 
 QWidget* emptyPane(SettingsSection section) {
     auto* pane = new QWidget;

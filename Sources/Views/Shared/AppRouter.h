@@ -16,6 +16,7 @@
 
 namespace ferrow {
 
+class DateProviding;
 class OnboardingWindow;
 class SettingsStore;
 
@@ -35,6 +36,14 @@ struct AppRouterEnvironment {
     std::function<void()> hideGlow;
     // Runs after onboarding has finished and its window is gone.
     std::function<void()> onboardingFinished;
+    // For the About pane: the information dictionary, the date and calendar of its copyright
+    // year (no date provider: the system's), Reduce Motion, and the one way an address (a web
+    // page, a mail link) is handed to the desktop.
+    std::optional<platform::cf::Dictionary> bundleInfo = std::nullopt;
+    const DateProviding* dateProvider = nullptr;
+    platform::Calendar calendar = platform::Calendar::current();
+    const DisplayAccessibilityReading* displayAccessibility = nullptr;
+    std::function<void(const std::string&)> openURL = nullptr;
 };
 
 // Owns the settings and onboarding windows and opens them on request; closing one only hides it

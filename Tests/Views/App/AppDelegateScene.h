@@ -105,7 +105,10 @@ protected:
                                                    ? AppDelegate::Options{}.makeRouter
                                                    : [this](AppDelegate&) { return router; },
                                  .terminate = [this] { ++terminations; },
-                                 .arguments = LaunchArguments(std::move(arguments))});
+                                 .arguments = LaunchArguments(std::move(arguments)),
+                                 .openURL = [this](const std::string& url) {
+                                     openedURLs.push_back(url);
+                                 }});
         delegate->applicationDidFinishLaunching();
     }
 
@@ -126,6 +129,8 @@ protected:
     bool usesOwnRouting = false;
     RecordingTray* tray = nullptr;
     int terminations = 0;
+    // Every address handed to the desktop, in order: tests never open a browser.
+    std::vector<std::string> openedURLs;
     std::unique_ptr<AppDelegate> delegate;
 };
 
