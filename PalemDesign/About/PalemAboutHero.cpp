@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -92,7 +93,13 @@ PalemAboutHero::PalemAboutHero(const QString& appName, const QString& versionLin
     auto* line = whiteLabel(tagline, Font::caption(), taglineOpacity, this);
     line->setWordWrap(true);
     line->setMaximumWidth(taglineWidth);
-    stack->addWidget(line, 0, Qt::AlignHCenter);
+    line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Between two stretches the line takes all it may, up to its width, and stays centred.
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(line, 1000);
+    centred->addStretch(1);
+    stack->addLayout(centred);
 
     auto* divider = new QFrame(this);
     divider->setFixedSize(dividerWidth, 1);
@@ -119,8 +126,8 @@ QWidget* PalemAboutHero::makeMakerBlock() {
     stack->addWidget(whiteLabel(PalemMaker::motto(), mottoFont(), secondaryOpacity, block));
     const QUrl& page = PalemMaker::webPage();
     if (page.isValid() && !page.isRelative()) {
-        makerLink_ = new PalemLink(PalemMaker::capitalisedHost(), page, Font::caption(), white(),
-                                   block);
+        makerLink_ =
+            new PalemLink(PalemMaker::capitalisedHost(), page, Font::caption(), white(), block);
         connect(makerLink_, &PalemLink::activated, this, &PalemAboutHero::linkActivated);
         stack->addWidget(makerLink_, 0, Qt::AlignHCenter);
     }

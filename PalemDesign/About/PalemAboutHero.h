@@ -35,8 +35,7 @@ public:
     // The texts are shown as given; the hero takes `icon` and frames it.
     PalemAboutHero(const QString& appName, const QString& versionLine, const QString& tagline,
                    std::vector<QColor> gradientColors, QWidget* icon,
-                   PalemAboutHeroMotion motion = {},
-                   QWidget* parent = nullptr);
+                   PalemAboutHeroMotion motion = {}, QWidget* parent = nullptr);
     ~PalemAboutHero() override;
 
     // The gradient's axis in unit coordinates of the hero.

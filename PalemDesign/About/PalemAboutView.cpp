@@ -22,9 +22,8 @@ constexpr int descriptionWidth = 300;
 constexpr int dividerWidth = 200;
 
 QString textProperty(const char* key, const QString& fallback) {
-    const QVariant value = QCoreApplication::instance()
-                               ? QCoreApplication::instance()->property(key)
-                               : QVariant();
+    const QVariant value =
+        QCoreApplication::instance() ? QCoreApplication::instance()->property(key) : QVariant();
     return value.typeId() == QMetaType::QString ? value.toString() : fallback;
 }
 
@@ -43,8 +42,8 @@ const DynamicColor& accent() {
 
 } // namespace
 
-PalemAboutView::PalemAboutView(const QString& appName, const QString& appDescription,
-                               QIcon appIcon, QWidget* parent)
+PalemAboutView::PalemAboutView(const QString& appName, const QString& appDescription, QIcon appIcon,
+                               QWidget* parent)
     : QWidget(parent) {
     auto* stack = new QVBoxLayout(this);
     stack->setSpacing(Spacing::space20);
@@ -79,11 +78,10 @@ PalemAboutView::PalemAboutView(const QString& appName, const QString& appDescrip
 
     auto* maker = new QVBoxLayout;
     maker->setSpacing(Spacing::space8);
-    maker->addWidget(
-        centredLabel(tr("Crafted by"), Font::caption(), Color::textSecondary(), this));
+    maker->addWidget(centredLabel(tr("Crafted by"), Font::caption(), Color::textSecondary(), this));
     maker->addWidget(centredLabel(PalemMaker::name(), Font::title(), Color::text(), this));
-    auto* link = new PalemLink(PalemMaker::lowerCaseHost(), PalemMaker::webPage(),
-                               Font::caption(), accent(), this);
+    auto* link = new PalemLink(PalemMaker::lowerCaseHost(), PalemMaker::webPage(), Font::caption(),
+                               accent(), this);
     connect(link, &PalemLink::activated, this, &PalemAboutView::linkActivated);
     maker->addWidget(link, 0, Qt::AlignHCenter);
     stack->addLayout(maker);

@@ -42,8 +42,10 @@ void PalemLink::paintEvent(QPaintEvent*) {
     painter.setPen(color);
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
     if (hasFocus())
-        drawFocusRing(painter, *this, QRectF(rect()).adjusted(focusRingWidth, focusRingWidth, -focusRingWidth,
-                                                           -focusRingWidth), Radius::small);
+        drawFocusRing(painter, *this,
+                      QRectF(rect()).adjusted(focusRingWidth, focusRingWidth, -focusRingWidth,
+                                              -focusRingWidth),
+                      Radius::small);
 }
 
 } // namespace palem

@@ -27,8 +27,8 @@ AboutSettingsModel::AboutSettingsModel(Dependencies dependencies)
                    " (" + text(info, platform::bundles::CFBundleVersion, "1") + ")";
     const auto today = dependencies_.dateProvider.now();
     const auto year = platform::civilFromDays(dependencies_.calendar.daysSince1970(today)).year;
-    copyright_ = "\u00a9 " + std::to_string(year) + " " + std::string(makerName) +
-                 ". All rights reserved.";
+    copyright_ =
+        "\u00a9 " + std::to_string(year) + " " + std::string(makerName) + ". All rights reserved.";
 }
 
 const std::optional<std::string>& AboutSettingsModel::feedbackURL() {
@@ -51,8 +51,7 @@ std::vector<AboutSettingsModel::Link> AboutSettingsModel::links() {
 }
 
 bool AboutSettingsModel::reduceMotion() const {
-    return dependencies_.displayAccessibility &&
-           dependencies_.displayAccessibility->reduceMotion();
+    return dependencies_.displayAccessibility && dependencies_.displayAccessibility->reduceMotion();
 }
 
 void AboutSettingsModel::open(const std::string& url) const {

@@ -52,8 +52,7 @@ void AboutLinkTile::paintEvent(QPaintEvent*) {
     painter.fillPath(shape, fill);
 
     const QRectF symbolRect(plate.center().x() - symbolSize / 2.0, plate.top() + Spacing::space8,
-                            symbolSize,
-                            symbolSize);
+                            symbolSize, symbolSize);
     palem::SystemSymbol::draw(painter, symbolRect, symbol_, accent);
     painter.setFont(font());
     painter.setPen(accent);

@@ -31,9 +31,8 @@ class AboutVersionTest : public ::testing::TestWithParam<VersionRow> {};
 
 TEST_P(AboutVersionTest, BuildsTheLineFromTextValuesOnly) {
     testing::TestDateProvider dates{Date::fromSecondsSince1970(0)};
-    AboutSettingsModel model({.info = GetParam().info,
-                              .dateProvider = dates,
-                              .calendar = platform::Calendar("UTC")});
+    AboutSettingsModel model(
+        {.info = GetParam().info, .dateProvider = dates, .calendar = platform::Calendar("UTC")});
     EXPECT_EQ(model.versionLine(), GetParam().versionLine);
 }
 
@@ -41,8 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
     About, AboutVersionTest,
     ::testing::Values(
         VersionRow{"NoDictionary", std::nullopt, "Version 1.0.0 (1)"},
-        VersionRow{"EmptyBuildValues", MainBundleInfo::forBuildValues("", ""),
-                   "Version 1.0.0 (1)"},
+        VersionRow{"EmptyBuildValues", MainBundleInfo::forBuildValues("", ""), "Version 1.0.0 (1)"},
         VersionRow{"BothGiven", MainBundleInfo::forBuildValues("2.4.1", "318"),
                    "Version 2.4.1 (318)"},
         VersionRow{"OnlyTheBuildNumber", MainBundleInfo::forBuildValues("", "7"),
@@ -122,9 +120,8 @@ TEST(AboutSettingsModel, LinksAreAMailLinkAndTheMakersPageOpenedThroughTheSeam) 
 
 TEST(AboutSettingsModel, ReadsReduceMotionAtEachAskAndOpensNothingWithoutASeam) {
     testing::TestDateProvider dates{Date::fromSecondsSince1970(0)};
-    AboutSettingsModel bare({.info = std::nullopt,
-                             .dateProvider = dates,
-                             .calendar = platform::Calendar("UTC")});
+    AboutSettingsModel bare(
+        {.info = std::nullopt, .dateProvider = dates, .calendar = platform::Calendar("UTC")});
     EXPECT_FALSE(bare.reduceMotion()) << "no display service: motion is not reduced";
     bare.open("https://palem.app");
 

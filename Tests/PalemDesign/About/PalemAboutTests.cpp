@@ -101,14 +101,13 @@ TEST_P(HeroDriftTest, TheAxisDriftsBackAndForthWithoutReduceMotion) {
     EXPECT_TRUE(near(host.hero->gradientEnd(), GetParam().end)) << host.hero->gradientEnd();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Hero, HeroDriftTest,
-    ::testing::Values(AxisRow{"OnScreen", 0, {0, 0}, {1, 1}},
-                      AxisRow{"HalfWay", 3, {0.15, 0}, {0.9, 1}},
-                      AxisRow{"OneSweep", 6, {0.3, 0}, {0.8, 1}},
-                      AxisRow{"BackAtTheCorners", 12, {0, 0}, {1, 1}},
-                      AxisRow{"ForEver", 6 + 12 * 50, {0.3, 0}, {0.8, 1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Hero, HeroDriftTest,
+                         ::testing::Values(AxisRow{"OnScreen", 0, {0, 0}, {1, 1}},
+                                           AxisRow{"HalfWay", 3, {0.15, 0}, {0.9, 1}},
+                                           AxisRow{"OneSweep", 6, {0.3, 0}, {0.8, 1}},
+                                           AxisRow{"BackAtTheCorners", 12, {0, 0}, {1, 1}},
+                                           AxisRow{"ForEver", 6 + 12 * 50, {0.3, 0}, {0.8, 1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Hero, ReduceMotionKeepsTheGradientStillFromCornerToCorner) {
     HeroHost host(true);
@@ -229,14 +228,13 @@ TEST_P(AboutViewVersionTest, ReadsTheApplicationsTextValues) {
     EXPECT_EQ(palem::PalemAboutView::versionLine(), GetParam().line);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AboutView, AboutViewVersionTest,
-    ::testing::Values(BundleRow{"Missing", {}, {}, "Version 1.0.0 (1)"},
-                      BundleRow{"Given", QStringLiteral("3.1"), QStringLiteral("88"),
-                                "Version 3.1 (88)"},
-                      BundleRow{"ShortVersionAsANumber", 2.5, QStringLiteral("4"),
-                                "Version 1.0.0 (4)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(AboutView, AboutViewVersionTest,
+                         ::testing::Values(BundleRow{"Missing", {}, {}, "Version 1.0.0 (1)"},
+                                           BundleRow{"Given", QStringLiteral("3.1"),
+                                                     QStringLiteral("88"), "Version 3.1 (88)"},
+                                           BundleRow{"ShortVersionAsANumber", 2.5,
+                                                     QStringLiteral("4"), "Version 1.0.0 (4)"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AboutView, Screenshots) {
     ferrow::testing::Backdrop window;

@@ -100,15 +100,13 @@ protected:
                                          .systemMajorVersion = 14,
                                          .ownPID = 99,
                                          .teamSigned = false},
-            AppDelegate::Options{.tray = std::move(tray),
-                                 .makeRouter = usesOwnRouting
-                                                   ? AppDelegate::Options{}.makeRouter
-                                                   : [this](AppDelegate&) { return router; },
-                                 .terminate = [this] { ++terminations; },
-                                 .arguments = LaunchArguments(std::move(arguments)),
-                                 .openURL = [this](const std::string& url) {
-                                     openedURLs.push_back(url);
-                                 }});
+            AppDelegate::Options{
+                .tray = std::move(tray),
+                .makeRouter = usesOwnRouting ? AppDelegate::Options{}.makeRouter
+                                             : [this](AppDelegate&) { return router; },
+                .terminate = [this] { ++terminations; },
+                .arguments = LaunchArguments(std::move(arguments)),
+                .openURL = [this](const std::string& url) { openedURLs.push_back(url); }});
         delegate->applicationDidFinishLaunching();
     }
 

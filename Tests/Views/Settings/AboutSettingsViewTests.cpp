@@ -13,6 +13,7 @@
 #include "Tests/Support/ViewTesting.h"
 #include "Tests/Views/App/AppDelegateScene.h"
 #include "Views/Settings/AboutLinkTile.h"
+#include "Views/Settings/SettingsModels.h"
 #include "Views/Settings/SettingsWindow.h"
 #include "Views/Shared/AppRouter.h"
 
@@ -51,12 +52,8 @@ protected:
         pump();
     }
 
-    SettingsWindow* window() {
-        return static_cast<AppRouter&>(delegate->router()).settingsView();
-    }
-    AboutSettingsView* pane() {
-        return qobject_cast<AboutSettingsView*>(window()->shell().pane());
-    }
+    SettingsWindow* window() { return static_cast<AppRouter&>(delegate->router()).settingsView(); }
+    AboutSettingsView* pane() { return qobject_cast<AboutSettingsView*>(window()->shell().pane()); }
     palem::PalemAboutHero& hero() { return pane()->hero(); }
     template <typename T> T* find(const char* name) {
         auto* found = pane()->findChild<T*>(QString::fromLatin1(name));
@@ -177,8 +174,8 @@ TEST_F(AboutPane, Screenshots) {
     harness.desktop.setReduceMotion(true);
     open();
     auto prepare = [](palem::AppearanceKind) { pump(); };
-    EXPECT_TRUE(testing::saveLightAndDark(*window()->window(),
-                                          QStringLiteral("AboutSettingsView"), {}, prepare));
+    EXPECT_TRUE(testing::saveLightAndDark(*window()->window(), QStringLiteral("AboutSettingsView"),
+                                          {}, prepare));
 }
 
 } // namespace
