@@ -8,10 +8,10 @@
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
+#include "PalemDesign/Utilities/VerticalScroll.h"
 #include "Views/Settings/AboutLinkTile.h"
 
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace ferrow {
@@ -31,16 +31,7 @@ QString fromUtf8(const std::string& text) {
 AboutSettingsView::AboutSettingsView(AboutSettingsModel& model, QWidget* parent)
     : QWidget(parent), model_(model) {
     setObjectName(QStringLiteral("settings.about"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
-
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     auto* stack = new QVBoxLayout(content);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
@@ -64,9 +55,7 @@ AboutSettingsView::AboutSettingsView(AboutSettingsModel& model, QWidget* parent)
     copyright->setContentsMargins(0, 0, 0, Spacing::space12);
     stack->addWidget(copyright);
     stack->addStretch(1);
-    scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
+    palem::fillWithVerticalScroll(*this, content);
 }
 
 QWidget* AboutSettingsView::makeLinkRow(QWidget& parent) {
