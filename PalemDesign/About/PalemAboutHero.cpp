@@ -9,9 +9,10 @@
 
 #include <QCoreApplication>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace palem {
 
@@ -92,14 +93,9 @@ PalemAboutHero::PalemAboutHero(const QString& appName, const QString& versionLin
 
     auto* line = whiteLabel(tagline, Font::caption(), taglineOpacity, this);
     line->setWordWrap(true);
-    line->setMaximumWidth(taglineWidth);
-    line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    // Between two stretches the line takes all it may, up to its width, and stays centred.
-    auto* centred = new QHBoxLayout;
-    centred->addStretch(1);
-    centred->addWidget(line, 1000);
-    centred->addStretch(1);
-    stack->addLayout(centred);
+    line->setFixedWidth(taglineWidth);
+    tagline_ = line;
+    stack->addWidget(line, 0, Qt::AlignHCenter);
 
     auto* divider = new QFrame(this);
     divider->setFixedSize(dividerWidth, 1);
@@ -112,6 +108,7 @@ PalemAboutHero::PalemAboutHero(const QString& appName, const QString& versionLin
     stack->addWidget(divider, 0, Qt::AlignHCenter);
 
     stack->addWidget(makeMakerBlock(), 0, Qt::AlignHCenter);
+    setMinimumWidth(iconSide + Spacing::space20 * 2);
 }
 
 PalemAboutHero::~PalemAboutHero() = default;
@@ -155,6 +152,16 @@ void PalemAboutHero::showEvent(QShowEvent* event) {
         sweep_.rest();
     else
         sweep_.start();
+}
+
+// A fixed width wraps the tagline where it is drawn (a wrapping label's own height answers for
+// the wrong width in a box); a narrow hero narrows it. The hero's own least width is the icon's,
+// so that the tagline does not hold it wide.
+void PalemAboutHero::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const QMargins margins = layout()->contentsMargins();
+    const int room = width() - margins.left() - margins.right();
+    tagline_->setFixedWidth(std::clamp(room, 0, taglineWidth));
 }
 
 void PalemAboutHero::hideEvent(QHideEvent* event) {

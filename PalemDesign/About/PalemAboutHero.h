@@ -53,6 +53,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* makeMakerBlock();
@@ -61,6 +62,7 @@ private:
     std::function<bool()> reduceMotion_;
     PalemGradientSweep sweep_;
     PalemLink* makerLink_ = nullptr;
+    PanelLabel* tagline_ = nullptr;
 };
 
 } // namespace palem

@@ -164,6 +164,30 @@ TEST(Hero, ShowsTheVersionLineAsGivenAndHandsTheMakersPageOn) {
     EXPECT_EQ(activated.at(0).at(0).toUrl(), QUrl(QStringLiteral("https://palem.app")));
 }
 
+palem::PanelLabel* wrappingLabel(QWidget& root) {
+    for (auto* label : root.findChildren<palem::PanelLabel*>())
+        if (label->wordWrap())
+            return label;
+    return nullptr;
+}
+
+// The tagline wraps within 300 px with centred lines, and within a narrower hero's room.
+TEST(Hero, TheTaglineWrapsWithinItsWidth) {
+    HeroHost host;
+    auto* tagline = wrappingLabel(*host.hero);
+    ASSERT_NE(tagline, nullptr);
+    EXPECT_EQ(tagline->width(), 300);
+    EXPECT_GE(tagline->height(), 2 * tagline->fontMetrics().lineSpacing()) << "two lines";
+    EXPECT_EQ(tagline->geometry().center().x(), host.hero->rect().center().x());
+    EXPECT_TRUE(tagline->alignment() & Qt::AlignHCenter);
+
+    host.window.resize(200, host.window.height());
+    pump();
+    ASSERT_LT(host.hero->width(), 300 + 2 * 20);
+    EXPECT_EQ(tagline->width(), host.hero->width() - 2 * 20) << "inside the side padding";
+    EXPECT_GE(tagline->height(), 2 * tagline->fontMetrics().lineSpacing());
+}
+
 TEST(Hero, Screenshots) {
     HeroHost host(true);
     EXPECT_TRUE(ferrow::testing::saveLightAndDark(host.window, QStringLiteral("PalemAboutHero")));
