@@ -21,7 +21,7 @@ double steadySeconds() {
 } // namespace
 
 PalemGradientSweep::PalemGradientSweep(double sweepSeconds, QWidget& target, Clock clock)
-    : QObject(&target), sweepSeconds_(sweepSeconds), target_(target),
+    : sweepSeconds_(sweepSeconds), target_(target),
       clock_(clock ? std::move(clock) : Clock(steadySeconds)) {
     timer_.setInterval(frameMilliseconds);
     connect(&timer_, &QTimer::timeout, this, &PalemGradientSweep::advance);

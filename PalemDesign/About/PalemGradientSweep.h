@@ -13,9 +13,9 @@ class QWidget;
 
 namespace palem {
 
-// The endless back-and-forth of an animated gradient: its phase eases from 0 to 1 in one sweep
-// and back in the next. It repaints only the widget it drives, on a frame timer that runs only
-// while the sweep does, so a hidden or still gradient costs nothing.
+// A member of the widget it drives. The endless back-and-forth of an animated gradient: its phase
+// eases from 0 to 1 in one sweep and back in the next. It repaints only the widget it drives, on a
+// frame timer that runs only while the sweep does, so a hidden or still gradient costs nothing.
 class PalemGradientSweep final : public QObject {
     Q_OBJECT
 
