@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace palem {
 
 namespace {
@@ -68,7 +70,8 @@ PalemAboutView::PalemAboutView(const QString& appName, const QString& appDescrip
 
     auto* description = centredLabel(appDescription, Font::caption(), Color::textSecondary(), this);
     description->setWordWrap(true);
-    description->setMaximumWidth(descriptionWidth);
+    description->setFixedWidth(descriptionWidth);
+    description_ = description;
     stack->addWidget(description, 0, Qt::AlignHCenter);
 
     auto* divider = new QFrame(this);
@@ -86,12 +89,21 @@ PalemAboutView::PalemAboutView(const QString& appName, const QString& appDescrip
     maker->addWidget(link, 0, Qt::AlignHCenter);
     stack->addLayout(maker);
     stack->addStretch(1);
+    setMinimumWidth(iconSide);
 }
 
 QString PalemAboutView::versionLine() {
     return tr("Version %1 (%2)")
         .arg(textProperty("CFBundleShortVersionString", QStringLiteral("1.0.0")),
              textProperty("CFBundleVersion", QStringLiteral("1")));
+}
+
+// As in the header: wrapped at the width it is drawn, narrower in a narrow window.
+void PalemAboutView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const QMargins margins = layout()->contentsMargins();
+    description_->setFixedWidth(
+        std::clamp(width() - margins.left() - margins.right(), 0, descriptionWidth));
 }
 
 void PalemAboutView::showEvent(QShowEvent* event) {

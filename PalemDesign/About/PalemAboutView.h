@@ -30,9 +30,11 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     PanelLabel* version_ = nullptr;
+    PanelLabel* description_ = nullptr;
 };
 
 } // namespace palem
