@@ -272,4 +272,7 @@ SystemPermissions& CompositionRoot::permissions() {
 SystemSecureInput& CompositionRoot::secureInput() {
     return adapters_->secureInput;
 }
+const SystemDisplayAccessibility& CompositionRoot::displayAccessibility() const {
+    return adapters_->displayAccessibility;
+}
 } // namespace ferrow

@@ -123,6 +123,9 @@ public:
     // how that went. Only the real update engine has one to install.
     void installPendingUpdate();
     bool isTeamSigned() const { return isTeamSigned_; }
+    // The dates every service reads, and the display's accessibility options.
+    const DateProviding& dates() const { return dates_; }
+    const SystemDisplayAccessibility& displayAccessibility() const;
     // What the root was built over.
     const Environment& environment() const { return environment_; }
     // Fires on the main thread after every change of what was learned.

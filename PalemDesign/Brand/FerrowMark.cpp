@@ -88,9 +88,19 @@ void FerrowMarkView::paint(QPainter& painter, const QRectF& bounds, double size)
     painter.restore();
 }
 
+// The glow is many strokes: drawn once per size and kept, so that a parent repainting often
+// (the About header's moving gradient) costs a picture, not the strokes.
 void FerrowMarkView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    paint(painter, rect(), size_);
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (cache_.size() != pixels || cache_.devicePixelRatio() != ratio) {
+        cache_ = QPixmap(pixels);
+        cache_.setDevicePixelRatio(ratio);
+        cache_.fill(Qt::transparent);
+        QPainter painter(&cache_);
+        paint(painter, QRectF(QPointF(), QSizeF(size())), size_);
+    }
+    QPainter(this).drawPixmap(0, 0, cache_);
 }
 
 } // namespace palem

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QWidget>
 
 namespace palem {
@@ -23,6 +24,7 @@ protected:
 
 private:
     double size_;
+    QPixmap cache_;
 };
 
 } // namespace palem

@@ -6,11 +6,11 @@
 #include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
 #include "PalemDesign/Utilities/SystemSymbol.h"
+#include "PalemDesign/Utilities/VerticalScroll.h"
 
 #include <QGridLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -152,17 +152,7 @@ PalemOnboardingFeatureGrid::PalemOnboardingFeatureGrid(QString heading,
                                                        std::vector<PalemOnboardingFeature> features,
                                                        QWidget* parent)
     : QWidget(parent) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll);
-
     auto* body = new QWidget;
-    body->setAutoFillBackground(false);
     auto* stack = new QVBoxLayout(body);
     stack->setContentsMargins(0, Spacing::space24, 0, Spacing::space16);
     stack->setSpacing(headingGap);
@@ -186,7 +176,7 @@ PalemOnboardingFeatureGrid::PalemOnboardingFeatureGrid(QString heading,
     }
     stack->addLayout(grid);
     stack->addStretch(1);
-    scroll->setWidget(body);
+    fillWithVerticalScroll(*this, body);
 }
 
 } // namespace palem

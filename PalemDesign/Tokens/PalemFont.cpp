@@ -189,13 +189,13 @@ const QFont& Font::tag() {
     return font;
 }
 
-const QFont& Font::tagSemibold() {
-    static const QFont font = systemFont(10, QFont::DemiBold);
+const QFont& Font::tagRegular() {
+    static const QFont font = systemFont(10, QFont::Normal);
     return font;
 }
 
-const QFont& Font::tagRegular() {
-    static const QFont font = systemFont(10, QFont::Normal);
+const QFont& Font::tagSemibold() {
+    static const QFont font = systemFont(10, QFont::DemiBold);
     return font;
 }
 

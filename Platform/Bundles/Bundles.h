@@ -14,6 +14,8 @@ inline constexpr const char* CFBundleIdentifier = "CFBundleIdentifier";
 inline constexpr const char* CFBundleDisplayName = "CFBundleDisplayName";
 inline constexpr const char* CFBundleName = "CFBundleName";
 inline constexpr const char* LSBackgroundOnly = "LSBackgroundOnly";
+inline constexpr const char* CFBundleShortVersionString = "CFBundleShortVersionString";
+inline constexpr const char* CFBundleVersion = "CFBundleVersion";
 
 // One direct entry of a listed folder.
 struct DirectoryEntry {

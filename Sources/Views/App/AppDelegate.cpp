@@ -6,9 +6,11 @@
 #include "Engine/Switcher/SwitcherViewModel.h"
 #include "Engine/Switcher/TakeoverController.h"
 #include "Engine/Windows/WindowRegistry.h"
+#include "Helpers/MainBundleInfo.h"
 #include "Helpers/StatusMenu/StatusMenuCommands.h"
 #include "Helpers/System/AppListProvider.h"
 #include "Helpers/System/CarbonTriggerSource.h"
+#include "Helpers/System/SystemDisplayAccessibility.h"
 #include "Helpers/System/SystemPermissions.h"
 #include "Helpers/System/SystemSecureInput.h"
 #include "Models/EnumStrings.h"
@@ -23,8 +25,10 @@
 #include "Views/Switcher/SwitcherView.h"
 #include "Views/Updater/UpdateCheckDialog.h"
 
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QUrl>
 
 namespace ferrow {
 
@@ -40,6 +44,11 @@ palem::AppearanceMode appearance(AppearanceMode mode) {
         break;
     }
     return palem::AppearanceMode::system;
+}
+
+// The one place an address leaves the application.
+void openWithDesktop(const std::string& url) {
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
 }
 
 } // namespace
@@ -115,7 +124,12 @@ std::shared_ptr<AppRouting> AppDelegate::makeAppRouter() {
             },
         .appList = root.appList(),
         .updater = root.updater(),
-        .isTeamSigned = root.isTeamSigned()});
+        .isTeamSigned = root.isTeamSigned(),
+        .bundleInfo = MainBundleInfo::current(),
+        .dateProvider = &root.dates(),
+        .calendar = root.environment().calendar,
+        .displayAccessibility = &root.displayAccessibility(),
+        .openURL = options_.openURL ? options_.openURL : openWithDesktop});
 }
 
 // While a recorder is active the takeover registers no shortcuts; re-evaluate only on a change.

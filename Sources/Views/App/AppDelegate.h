@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace ferrow {
@@ -36,6 +37,8 @@ public:
         std::function<void()> terminate = nullptr;
         // None: the process's own arguments.
         std::optional<LaunchArguments> arguments = std::nullopt;
+        // Where a link (a web page, a mail link) goes; none: the desktop's handler for it.
+        std::function<void(const std::string&)> openURL = nullptr;
     };
 
     AppDelegate(CompositionRoot::Environment environment, Options options);

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "CoreFoundation/Value.h"
+#include "Foundation/Calendar.h"
+
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace palem {
 class LoginItemManaging;
@@ -15,6 +20,8 @@ class MainQueue;
 
 class AppListing;
 class AppRouting;
+class DateProviding;
+class DisplayAccessibilityReading;
 class PermissionChecking;
 class SettingsStore;
 
@@ -36,6 +43,14 @@ struct SettingsDependencies {
     // Updates: the application's updater, and whether this build may update itself with it.
     palem::UpdaterService& updater;
     bool isTeamSigned;
+    // about pane: the application's information dictionary; the date the copyright year comes
+    // from (none: the system's) in its calendar; Reduce Motion (none: not reduced); and the one
+    // way links leave the application (none: they open nothing).
+    std::optional<platform::cf::Dictionary> bundleInfo = std::nullopt;
+    const DateProviding* dateProvider = nullptr;
+    platform::Calendar calendar = platform::Calendar::current();
+    const DisplayAccessibilityReading* displayAccessibility = nullptr;
+    std::function<void(const std::string&)> openURL = nullptr;
 };
 
 } // namespace ferrow

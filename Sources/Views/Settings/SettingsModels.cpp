@@ -1,6 +1,7 @@
 #include "Views/Settings/SettingsModels.h"
 
 #include "Engine/Settings/AppListModel.h"
+#include "Engine/Settings/AboutSettingsModel.h"
 #include "Engine/Settings/AppearanceSettingsModel.h"
 #include "Engine/Settings/GeneralSettingsModel.h"
 #include "Engine/Settings/OrderSettingsModel.h"
@@ -8,6 +9,15 @@
 #include "Engine/Settings/WindowsSettingsModel.h"
 
 namespace ferrow {
+
+namespace {
+
+const DateProviding& dates(const SettingsDependencies& dependencies) {
+    static const SystemDateProvider system;
+    return dependencies.dateProvider ? *dependencies.dateProvider : system;
+}
+
+} // namespace
 
 // Neither pane has a refresh signal of its own: both follow the store alone.
 SettingsModels::SettingsModels(const SettingsDependencies& dependencies)
@@ -38,7 +48,13 @@ SettingsModels::SettingsModels(const SettingsDependencies& dependencies)
                                           .permissions = dependencies.permissions})),
       updater_(dependencies.updater), isTeamSigned_(dependencies.isTeamSigned),
       order_(std::make_unique<OrderSettingsModel>(OrderSettingsModel::Dependencies{
-          .settings = dependencies.settings, .pinList = *pinList_})) {}
+          .settings = dependencies.settings, .pinList = *pinList_})),
+      about_(std::make_unique<AboutSettingsModel>(AboutSettingsModel::Dependencies{
+          .info = dependencies.bundleInfo,
+          .dateProvider = dates(dependencies),
+          .calendar = dependencies.calendar,
+          .displayAccessibility = dependencies.displayAccessibility,
+          .openURL = dependencies.openURL})) {}
 
 SettingsModels::~SettingsModels() = default;
 

@@ -7,6 +7,7 @@
 namespace ferrow {
 
 class AppListModel;
+class AboutSettingsModel;
 class AppearanceSettingsModel;
 class GeneralSettingsModel;
 class WindowsSettingsModel;
@@ -34,6 +35,7 @@ public:
     palem::UpdaterService& updater() const { return updater_; }
     bool isTeamSigned() const { return isTeamSigned_; }
     OrderSettingsModel& order() const { return *order_; }
+    AboutSettingsModel& about() const { return *about_; }
 
 private:
     std::unique_ptr<GeneralSettingsModel> general_;
@@ -47,6 +49,7 @@ private:
     bool isTeamSigned_;
     // After the pin list it edits.
     std::unique_ptr<OrderSettingsModel> order_;
+    std::unique_ptr<AboutSettingsModel> about_;
 };
 
 } // namespace ferrow

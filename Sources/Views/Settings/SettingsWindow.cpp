@@ -3,6 +3,7 @@
 #include "PalemDesign/Environment/LegibleContrast.h"
 #include "PalemDesign/Settings/PalemSettingsShell.h"
 #include "PalemDesign/Tokens/PalemColor.h"
+#include "Views/Settings/AboutSettingsView.h"
 #include "Views/Settings/AppearanceSettingsView.h"
 #include "Views/Settings/GeneralSettingsView.h"
 #include "Views/Settings/OrderSettingsView.h"
@@ -49,6 +50,10 @@ QWidget* updatesPane(SettingsModels& models) {
     return new UpdatesSettingsView(models.updater(), models.isTeamSigned());
 }
 
+QWidget* aboutPane(SettingsModels& models) {
+    return new AboutSettingsView(models.about());
+}
+
 // Each section's pane, in sidebar order; a section whose pane is still to come has none and
 // shows the shell's header over an empty body.
 constexpr std::array<PaneFactory, 9> paneFactories{
@@ -60,7 +65,7 @@ constexpr std::array<PaneFactory, 9> paneFactories{
     tabsPane,       // Tabs
     nullptr,        // Learning
     updatesPane,    // Updates
-    nullptr,        // About
+    aboutPane,      // About
 };
 
 QWidget* emptyPane(SettingsSection section) {

@@ -92,7 +92,12 @@ void AppRouter::openSettings(std::optional<SettingsSection> section) {
                              .appList = environment_.appList,
                              .mainQueue = environment_.mainQueue,
                              .updater = environment_.updater,
-                             .isTeamSigned = environment_.isTeamSigned},
+                             .isTeamSigned = environment_.isTeamSigned,
+                             .bundleInfo = environment_.bundleInfo,
+                             .dateProvider = environment_.dateProvider,
+                             .calendar = environment_.calendar,
+                             .displayAccessibility = environment_.displayAccessibility,
+                             .openURL = environment_.openURL},
         shown, std::move(request)));
     bringToFront(*settingsWindow_);
 }
@@ -168,7 +173,8 @@ void AppRouter::endRunningSession() {
         environment_.hideGlow();
 }
 
-// These panes belong to another desktop; here there is nothing to open, so say so once.
+// These panes belong to another desktop; here there is nothing to open, so say so once. They do
+// not go out through `openURL`: no handler here knows the address.
 void AppRouter::openSystemSettings(const std::string& link) {
     log_.info("No privacy settings pane to open on this system for " + link);
 }

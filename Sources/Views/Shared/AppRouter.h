@@ -17,6 +17,7 @@
 namespace ferrow {
 
 class AppListing;
+class DateProviding;
 class OnboardingWindow;
 class SettingsStore;
 
@@ -41,6 +42,14 @@ struct AppRouterEnvironment {
     // Updates: the application's updater, and whether this build may update itself with it.
     palem::UpdaterService& updater;
     bool isTeamSigned;
+    // For the About pane: the information dictionary, the date and calendar of its copyright
+    // year (no date provider: the system's), Reduce Motion, and the one way an address (a web
+    // page, a mail link) is handed to the desktop.
+    std::optional<platform::cf::Dictionary> bundleInfo = std::nullopt;
+    const DateProviding* dateProvider = nullptr;
+    platform::Calendar calendar = platform::Calendar::current();
+    const DisplayAccessibilityReading* displayAccessibility = nullptr;
+    std::function<void(const std::string&)> openURL = nullptr;
 };
 
 // Owns the settings and onboarding windows and opens them on request; closing one only hides it

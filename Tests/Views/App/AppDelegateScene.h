@@ -110,7 +110,8 @@ protected:
                                                    ? AppDelegate::Options{}.makeRouter
                                                    : [this](AppDelegate&) { return router; },
                                  .terminate = [this] { ++terminations; },
-                                 .arguments = LaunchArguments(std::move(arguments))});
+                                 .arguments = LaunchArguments(std::move(arguments)),
+                                 .openURL = [this](const std::string& url) { openedURLs.push_back(url); }});
         delegate->applicationDidFinishLaunching();
     }
 
@@ -154,6 +155,8 @@ protected:
     std::function<std::unique_ptr<palem::UpdaterService>()> teamUpdater;
     RecordingTray* tray = nullptr;
     int terminations = 0;
+    // Every address handed to the desktop, in order: tests never open a browser.
+    std::vector<std::string> openedURLs;
     std::unique_ptr<AppDelegate> delegate;
 };
 

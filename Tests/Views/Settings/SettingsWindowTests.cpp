@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -247,7 +248,7 @@ TEST_P(LaterPaneTest, ShowsItsHeaderOverAnEmptyBody) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, LaterPaneTest,
-                         ::testing::Values("Rules", "Learning", "About"),
+                         ::testing::Values("Rules", "Learning"),
                          [](const auto& info) { return std::string(info.param); });
 
 // The application hands the Updates pane its own updater and signature.
@@ -283,6 +284,61 @@ TEST_F(SettingsWindowTest, TheUpdatesPaneFollowsTheBuildsSignature) {
         pump();
     }
 }
+
+
+// Reachability alone: each pane is known by its identifier, whatever it holds.
+QString paneName(SettingsSection section) {
+    return QStringLiteral("settings.") + describe(section).title.toLower();
+}
+
+TEST_F(SettingsWindowTest, EverySectionIsReachableFromTheSidebar) {
+    start();
+    for (auto section : settingsSections()) {
+        const auto title = describe(section).title;
+        SCOPED_TRACE(title.toStdString());
+        click(title.toLatin1().constData());
+        EXPECT_EQ(view()->selection(), section);
+        EXPECT_EQ(shell().header()->text(), title);
+        ASSERT_NE(shell().pane(), nullptr);
+        EXPECT_EQ(shell().pane()->objectName(), paneName(section));
+        EXPECT_TRUE(row(title.toLatin1().constData())->isSelected());
+    }
+}
+
+// Each keyword, typed as a user would, keeps its section's row and reaches it from there.
+TEST_F(SettingsWindowTest, TheSearchFindsEverySectionByEachOfItsKeywords) {
+    start();
+    for (auto section : settingsSections()) {
+        const auto described = describe(section);
+        for (const auto& keyword : described.searchKeywords) {
+            SCOPED_TRACE((described.title + " / " + keyword).toStdString());
+            search(keyword);
+            const auto kept = visibleRows();
+            EXPECT_NE(std::find(kept.begin(), kept.end(), described.title), kept.end());
+        }
+        click(described.title.toLatin1().constData());
+        EXPECT_EQ(view()->selection(), section);
+        EXPECT_EQ(shell().pane()->objectName(), paneName(section));
+    }
+}
+
+class SectionArgumentTest : public SettingsWindowTest,
+                            public ::testing::WithParamInterface<SettingsSection> {};
+
+TEST_P(SectionArgumentTest, OpensTheSettingsOnThatSection) {
+    const auto title = describe(GetParam()).title;
+    start({"--open-settings", "--settings-section", title.toStdString()});
+    ASSERT_NE(view(), nullptr);
+    EXPECT_EQ(visibleWindows(), std::vector<QString>{"settings"});
+    EXPECT_EQ(view()->selection(), GetParam());
+    EXPECT_EQ(shell().header()->text(), title);
+    EXPECT_EQ(shell().pane()->objectName(), paneName(GetParam()));
+    EXPECT_TRUE(row(title.toLatin1().constData())->isSelected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SectionArgumentTest,
+                         ::testing::ValuesIn(settingsSections().begin(), settingsSections().end()),
+                         [](const auto& info) { return std::string(rawValue(info.param)); });
 
 TEST_F(SettingsWindowTest, ReopeningWhileVisibleKeepsTheWindowAndItsSection) {
     start();
