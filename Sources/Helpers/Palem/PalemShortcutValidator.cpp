@@ -18,28 +18,25 @@ struct ReservedRow {
 };
 
 constexpr Modifiers alt = Modifiers::command;
-constexpr Modifiers altSuper{Modifiers::command, Modifiers::option};
 constexpr Modifiers ctrlAlt{Modifiers::control, Modifiers::command};
 constexpr Modifiers altShift{Modifiers::command, Modifiers::shift};
 
-// Searched in order; the labels are those the key labels give. Some rows name functions of
-// another desktop (Spotlight, Force Quit, the screenshot keys): they guard the same keys, which
-// the common applications and window managers also claim.
-constexpr std::array<ReservedRow, 18> reserved{{
+// Searched in order; the labels are those the key labels give. Only functions this desktop has:
+// an EWMH window manager hides no apps and there is no Spotlight or Force Quit window, so those
+// keys stay free. Screen locking and screenshots exist here, so their rows stay, like copy and
+// paste, under the mapped keys.
+constexpr std::array<ReservedRow, 15> reserved{{
     {alt, "Q", "quits apps"},
     {alt, "W", "closes windows"},
-    {alt, "H", "hides apps"},
     {alt, "M", "minimises windows"},
     {alt, ",", "opens settings"},
     {alt, "`", "switches windows"},
     {alt, "Tab", "switches apps"},
-    {alt, "Space", "opens Spotlight"},
     {alt, "C", "copies"},
     {alt, "V", "pastes"},
     {alt, "X", "cuts"},
     {alt, "Z", "undoes"},
     {alt, "A", "selects all"},
-    {altSuper, "Esc", "opens Force Quit"},
     {ctrlAlt, "Q", "locks the screen"},
     {altShift, "3", "takes a screenshot"},
     {altShift, "4", "takes a screenshot"},

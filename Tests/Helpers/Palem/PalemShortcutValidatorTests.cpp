@@ -100,7 +100,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ValidatorRow{"AltQ", sc(key::q, command), reserved("Alt+Q quits apps. Try another.")},
         ValidatorRow{"AltW", sc(key::w, command), reserved("Alt+W closes windows. Try another.")},
-        ValidatorRow{"AltH", sc(key::h, command), reserved("Alt+H hides apps. Try another.")},
         ValidatorRow{"AltM", sc(key::m, command),
                      reserved("Alt+M minimises windows. Try another.")},
         ValidatorRow{"AltComma", sc(key::comma, command),
@@ -109,15 +108,11 @@ INSTANTIATE_TEST_SUITE_P(
                      reserved("Alt+` switches windows. Try another.")},
         ValidatorRow{"AltTab", sc(key::tab, command),
                      reserved("Alt+Tab switches apps. Try another.")},
-        ValidatorRow{"AltSpace", sc(key::space, command),
-                     reserved("Alt+Space opens Spotlight. Try another.")},
         ValidatorRow{"AltC", sc(key::c, command), reserved("Alt+C copies. Try another.")},
         ValidatorRow{"AltV", sc(key::v, command), reserved("Alt+V pastes. Try another.")},
         ValidatorRow{"AltX", sc(key::x, command), reserved("Alt+X cuts. Try another.")},
         ValidatorRow{"AltZ", sc(key::z, command), reserved("Alt+Z undoes. Try another.")},
         ValidatorRow{"AltA", sc(key::a, command), reserved("Alt+A selects all. Try another.")},
-        ValidatorRow{"AltSuperEsc", sc(key::escape, option | command),
-                     reserved("Alt+Super+Esc opens Force Quit. Try another.")},
         ValidatorRow{"CtrlAltQ", sc(key::q, control | command),
                      reserved("Ctrl+Alt+Q locks the screen. Try another.")},
         ValidatorRow{"AltShift3", sc(key::three, shift | command),
@@ -127,6 +122,18 @@ INSTANTIATE_TEST_SUITE_P(
         ValidatorRow{"AltShift5", sc(key::five, command | shift),
                      reserved("Alt+Shift+5 opens Screenshot. Try another.")}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// Keys whose function this desktop does not have are free, and go on to the owner.
+INSTANTIATE_TEST_SUITE_P(NoCounterpartHere, ValidatorTest,
+                         ::testing::Values(
+                             // An EWMH window manager minimises windows but hides no apps.
+                             ValidatorRow{"AltH", sc(key::h, command), std::nullopt},
+                             // There is no Spotlight search to open.
+                             ValidatorRow{"AltSpace", sc(key::space, command), std::nullopt},
+                             // There is no Force Quit window to open.
+                             ValidatorRow{"AltSuperEsc", sc(key::escape, option | command),
+                                          std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, ValidatorTest,
