@@ -179,9 +179,11 @@ void ReopenListener::serve(int connection) {
         ::close(connection);
         return;
     }
-    (void)writeAll(connection, answer);
+    // A second launch that gave up waiting has already told its user Ferrow runs: nothing
+    // opens behind its back.
+    const bool answered = writeAll(connection, answer);
     ::close(connection);
-    if (handler_)
+    if (answered && handler_)
         handler_(*request);
 }
 

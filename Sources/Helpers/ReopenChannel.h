@@ -31,7 +31,8 @@ public:
 
     int descriptor() const { return descriptor_; }
     // Takes every waiting connection: one from another user, or with a message that is not a
-    // request, is closed unanswered; a request is answered "ok" and then handed to the handler.
+    // request, is closed unanswered; a request is answered "ok" and then handed to the handler,
+    // unless its sender has stopped waiting for the answer.
     void acceptPending();
 
     // The kernel's record of the peer (SO_PEERCRED).

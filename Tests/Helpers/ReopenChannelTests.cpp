@@ -194,6 +194,17 @@ TEST_F(ReopenChannel, WithoutAnInstanceThatAnswersTheSecondLaunchGivesUpWithinTh
     }
 }
 
+TEST_F(ReopenChannel, ARequestTakenOnlyAfterItsSenderGaveUpOpensNothing) {
+    auto listener = listen();
+    ASSERT_TRUE(listener);
+    // The instance is busy: nobody serves the socket until the sender has given up.
+    EXPECT_FALSE(sendReopenRequest(socket, {}, 100ms));
+    pollfd entry{listener->descriptor(), POLLIN, 0};
+    ASSERT_EQ(::poll(&entry, 1, 1000), 1);
+    listener->acceptPending();
+    EXPECT_TRUE(handled.empty());
+}
+
 TEST_F(ReopenChannel, ASocketLeftBehindIsReplacedButALiveOneOrAnotherFileIsKept) {
     // A crashed instance's socket: nobody listens, so it is taken over.
     ::close(boundSocket(socket, false));
