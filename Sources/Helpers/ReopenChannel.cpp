@@ -92,7 +92,8 @@ std::string readLine(int fd, std::size_t limit, Clock::time_point deadline) {
     return text;
 }
 
-bool writeAll(int fd, std::string_view text) {
+// Not the file helpers' writeAll: a peer that has gone must fail the send, not raise SIGPIPE.
+bool sendAll(int fd, std::string_view text) {
     while (!text.empty()) {
         const auto count = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
         if (count == -1 && errno == EINTR)
@@ -181,7 +182,7 @@ void ReopenListener::serve(int connection) {
     }
     // A second launch that gave up waiting has already told its user Ferrow runs: nothing
     // opens behind its back.
-    const bool answered = writeAll(connection, answer);
+    const bool answered = sendAll(connection, answer);
     ::close(connection);
     if (answered && handler_)
         handler_(*request);
@@ -209,7 +210,7 @@ bool sendReopenRequest(const std::filesystem::path& socket, const ReopenRequest&
     const int fd = streamSocket();
     if (fd == -1)
         return false;
-    const bool answered = connectTo(fd, *to) && writeAll(fd, request.message()) &&
+    const bool answered = connectTo(fd, *to) && sendAll(fd, request.message()) &&
                           readLine(fd, answer.size(), deadline) == answer;
     ::close(fd);
     return answered;
