@@ -5,6 +5,7 @@
 #include "Helpers/DataDirectory.h"
 #include "Helpers/GuardMode.h"
 #include "Helpers/LaunchArguments.h"
+#include "Helpers/ReopenChannel.h"
 #include "Helpers/SingleInstance.h"
 #include "Helpers/System/PrivateAPI.h"
 #include "PalemDesign/Environment/Appearance.h"
@@ -15,10 +16,12 @@
 #include "X11/X11SystemSwitcher.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <thread>
 #include <utility>
 
@@ -91,6 +94,17 @@ int runApplication(int argc, char** argv) {
     delegate.applicationDidFinishLaunching();
     if (signalled)
         queue.post(stop);
+    // Opening Ferrow again while it runs reaches this instance here, on the main thread.
+    const auto reopen = ReopenListener::listen(
+        reopenSocket(makeDataDirectory()),
+        [&delegate](const ReopenRequest& request) { delegate.handleReopenRequest(request); });
+    std::unique_ptr<QSocketNotifier> reopenNotifier;
+    if (reopen) {
+        reopenNotifier =
+            std::make_unique<QSocketNotifier>(reopen->descriptor(), QSocketNotifier::Read);
+        QObject::connect(reopenNotifier.get(), &QSocketNotifier::activated,
+                         [&reopen] { reopen->acceptPending(); });
+    }
 
     const int status = application.exec();
     stopAtExit = {};

@@ -71,6 +71,11 @@ LaunchArguments LaunchArguments::fromCommandLine(std::string_view nulSeparated) 
     return LaunchArguments(std::move(arguments));
 }
 
+std::optional<SettingsSection> LaunchArguments::settingsSection() const {
+    const auto name = value("--settings-section");
+    return name ? fromRawValue<SettingsSection>(*name) : std::nullopt;
+}
+
 std::optional<std::string> LaunchArguments::value(std::string_view after) const {
     auto flag = std::find(all_.begin(), all_.end(), after);
     if (flag == all_.end() || std::next(flag) == all_.end())

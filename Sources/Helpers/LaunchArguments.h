@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/SettingsEnums.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +27,8 @@ public:
     bool noPrivateAPI() const { return noPrivateAPI_; }
     // The argument right after the first one equal to `after`.
     std::optional<std::string> value(std::string_view after) const;
+    // The section named after --settings-section; none for a missing or unknown name.
+    std::optional<SettingsSection> settingsSection() const;
     // Set only for a process id the exit watch can wait on: a positive one.
     std::optional<std::int32_t> guardedPID() const { return guardedPID_; }
 

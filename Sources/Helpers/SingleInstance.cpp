@@ -2,6 +2,8 @@
 
 #include "Foundation/Log.h"
 #include "Helpers/DataDirectory.h"
+#include "Helpers/LaunchArguments.h"
+#include "Helpers/ReopenChannel.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +11,8 @@
 namespace ferrow {
 
 std::unique_ptr<InstanceLock> stopIfAlreadyRunning() {
-    auto lock = std::make_unique<InstanceLock>(makeDataDirectory() / "instance.lock");
+    const auto dataDirectory = makeDataDirectory();
+    auto lock = std::make_unique<InstanceLock>(dataDirectory / "instance.lock");
     if (lock->acquire()) {
         if (lock->descriptor() == -1)
             platform::Log("com.ferrow.app", "App")
@@ -18,6 +21,9 @@ std::unique_ptr<InstanceLock> stopIfAlreadyRunning() {
         return lock;
     }
     lock.reset();
+    if (sendReopenRequest(reopenSocket(dataDirectory),
+                          ReopenRequest::from(LaunchArguments::current()), reopenAnswerBound))
+        std::exit(0);
     static constexpr char message[] = "Ferrow is already running.\n";
     std::fwrite(message, 1, sizeof message - 1, stderr);
     std::exit(0);

@@ -57,10 +57,11 @@ inline std::vector<unsigned long> openThreeApps(std::vector<std::unique_ptr<Chil
 #ifdef FERROW_EXECUTABLE
 // The application on the display, with the home's folders, on X whatever the test runs under.
 inline std::unique_ptr<ChildProcess> startFerrow(const TemporaryDirectory& home,
-                                                 const std::string& display) {
+                                                 const std::string& display,
+                                                 const std::vector<std::string>& arguments = {}) {
     // Qt's session-bus lookup leaves memory that the leak checker would report at exit.
     return std::make_unique<ChildProcess>(
-        FERROW_EXECUTABLE, std::vector<std::string>{},
+        FERROW_EXECUTABLE, arguments,
         std::map<std::string, std::string>{{"DISPLAY", display},
                                            {"QT_QPA_PLATFORM", "xcb"},
                                            {"XDG_CONFIG_HOME", (home / "config").string()},

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,8 @@
 #include <optional>
 #include <sstream>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -177,17 +180,73 @@ TEST_F(FerrowSwitching, AQuickTapOfAltTabSwitchesBetweenTwoRealWindows) {
     EXPECT_NE(habits.str().find("\"switches\":2"), std::string::npos) << habits.str();
 }
 
-TEST_F(FerrowSwitching, ASecondInstanceSaysSoAndLeavesTheFirstRunning) {
+TEST_F(FerrowSwitching, ASecondInstanceHandsItsRequestToTheFirstAndLeavesItRunning) {
     testing::ChildProcess first(FERROW_EXECUTABLE, {}, environment(home, server.display()));
-    ASSERT_TRUE(waitForLock(home / "data" / "com.ferrow.app"));
+    const auto data = home / "data" / "com.ferrow.app";
+    ASSERT_TRUE(waitForLock(data));
+    // The socket is opened once the first has launched.
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return std::filesystem::is_socket(data / "instance.socket"); }, 15s));
+    EXPECT_EQ(std::filesystem::status(data / "instance.socket").permissions(),
+              std::filesystem::perms(0600));
     testing::ChildProcess second(FERROW_EXECUTABLE, {}, environment(home, server.display()));
-    EXPECT_EQ(second.readRemainingErrors(), "Ferrow is already running.\n");
+    EXPECT_EQ(second.readRemainingErrors(), "");
     const int status = second.wait();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(::waitpid(first.pid(), nullptr, WNOHANG), 0) << "the first one runs on";
     first.kill(SIGTERM);
     EXPECT_EQ(first.wait(), 0);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(data / "instance.socket")))
+        << "the socket goes with the instance";
+}
+
+// The lock is held, but nothing there takes the request: the second launch says so as it always
+// did, and does not wait long for an answer.
+TEST(FerrowExecutable, ASecondLaunchThatNobodyAnswersSaysItIsAlreadyRunning) {
+    testing::XServer server;
+    ASSERT_TRUE(server.isRunning()) << server.failure();
+    struct Row {
+        const char* name;
+        bool socketLeft;
+        bool listening;
+    };
+    for (const auto& row : std::vector<Row>{
+             {"no socket", false, false},
+             {"a socket left behind", true, false},
+             {"a hung instance", true, true},
+         }) {
+        SCOPED_TRACE(row.name);
+        testing::TemporaryDirectory home;
+        const auto data = home / "data" / "com.ferrow.app";
+        std::filesystem::create_directories(data);
+        std::filesystem::permissions(data, std::filesystem::perms(0700));
+        const int lock =
+            ::open((data / "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+        int socket = -1;
+        if (row.socketLeft) {
+            socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strcpy(address.sun_path, (data / "instance.socket").c_str());
+            ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address),
+                      0);
+            if (row.listening) {
+                ASSERT_EQ(::listen(socket, 4), 0);
+            }
+        }
+        const auto start = std::chrono::steady_clock::now();
+        testing::ChildProcess second(FERROW_EXECUTABLE, {}, environment(home, server.display()));
+        EXPECT_EQ(second.readRemainingErrors(), "Ferrow is already running.\n");
+        const int status = second.wait();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "it never hangs";
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        if (socket != -1)
+            ::close(socket);
+        ::close(lock);
+    }
 }
 
 } // namespace

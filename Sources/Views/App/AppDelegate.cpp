@@ -235,10 +235,7 @@ void AppDelegate::handleLaunch() {
         return;
     }
     if (arguments_.opensSettings()) {
-        std::optional<SettingsSection> section;
-        if (auto name = arguments_.value("--settings-section"))
-            section = fromRawValue<SettingsSection>(*name);
-        router_->openSettings(section);
+        router_->openSettings(arguments_.settingsSection());
         return;
     }
     if (arguments_.opensSwitcher()) {
@@ -265,13 +262,24 @@ void AppDelegate::applicationWillTerminate() {
 }
 
 bool AppDelegate::applicationShouldHandleReopen() {
+    openSettingsOnceSetUp(std::nullopt);
+    return false;
+}
+
+void AppDelegate::handleReopenRequest(const ReopenRequest& request) {
+    if (request.kind == ReopenRequest::Kind::reopen)
+        applicationShouldHandleReopen();
+    else
+        openSettingsOnceSetUp(request.section);
+}
+
+void AppDelegate::openSettingsOnceSetUp(std::optional<SettingsSection> section) {
     if (!root_)
-        return false;
+        return;
     if (root_->settings().current().hasCompletedOnboarding)
-        router_->openSettings(std::nullopt);
+        router_->openSettings(section);
     else
         router_->openOnboarding();
-    return false;
 }
 
 void AppDelegate::refreshStatusIcon() {

@@ -2,6 +2,7 @@
 
 #include "CompositionRoot.h"
 #include "Helpers/LaunchArguments.h"
+#include "Helpers/ReopenRequest.h"
 #include "Models/SettingsEnums.h"
 #include "Protocols/AppRouting.h"
 #include "Views/MenuBar/StatusTray.h"
@@ -54,6 +55,9 @@ public:
     static bool applicationShouldTerminateAfterLastWindowClosed() { return false; }
     // Opening the application again: settings once set up, else onboarding. Always false.
     bool applicationShouldHandleReopen();
+    // What a second launch asked for: a reopen, or the settings as --open-settings opens them at
+    // launch.
+    void handleReopenRequest(const ReopenRequest& request);
 
     // The status item's label, tooltip and visibility from the takeover state and the settings.
     void refreshStatusIcon();
@@ -72,6 +76,8 @@ private:
     void buildSwitcher();
     void observe();
     void handleLaunch();
+    // The settings at the section once onboarding is done; until then onboarding.
+    void openSettingsOnceSetUp(std::optional<SettingsSection> section);
     void onboardingFinished();
     void setRecordingShortcut(bool recording);
     static void apply(AppearanceMode mode);

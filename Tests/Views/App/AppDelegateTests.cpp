@@ -83,6 +83,36 @@ TEST_F(AppDelegateScene, ReopeningOpensSettingsOnceSetUpAndOnboardingBefore) {
     EXPECT_EQ(router->calls, (std::vector<std::string>{"onboarding", "settings:none"}));
 }
 
+TEST_F(AppDelegateScene, ASecondLaunchsRequestOpensWhatItsOptionsWouldAtLaunch) {
+    using Kind = ReopenRequest::Kind;
+    struct Row {
+        bool onboarded;
+        ReopenRequest request;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Row> rows{
+        {true, {Kind::reopen}, {"settings:none"}},
+        {true, {Kind::openSettings, SettingsSection::appearance}, {"settings:Appearance"}},
+        {true, {Kind::openSettings}, {"settings:none"}},
+        // Before onboarding is done the settings wait, as they do at launch.
+        {false, {Kind::reopen}, {"onboarding"}},
+        {false, {Kind::openSettings, SettingsSection::rules}, {"onboarding"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.request.message() + (row.onboarded ? " onboarded" : ""));
+        defaults = std::make_unique<platform::InMemoryUserDefaults>();
+        storeOnboarded(row.onboarded);
+        router = std::make_shared<RecordingRouter>();
+        launch();
+        settle();
+        router->calls.clear();
+        delegate->handleReopenRequest(row.request);
+        EXPECT_EQ(router->calls, row.calls);
+        delegate->applicationWillTerminate();
+        delegate.reset();
+    }
+}
+
 TEST_F(AppDelegateScene, TheStatusItemFollowsTheTakeoverAndItsOwnSetting) {
     storeOnboarded(true);
     launch();
