@@ -1,8 +1,13 @@
 #pragma once
 
+#include "Bundles/FileSystemBundles.h"
+#include "Engine/Learning/LearningService.h"
 #include "Foundation/Clock.h"
 #include "Foundation/MainQueue.h"
 #include "Foundation/UserDefaults.h"
+#include "Helpers/InMemory/InMemoryHabitStore.h"
+#include "Helpers/System/AppListProvider.h"
+#include "Protocols/DateProviding.h"
 #include "Store/SettingsStore.h"
 #include "Tests/Support/FakePermissions.h"
 #include "Tests/Support/StaticLoginItem.h"
@@ -33,6 +38,12 @@ struct OffscreenRouter {
     testing::StaticLoginItem loginItem;
     platform::ContinuousClock clock;
     platform::MainQueue queue{clock};
+    // No application folders and nothing learned.
+    platform::bundles::FileSystemBundles bundles;
+    AppListProvider appList{bundles, {}, {}};
+    SystemDateProvider dates;
+    LearningService learning{std::make_unique<InMemoryHabitStore>(), settings, dates,
+                             platform::Calendar("UTC")};
     std::shared_ptr<AppRouter> router =
         std::make_shared<AppRouter>(AppRouterEnvironment{.settings = settings,
                                                          .permissions = permissions,
@@ -42,7 +53,9 @@ struct OffscreenRouter {
                                                          .isSessionActive = [] { return false; },
                                                          .endSession = {},
                                                          .hideGlow = {},
-                                                         .onboardingFinished = {}});
+                                                         .onboardingFinished = {},
+                                                         .appList = appList,
+                                                         .learning = learning});
 };
 
 } // namespace ferrow::bench

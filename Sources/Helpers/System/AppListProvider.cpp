@@ -2,13 +2,12 @@
 
 #include "Foundation/DispatchQueue.h"
 #include "Foundation/FileSystem.h"
+#include "Helpers/System/NameCollator.h"
 #include "Workspace/Workspace.h"
 
 #include <algorithm>
 #include <memory>
 #include <string_view>
-#include <unicode/ucol.h>
-#include <unicode/uloc.h>
 #include <unordered_map>
 #include <utility>
 
@@ -29,34 +28,6 @@ std::vector<bundles::DirectoryEntry> entries(const bundles::Bundles& bundles,
     return bundles.contentsOfDirectory(folder, {.skipsHiddenFiles = true})
         .value_or(std::vector<bundles::DirectoryEntry>{});
 }
-
-// The locale's collation ignoring case but not accents, as localizedCaseInsensitiveCompare.
-class NameCollator {
-public:
-    NameCollator() {
-        // ICU reads the POSIX locale as en_US_POSIX, whose collation is byte order for ASCII and
-        // so would tell case apart; the root collation stands for it.
-        std::string_view locale = uloc_getDefault();
-        UErrorCode status = U_ZERO_ERROR;
-        collator_.reset(ucol_open(locale.starts_with("en_US_POSIX") ? "" : locale.data(), &status));
-        if (U_FAILURE(status))
-            collator_.reset();
-        if (collator_)
-            ucol_setStrength(collator_.get(), UCOL_SECONDARY);
-    }
-
-    bool before(const std::string& a, const std::string& b) const {
-        if (!collator_)
-            return a < b;
-        UErrorCode status = U_ZERO_ERROR;
-        auto order = ucol_strcollUTF8(collator_.get(), a.data(), static_cast<int32_t>(a.size()),
-                                      b.data(), static_cast<int32_t>(b.size()), &status);
-        return U_SUCCESS(status) && order == UCOL_LESS;
-    }
-
-private:
-    std::unique_ptr<UCollator, void (*)(UCollator*)> collator_{nullptr, ucol_close};
-};
 
 } // namespace
 

@@ -1,14 +1,22 @@
 #pragma once
 
+#include "Foundation/Subject.h"
+
 #include <functional>
 
 namespace palem {
 class LoginItemManaging;
 }
 
+namespace ferrow::platform {
+class MainQueue;
+}
+
 namespace ferrow {
 
+class AppListing;
 class AppRouting;
+class LearningService;
 class PermissionChecking;
 class SettingsStore;
 
@@ -23,6 +31,14 @@ struct SettingsDependencies {
     // Tells the takeover that a shortcut recorder is (true) or is no longer (false) recording,
     // so no shortcut is answered meanwhile.
     std::function<void(bool)> setRecordingShortcut;
+    // The installed-app listing, and the main queue its answers come back on (app lists and rule
+    // choosers).
+    const AppListing& appList;
+    platform::MainQueue& mainQueue;
+    // The learning service, and its learned-data change signal on the main thread (the Rules and
+    // Learning panes' refresh).
+    LearningService& learning;
+    platform::PassthroughSubject<void>* learningChanges = nullptr;
 };
 
 } // namespace ferrow

@@ -2,10 +2,11 @@
 
 #include "Engine/Settings/AppearanceSettingsModel.h"
 #include "Engine/Settings/GeneralSettingsModel.h"
+#include "Engine/Settings/RulesSettingsModel.h"
 
 namespace ferrow {
 
-// Neither pane has a refresh signal of its own: both follow the store alone.
+// General and Appearance follow the store alone; Rules also follows what was learned.
 SettingsModels::SettingsModels(const SettingsDependencies& dependencies)
     : general_(std::make_unique<GeneralSettingsModel>(GeneralSettingsModel::Dependencies{
           .settings = dependencies.settings,
@@ -15,7 +16,13 @@ SettingsModels::SettingsModels(const SettingsDependencies& dependencies)
       appearance_(std::make_unique<AppearanceSettingsModel>(
           AppearanceSettingsModel::Dependencies{.settings = dependencies.settings,
                                                 .permissions = dependencies.permissions,
-                                                .router = dependencies.router})) {}
+                                                .router = dependencies.router})),
+      rules_(std::make_unique<RulesSettingsModel>(
+          RulesSettingsModel::Dependencies{.settings = dependencies.settings,
+                                           .learning = dependencies.learning,
+                                           .appList = dependencies.appList,
+                                           .mainQueue = dependencies.mainQueue,
+                                           .refresh = dependencies.learningChanges})) {}
 
 SettingsModels::~SettingsModels() = default;
 

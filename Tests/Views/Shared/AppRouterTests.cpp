@@ -2,10 +2,15 @@
 
 #include "Views/Shared/AppRouter.h"
 
+#include "Bundles/FileSystemBundles.h"
+#include "Engine/Learning/LearningService.h"
+#include "Helpers/InMemory/InMemoryHabitStore.h"
+#include "Helpers/System/AppListProvider.h"
 #include "Store/SettingsStore.h"
 #include "Tests/Support/FakePermissions.h"
 #include "Tests/Support/QueueDriver.h"
 #include "Tests/Support/StaticLoginItem.h"
+#include "Tests/Support/TestDateProvider.h"
 #include "Tests/Support/ViewTesting.h"
 
 #include <QApplication>
@@ -62,7 +67,9 @@ protected:
                 .isSessionActive = [this] { return sessionActive; },
                 .endSession = [this] { events.push_back("endSession"); },
                 .hideGlow = [this] { events.push_back("hideGlow"); },
-                .onboardingFinished = [this] { events.push_back("onboardingFinished"); }};
+                .onboardingFinished = [this] { events.push_back("onboardingFinished"); },
+                .appList = appList,
+                .learning = learning};
     }
 
     QWidget* onlyVisible(const char* name) {
@@ -77,6 +84,12 @@ protected:
     ferrow::testing::StaticLoginItem loginItem;
     platform::TestClock clock;
     platform::MainQueue queue{clock};
+    // No application folders: nothing is installed.
+    platform::bundles::FileSystemBundles bundles;
+    AppListProvider appList{bundles, {}, {}};
+    ferrow::testing::TestDateProvider dates{Date::fromSecondsSince1970(1'700'000'000)};
+    LearningService learning{std::make_unique<InMemoryHabitStore>(), settings, dates,
+                             platform::Calendar("UTC")};
     bool sessionActive = false;
     std::vector<std::string> events;
     std::vector<std::string> logLines;
