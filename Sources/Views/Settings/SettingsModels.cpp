@@ -1,5 +1,6 @@
 #include "Views/Settings/SettingsModels.h"
 
+#include "Engine/Settings/AppListModel.h"
 #include "Engine/Settings/AppearanceSettingsModel.h"
 #include "Engine/Settings/GeneralSettingsModel.h"
 #include "Engine/Settings/RulesSettingsModel.h"
@@ -17,6 +18,16 @@ SettingsModels::SettingsModels(const SettingsDependencies& dependencies)
           AppearanceSettingsModel::Dependencies{.settings = dependencies.settings,
                                                 .permissions = dependencies.permissions,
                                                 .router = dependencies.router})),
+      pinList_(std::make_unique<AppListModel>(
+          AppListModel::Dependencies{.settings = dependencies.settings,
+                                     .appList = dependencies.appList,
+                                     .field = &FerrowSettings::pins,
+                                     .mainQueue = dependencies.mainQueue})),
+      neverShowList_(std::make_unique<AppListModel>(
+          AppListModel::Dependencies{.settings = dependencies.settings,
+                                     .appList = dependencies.appList,
+                                     .field = &FerrowSettings::neverShow,
+                                     .mainQueue = dependencies.mainQueue})),
       rules_(std::make_unique<RulesSettingsModel>(
           RulesSettingsModel::Dependencies{.settings = dependencies.settings,
                                            .learning = dependencies.learning,

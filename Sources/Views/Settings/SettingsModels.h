@@ -6,6 +6,7 @@
 
 namespace ferrow {
 
+class AppListModel;
 class AppearanceSettingsModel;
 class GeneralSettingsModel;
 class RulesSettingsModel;
@@ -22,11 +23,16 @@ public:
 
     GeneralSettingsModel& general() const { return *general_; }
     AppearanceSettingsModel& appearance() const { return *appearance_; }
+    // The pins, for the Order pane, and the apps never shown, for the Windows pane.
+    AppListModel& pinList() const { return *pinList_; }
+    AppListModel& neverShowList() const { return *neverShowList_; }
     RulesSettingsModel& rules() const { return *rules_; }
 
 private:
     std::unique_ptr<GeneralSettingsModel> general_;
     std::unique_ptr<AppearanceSettingsModel> appearance_;
+    std::unique_ptr<AppListModel> pinList_;
+    std::unique_ptr<AppListModel> neverShowList_;
     std::unique_ptr<RulesSettingsModel> rules_;
 };
 

@@ -1,0 +1,111 @@
+#include "Engine/Settings/AppListModel.h"
+
+#include "Foundation/MainQueue.h"
+#include "Helpers/System/NameCollator.h"
+#include "Protocols/AppListing.h"
+
+#include <algorithm>
+#include <cassert>
+#include <utility>
+
+namespace ferrow {
+
+AppListModel::AppListModel(Dependencies dependencies)
+    : SettingsPaneModel(dependencies.settings), appList_(dependencies.appList),
+      field_(dependencies.field), mainQueue_(dependencies.mainQueue),
+      alive_(std::make_shared<AppListModel*>(this)) {}
+
+AppListModel::~AppListModel() {
+    checkThread();
+}
+
+void AppListModel::checkThread() const {
+    assert(std::this_thread::get_id() == thread_ && "the app list model is main-thread only");
+}
+
+std::vector<AppRef> AppListModel::apps() const {
+    return store().snapshot().get()->*field_;
+}
+
+AppListModel::Selection AppListModel::selection() const {
+    Selection identifiers;
+    for (const auto& app : apps())
+        identifiers.insert(app.bundleID);
+    return identifiers;
+}
+
+void AppListModel::loadCatalog() {
+    checkThread();
+    // The answer comes on another thread and is moved to the main queue before it is read.
+    appList_.installedApps([queue = &mainQueue_, alive = std::weak_ptr<AppListModel*>(alive_)](
+                               std::vector<InstalledApp> apps) {
+        queue->post([alive, apps = std::move(apps)]() mutable {
+            auto model = alive.lock();
+            if (!model)
+                return;
+            std::vector<Entry> catalog;
+            catalog.reserve(apps.size());
+            for (auto& installed : apps)
+                catalog.push_back({std::move(installed.app), installed.running});
+            (*model)->objectWillChange.send();
+            (*model)->catalog_ = std::move(catalog);
+        });
+    });
+}
+
+std::vector<AppListModel::Entry> AppListModel::pickerEntries() const {
+    return pickerEntries(catalog_, apps());
+}
+
+std::vector<AppListModel::Entry> AppListModel::pickerEntries(const std::vector<Entry>& catalog,
+                                                             const std::vector<AppRef>& current) {
+    Selection seen;
+    std::vector<Entry> entries;
+    entries.reserve(catalog.size() + current.size());
+    for (const auto& entry : catalog) {
+        if (seen.insert(entry.id()).second)
+            entries.push_back(entry);
+    }
+    for (const auto& app : current) {
+        if (seen.insert(app.bundleID).second)
+            entries.push_back({app, false});
+    }
+    const auto& collator = NameCollator::shared();
+    std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        return collator.before(a.app.name, b.app.name);
+    });
+    return entries;
+}
+
+std::vector<AppRef> AppListModel::merged(const std::vector<AppRef>& current,
+                                         const Selection& selection,
+                                         const std::vector<Entry>& entries) {
+    Selection seen;
+    std::vector<AppRef> result;
+    auto keep = [&](const AppRef& app) {
+        if (selection.contains(app.bundleID) && seen.insert(app.bundleID).second)
+            result.push_back(app);
+    };
+    for (const auto& app : current)
+        keep(app);
+    for (const auto& entry : entries)
+        keep(entry.app);
+    return result;
+}
+
+void AppListModel::apply(const Selection& selection) {
+    checkThread();
+    auto list = merged(apps(), selection, pickerEntries());
+    store().update([&](FerrowSettings& settings) { settings.*field_ = std::move(list); });
+}
+
+void AppListModel::remove(const AppRef& app) {
+    checkThread();
+    // The store compares the record, so removing an app that is not there announces nothing.
+    store().update([&](FerrowSettings& settings) {
+        std::erase_if(settings.*field_,
+                      [&](const AppRef& stored) { return stored.bundleID == app.bundleID; });
+    });
+}
+
+} // namespace ferrow
