@@ -55,11 +55,11 @@ struct Piece {
 };
 
 Piece pieceOf(const RulesPreviewTag& tag) {
-    if (const auto* app = tag.app())
+    if (const auto* app = std::get_if<AppRef>(&tag))
         return {Piece::Kind::app, {}, *app};
-    if (tag.isLikelyNext())
+    if (std::holds_alternative<RulesLikelyNext>(tag))
         return {Piece::Kind::tag, {"Likely next", "sparkle", true}, {}};
-    return {Piece::Kind::tag, {tag.label(), std::nullopt, false}, {}};
+    return {Piece::Kind::tag, {std::get<RulesPreviewLabel>(tag).text, std::nullopt, false}, {}};
 }
 
 // "then" goes before every tag but the first, except between two always-next apps.

@@ -99,7 +99,7 @@ RulesRuleSheet::RulesRuleSheet(RulesSettingsModel& model, QWidget* parent)
     parts.chooser = new RulesAppChooser(this);
     parts.chooser->setObjectName(QStringLiteral("settings.rules.sheet.app"));
     parts.chooser->onChoose = [this](const AppRef& app) {
-        edit([&](RulesDraft& draft) { draft.choose(app); });
+        model_.editDraft([&](RulesDraft& draft) { draft.choose(app); });
     };
     column->addLayout(line(tr("When I\u2019m in"), parts.chooser, *this));
 
@@ -111,7 +111,7 @@ RulesRuleSheet::RulesRuleSheet(RulesSettingsModel& model, QWidget* parent)
                 return draft ? draft->arrange : std::nullopt;
             },
             [this](std::optional<ArrangeMode> arrange) {
-                edit([&](RulesDraft& draft) { draft.arrange = arrange; });
+                model_.editDraft([&](RulesDraft& draft) { draft.arrange = arrange; });
             }},
         this);
     parts.arrange->setObjectName(QStringLiteral("settings.rules.sheet.arrange"));
@@ -120,7 +120,7 @@ RulesRuleSheet::RulesRuleSheet(RulesSettingsModel& model, QWidget* parent)
     parts.alwaysNext =
         new RulesAppChips(QStringLiteral("settings.rules.sheet.alwaysNext"), this);
     parts.alwaysNext->onChange = [this](const std::vector<AppRef>& list) {
-        edit([&](RulesDraft& draft) { draft.setAlwaysNext(list); });
+        model_.editDraft([&](RulesDraft& draft) { draft.setAlwaysNext(list); });
     };
     column->addLayout(apps(tr("Always right after the previous window"), parts.alwaysNext, *this));
 
@@ -128,12 +128,12 @@ RulesRuleSheet::RulesRuleSheet(RulesSettingsModel& model, QWidget* parent)
     parts.tabsFirst->setLabelHidden(true);
     parts.tabsFirst->setObjectName(QStringLiteral("settings.rules.sheet.tabsFirst"));
     connect(parts.tabsFirst, &QAbstractButton::clicked, this,
-            [this](bool on) { edit([&](RulesDraft& draft) { draft.tabsFirst = on; }); });
+            [this](bool on) { model_.editDraft([&](RulesDraft& draft) { draft.tabsFirst = on; }); });
     column->addLayout(line(tr("Show this app\u2019s tabs first"), parts.tabsFirst, *this));
 
     parts.hidden = new RulesAppChips(QStringLiteral("settings.rules.sheet.hidden"), this);
     parts.hidden->onChange = [this](const std::vector<AppRef>& list) {
-        edit([&](RulesDraft& draft) { draft.setHidden(list); });
+        model_.editDraft([&](RulesDraft& draft) { draft.setHidden(list); });
     };
     column->addLayout(apps(tr("Never show while I\u2019m here"), parts.hidden, *this));
 
@@ -176,14 +176,6 @@ void RulesRuleSheet::showEvent(QShowEvent* event) {
 void RulesRuleSheet::reject() {
     if (model_.draft())
         model_.setDraft(std::nullopt);
-}
-
-void RulesRuleSheet::edit(const std::function<void(RulesDraft&)>& change) {
-    auto draft = model_.draft();
-    if (!draft)
-        return;
-    change(*draft);
-    model_.setDraft(std::move(draft));
 }
 
 void RulesRuleSheet::refresh() {

@@ -6,7 +6,6 @@
 
 #include <QDialog>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,7 +22,6 @@ namespace ferrow {
 class ChoicePicker;
 class RulesAppChips;
 class RulesAppChooser;
-class RulesDraft;
 class RulesPreviewBox;
 class RulesSettingsModel;
 
@@ -70,8 +68,6 @@ private:
 
     void buildButtons(QVBoxLayout& column);
     void refresh();
-    // Applies one edit to a copy of the current draft and stores it back; nothing without one.
-    void edit(const std::function<void(RulesDraft&)>& change);
 
     RulesSettingsModel& model_;
     platform::UUID draftID_;

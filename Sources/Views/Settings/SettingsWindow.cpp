@@ -6,6 +6,7 @@
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "Views/Settings/AppearanceSettingsView.h"
 #include "Views/Settings/GeneralSettingsView.h"
+#include "Views/Settings/RulesSettingsView.h"
 #include "Views/Settings/SettingsModels.h"
 #include "Views/Settings/SettingsWindowSections.h"
 #include "Views/Shared/AccentTint.h"
@@ -30,10 +31,14 @@ QWidget* appearancePane(SettingsModels& models) {
     return new AppearanceSettingsView(models.appearance());
 }
 
+QWidget* rulesPane(SettingsModels& models) {
+    return new RulesSettingsView(models.rules());
+}
+
 // Each section's pane, in sidebar order; a section whose pane is still to come has none and
 // shows the shell's header over an empty body.
 constexpr std::array<PaneFactory, 9> paneFactories{
-    generalPane, nullptr, nullptr, appearancePane, nullptr, nullptr, nullptr, nullptr, nullptr};
+    generalPane, nullptr, nullptr, appearancePane, rulesPane, nullptr, nullptr, nullptr, nullptr};
 
 QWidget* emptyPane(SettingsSection section) {
     auto* pane = new QWidget;
