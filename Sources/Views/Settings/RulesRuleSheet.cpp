@@ -87,13 +87,11 @@ RulesRuleSheet::RulesRuleSheet(RulesSettingsModel& model, QWidget* parent)
     setObjectName(QStringLiteral("settings.rules.sheet"));
     setWindowModality(Qt::WindowModal);
     setWindowTitle(tr("Rule"));
-    setFixedWidth(sheetWidth);
     auto& parts = *parts_;
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(Spacing::space20, paddingTop, Spacing::space20, Spacing::space16);
     column->setSpacing(rowSpacing);
-    column->setSizeConstraint(QLayout::SetFixedSize);
     column->addWidget(new palem::PanelLabel(tr("Rule"), Font::headline(), this));
 
     parts.chooser = new RulesAppChooser(this);
@@ -194,6 +192,14 @@ void RulesRuleSheet::refresh() {
                               model_.previewTags());
     parts.remove->setVisible(!draft->isNew);
     parts.save->setEnabled(draft->app.has_value());
+    fitHeight();
+}
+
+// Exactly as wide as specified; as tall as the wrapped chip lines need.
+void RulesRuleSheet::fitHeight() {
+    const int height = hasHeightForWidth() ? heightForWidth(sheetWidth) : sizeHint().height();
+    if (size() != QSize(sheetWidth, height))
+        setFixedSize(sheetWidth, height);
 }
 
 RulesAppChooser* RulesRuleSheet::chooser() const {

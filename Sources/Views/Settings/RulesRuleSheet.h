@@ -68,6 +68,7 @@ private:
 
     void buildButtons(QVBoxLayout& column);
     void refresh();
+    void fitHeight();
 
     RulesSettingsModel& model_;
     platform::UUID draftID_;

@@ -97,6 +97,14 @@ RulesRuleSheet* RulesSettingsView::ruleSheet() const {
     return parts_->sheet.data();
 }
 
+const std::vector<RulesRuleRow*>& RulesSettingsView::ruleRows() const {
+    return parts_->rules;
+}
+
+const std::vector<RulesSuggestionRow*>& RulesSettingsView::suggestionRows() const {
+    return parts_->suggestions;
+}
+
 void RulesSettingsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     model_.loadApps();

@@ -3,13 +3,16 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class QVBoxLayout;
 
 namespace ferrow {
 
+class RulesRuleRow;
 class RulesRuleSheet;
 class RulesSettingsModel;
+class RulesSuggestionRow;
 
 // The Rules pane: the per-app rules, each opening the rule sheet and with its own switch, a
 // button for a new rule, and the rules suggested from the learned habits, each added with one
@@ -25,6 +28,9 @@ public:
 
     // The open rule sheet, or none.
     RulesRuleSheet* ruleSheet() const;
+    // The rows shown, in order.
+    const std::vector<RulesRuleRow*>& ruleRows() const;
+    const std::vector<RulesSuggestionRow*>& suggestionRows() const;
 
 protected:
     // Fills the apps the sheet's choosers offer, once per model.
