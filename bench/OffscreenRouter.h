@@ -1,14 +1,13 @@
 #pragma once
 
-#include "Bundles/FileSystemBundles.h"
 #include "Engine/Learning/LearningService.h"
 #include "Foundation/Clock.h"
 #include "Foundation/MainQueue.h"
 #include "Foundation/UserDefaults.h"
 #include "Helpers/InMemory/InMemoryHabitStore.h"
-#include "Helpers/System/AppListProvider.h"
 #include "Protocols/DateProviding.h"
 #include "Store/SettingsStore.h"
+#include "Tests/Support/FakeAppListing.h"
 #include "Tests/Support/FakePermissions.h"
 #include "Tests/Support/StaticLoginItem.h"
 #include "Views/Shared/AppRouter.h"
@@ -36,11 +35,10 @@ struct OffscreenRouter {
     SettingsStore settings{defaults};
     testing::FakePermissions permissions;
     testing::StaticLoginItem loginItem;
+    testing::FakeAppListing appList;
     platform::ContinuousClock clock;
     platform::MainQueue queue{clock};
-    // No application folders and nothing learned.
-    platform::bundles::FileSystemBundles bundles;
-    AppListProvider appList{bundles, {}, {}};
+    // Nothing learned.
     SystemDateProvider dates;
     LearningService learning{std::make_unique<InMemoryHabitStore>(), settings, dates,
                              platform::Calendar("UTC")};

@@ -6,7 +6,6 @@
 #include "Workspace/Workspace.h"
 
 #include <algorithm>
-#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -82,7 +81,7 @@ std::vector<InstalledApp> AppListProvider::scan() const {
             apps.push_back(std::move(*app));
         }
     }
-    NameCollator collator;
+    const auto& collator = NameCollator::shared();
     std::stable_sort(apps.begin(), apps.end(), [&](const AppRef& a, const AppRef& b) {
         return collator.before(a.name, b.name);
     });

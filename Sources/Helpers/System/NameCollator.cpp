@@ -20,6 +20,11 @@ NameCollator::NameCollator() : collator_(nullptr, ucol_close) {
 
 NameCollator::~NameCollator() = default;
 
+const NameCollator& NameCollator::shared() {
+    static const NameCollator collator;
+    return collator;
+}
+
 bool NameCollator::before(const std::string& a, const std::string& b) const {
     if (!collator_)
         return a < b;

@@ -4,6 +4,7 @@
 
 #include "Engine/Learning/LearningService.h"
 #include "Helpers/InMemory/InMemoryHabitStore.h"
+#include "Tests/Support/FakeAppListing.h"
 #include "Tests/Support/SettingsSamples.h"
 #include "Tests/Support/TestDateProvider.h"
 #include "Tests/Support/ViewModelHarness.h"
@@ -61,18 +62,10 @@ HabitData habits() {
     return data;
 }
 
-// Keeps each scan until the test answers it, as the listing's background queue would.
-class HeldAppListing final : public AppListing {
-public:
-    void installedApps(Completion completion) const override {
-        scans.push_back(std::move(completion));
-    }
-    mutable std::vector<Completion> scans;
-};
-
 class RulesModelTest : public ::testing::Test {
 protected:
     RulesModelTest() {
+        listing.answersAtOnce = false;
         learning.setChangeHandler([this] { learningChanges.send(); });
         subscription = model->objectWillChange.sink([this] { ++announcements; });
     }
@@ -83,10 +76,8 @@ protected:
     Rules rules() const { return settings.current().rules; }
     // Answers the oldest scan, then runs the main queue as the application would.
     void answerScan(std::vector<InstalledApp> apps) {
-        ASSERT_FALSE(listing.scans.empty());
-        auto completion = std::move(listing.scans.front());
-        listing.scans.erase(listing.scans.begin());
-        completion(std::move(apps));
+        ASSERT_GT(listing.pendingCount(), 0u);
+        listing.answer(0, std::move(apps));
         queue.runPending();
     }
 
@@ -95,7 +86,8 @@ protected:
     testing::TestDateProvider dates{now};
     LearningService learning{std::make_unique<InMemoryHabitStore>(habits()), settings, dates,
                              platform::Calendar("UTC")};
-    HeldAppListing listing;
+    // Each scan waits until the test answers it, as on the listing's background queue.
+    testing::FakeAppListing listing;
     platform::TestClock clock;
     platform::MainQueue queue{clock};
     platform::PassthroughSubject<void> learningChanges;
@@ -330,16 +322,15 @@ TEST_F(RulesModelTest, AddingASuggestionMakesOrExtendsTheAppsRule) {
 
 TEST_F(RulesModelTest, TheCatalogueIsFilledOnceOnTheMainQueue) {
     model->loadApps();
-    ASSERT_EQ(listing.scans.size(), 1u);
-    listing.scans.front()({{mail, true}});
-    listing.scans.clear();
+    ASSERT_EQ(listing.pendingCount(), 1u);
+    listing.answer(0, {{mail, true}});
     EXPECT_TRUE(model->catalog().empty()) << "not before the main queue runs";
     queue.runPending();
     EXPECT_EQ(model->catalog(), (std::vector<RulesCatalogEntry>{{mail, true}}));
     EXPECT_EQ(announcements, 1);
 
     model->loadApps();
-    EXPECT_TRUE(listing.scans.empty()) << "a filled catalogue is not scanned again";
+    EXPECT_EQ(listing.pendingCount(), 0u) << "a filled catalogue is not scanned again";
 }
 
 TEST_F(RulesModelTest, AnEmptyScanIsTriedAgainAndTheLastAnswerStays) {
@@ -348,7 +339,7 @@ TEST_F(RulesModelTest, AnEmptyScanIsTriedAgainAndTheLastAnswerStays) {
     EXPECT_TRUE(model->catalog().empty());
     model->loadApps();
     model->loadApps();
-    ASSERT_EQ(listing.scans.size(), 2u) << "overlapping calls both scan";
+    ASSERT_EQ(listing.pendingCount(), 2u) << "overlapping calls both scan";
     answerScan({{notes, false}});
     answerScan({{mail, false}});
     EXPECT_EQ(model->catalog(), (std::vector<RulesCatalogEntry>{{mail, false}}));

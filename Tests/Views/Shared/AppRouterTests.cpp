@@ -2,11 +2,10 @@
 
 #include "Views/Shared/AppRouter.h"
 
-#include "Bundles/FileSystemBundles.h"
 #include "Engine/Learning/LearningService.h"
 #include "Helpers/InMemory/InMemoryHabitStore.h"
-#include "Helpers/System/AppListProvider.h"
 #include "Store/SettingsStore.h"
+#include "Tests/Support/FakeAppListing.h"
 #include "Tests/Support/FakePermissions.h"
 #include "Tests/Support/QueueDriver.h"
 #include "Tests/Support/StaticLoginItem.h"
@@ -82,11 +81,9 @@ protected:
     SettingsStore settings{defaults};
     ferrow::testing::FakePermissions permissions;
     ferrow::testing::StaticLoginItem loginItem;
+    ferrow::testing::FakeAppListing appList;
     platform::TestClock clock;
     platform::MainQueue queue{clock};
-    // No application folders: nothing is installed.
-    platform::bundles::FileSystemBundles bundles;
-    AppListProvider appList{bundles, {}, {}};
     ferrow::testing::TestDateProvider dates{Date::fromSecondsSince1970(1'700'000'000)};
     LearningService learning{std::make_unique<InMemoryHabitStore>(), settings, dates,
                              platform::Calendar("UTC")};
