@@ -38,6 +38,7 @@ struct OffscreenRouter {
     testing::FakeAppListing appList;
     platform::ContinuousClock clock;
     platform::MainQueue queue{clock};
+    // Nothing learned.
     SystemDateProvider dates;
     LearningService learning{std::make_unique<InMemoryHabitStore>(), settings, dates,
                              platform::Calendar("UTC")};

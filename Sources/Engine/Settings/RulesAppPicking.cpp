@@ -18,7 +18,7 @@ RulesAppPicking::entries(const std::vector<RulesCatalogEntry>& catalog,
     for (const auto& app : current)
         if (seen.insert(app.bundleID).second)
             rows.push_back({app, false});
-    const NameCollator collator;
+    const auto& collator = NameCollator::shared();
     std::stable_sort(rows.begin(), rows.end(),
                      [&](const RulesCatalogEntry& a, const RulesCatalogEntry& b) {
                          return collator.before(a.app.name, b.app.name);

@@ -8,11 +8,11 @@ namespace palem {
 class LoginItemManaging;
 }
 
-namespace ferrow::platform {
+namespace ferrow {
+
+namespace platform {
 class MainQueue;
 }
-
-namespace ferrow {
 
 class AppListing;
 class AppRouting;
@@ -31,8 +31,8 @@ struct SettingsDependencies {
     // Tells the takeover that a shortcut recorder is (true) or is no longer (false) recording,
     // so no shortcut is answered meanwhile.
     std::function<void(bool)> setRecordingShortcut;
-    // The installed-app listing, and the main queue its answers come back on (app lists and rule
-    // choosers).
+    // The app lists (Order and Windows panes): the installed apps, scanned off the main thread
+    // and handed back through the main queue.
     const AppListing& appList;
     platform::MainQueue& mainQueue;
     // The learning service, and its learned-data change signal on the main thread (the Rules and

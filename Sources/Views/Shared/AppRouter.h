@@ -37,7 +37,7 @@ struct AppRouterEnvironment {
     std::function<void()> hideGlow;
     // Runs after onboarding has finished and its window is gone.
     std::function<void()> onboardingFinished;
-    // The installed-app listing (app lists and rule choosers).
+    // The installed apps, for the settings' app lists and pickers.
     const AppListing& appList;
     // The learning service, and its learned-data change signal on the main thread (the Rules and
     // Learning panes' refresh).
