@@ -55,7 +55,14 @@ signals:
     // Every toggle and bulk action, with the whole new selection.
     void selectionEdited(const QSet<QString>& selection);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Takes a selection the user made: stores it and tells the caller.
+    void edit(Selection selection);
+    void refreshCount();
+
     struct Parts;
     std::unique_ptr<Parts> parts_;
 };

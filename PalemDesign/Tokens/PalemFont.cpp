@@ -194,6 +194,11 @@ const QFont& Font::tagSemibold() {
     return font;
 }
 
+const QFont& Font::tagRegular() {
+    static const QFont font = systemFont(10, QFont::Normal);
+    return font;
+}
+
 const QFont& Font::mono() {
     static const QFont font = monospacedFont(12, QFont::Medium);
     return font;

@@ -68,6 +68,8 @@ struct Font {
     static const QFont& captionSemibold();
     static const QFont& tag();
     static const QFont& tagSemibold();
+    // The tag's size at the regular weight, for a row's detail line.
+    static const QFont& tagRegular();
     static const QFont& mono();
     // The tag's size in the monospaced face, for keys and counts beside a row's text.
     static const QFont& monoSmall();

@@ -4,6 +4,10 @@
 
 #include <QWidget>
 
+namespace palem {
+class PanelLabel;
+}
+
 namespace ferrow {
 
 class AppIconView;
@@ -54,7 +58,7 @@ private:
     Interaction interaction_;
     AppIconView* icon_;
     RemoveMark* remove_;
-    QString name_;
+    palem::PanelLabel* name_;
 };
 
 } // namespace ferrow

@@ -40,6 +40,7 @@ private:
     AppListModel& list_;
     AppChipFlow* flow_;
     QPointer<palem::PalemAppPickerSheet> picker_;
+    // Last: its subscription ends first.
     QueuedRefresh queuedRefresh_{*this, [this] { refresh(); }};
 };
 
