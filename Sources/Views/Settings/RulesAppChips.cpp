@@ -16,8 +16,7 @@ RulesAppChips::RulesAppChips(QString identifier, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(flow_);
-    connect(flow_, &AppChipFlow::removeRequested, this,
-            [this](const AppRef& app) { remove(app); });
+    connect(flow_, &AppChipFlow::removeRequested, this, [this](const AppRef& app) { remove(app); });
     connect(flow_, &AppChipFlow::addRequested, this, [this] { openPicker(); });
 }
 

@@ -48,7 +48,8 @@ palem::PalemAppPickerSheet* RulesAppChooser::picker() const {
     return picker_.data();
 }
 
-void RulesAppChooser::setContent(std::optional<AppRef> app, std::vector<RulesCatalogEntry> catalog) {
+void RulesAppChooser::setContent(std::optional<AppRef> app,
+                                 std::vector<RulesCatalogEntry> catalog) {
     catalog_ = std::move(catalog);
     if (app == app_)
         return;

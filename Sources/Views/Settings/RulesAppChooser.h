@@ -13,7 +13,7 @@
 namespace palem {
 class PalemAppPickerSheet;
 class PanelLabel;
-}
+} // namespace palem
 
 namespace ferrow {
 

@@ -4,10 +4,10 @@
 
 namespace ferrow {
 
-palem::PalemAppPickerSheet* openRulesAppPicker(QWidget& presenter,
-                                               const std::vector<RulesCatalogEntry>& rows,
-                                               const RulesAppPicking::Selection& selection,
-                                               std::function<void(RulesAppPicking::Selection)> onDone) {
+palem::PalemAppPickerSheet*
+openRulesAppPicker(QWidget& presenter, const std::vector<RulesCatalogEntry>& rows,
+                   const RulesAppPicking::Selection& selection,
+                   std::function<void(RulesAppPicking::Selection)> onDone) {
     std::vector<AppListModel::Entry> entries;
     entries.reserve(rows.size());
     for (const auto& row : rows)

@@ -164,9 +164,9 @@ void RulesPreviewBox::paintEvent(QPaintEvent*) {
     painter.setFont(Font::caption());
     painter.setPen(subdued);
     const QRectF captionArea(content.left(), content.top(), content.width(), captionHeight());
-    painter.drawText(captionArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     painter.fontMetrics().elidedText(caption(), Qt::ElideRight,
-                                                      int(captionArea.width())));
+    painter.drawText(
+        captionArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        painter.fontMetrics().elidedText(caption(), Qt::ElideRight, int(captionArea.width())));
 
     const double top = captionArea.bottom() + gap;
     double x = content.left();

@@ -107,7 +107,8 @@ RulesRuleRow::RulesRuleRow(AppRule rule, Actions actions, QWidget* parent)
             actions_.setEnabled(on, rule_);
     });
 
-    auto* chevron = new palem::PanelSymbol("chevron.right", chevronSize, &Color::textSubdued(), this);
+    auto* chevron =
+        new palem::PanelSymbol("chevron.right", chevronSize, &Color::textSubdued(), this);
     chevron->setAccessibleName(QString());
     row->addWidget(chevron, 0, Qt::AlignVCenter);
     display(rule_);

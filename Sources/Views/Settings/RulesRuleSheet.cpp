@@ -115,8 +115,7 @@ RulesRuleSheet::RulesRuleSheet(RulesSettingsModel& model, QWidget* parent)
     parts.arrange->setObjectName(QStringLiteral("settings.rules.sheet.arrange"));
     column->addLayout(line(tr("Arrange windows"), parts.arrange, *this));
 
-    parts.alwaysNext =
-        new RulesAppChips(QStringLiteral("settings.rules.sheet.alwaysNext"), this);
+    parts.alwaysNext = new RulesAppChips(QStringLiteral("settings.rules.sheet.alwaysNext"), this);
     parts.alwaysNext->onChange = [this](const std::vector<AppRef>& list) {
         model_.editDraft([&](RulesDraft& draft) { draft.setAlwaysNext(list); });
     };
@@ -125,8 +124,9 @@ RulesRuleSheet::RulesRuleSheet(RulesSettingsModel& model, QWidget* parent)
     parts.tabsFirst = new palem::PalemToggle(tr("Show this app\u2019s tabs first"), this);
     parts.tabsFirst->setLabelHidden(true);
     parts.tabsFirst->setObjectName(QStringLiteral("settings.rules.sheet.tabsFirst"));
-    connect(parts.tabsFirst, &QAbstractButton::clicked, this,
-            [this](bool on) { model_.editDraft([&](RulesDraft& draft) { draft.tabsFirst = on; }); });
+    connect(parts.tabsFirst, &QAbstractButton::clicked, this, [this](bool on) {
+        model_.editDraft([&](RulesDraft& draft) { draft.tabsFirst = on; });
+    });
     column->addLayout(line(tr("Show this app\u2019s tabs first"), parts.tabsFirst, *this));
 
     parts.hidden = new RulesAppChips(QStringLiteral("settings.rules.sheet.hidden"), this);

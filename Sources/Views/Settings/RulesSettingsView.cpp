@@ -34,8 +34,8 @@ void reconcile(QVBoxLayout& layout, std::vector<Row*>& rows, const std::vector<I
     std::vector<Row*> kept;
     kept.reserve(items.size());
     for (const auto& item : items) {
-        const auto found = std::find_if(rows.begin(), rows.end(),
-                                        [&](Row* row) { return key((row->*shown)()) == key(item); });
+        const auto found = std::find_if(
+            rows.begin(), rows.end(), [&](Row* row) { return key((row->*shown)()) == key(item); });
         Row* row = nullptr;
         if (found == rows.end()) {
             row = make(item);
@@ -112,12 +112,11 @@ void RulesSettingsView::showEvent(QShowEvent* event) {
 
 void RulesSettingsView::buildRulesSection(QVBoxLayout& form) {
     QVBoxLayout* content = nullptr;
-    addSettingsSection(form, *this, new SettingsSectionHeader(tr("When I\u2019m In\u2026"), nullptr),
-                       content,
-                       new palem::PalemSettingsNote(
-                           tr("A rule changes the order only while you are in that app. "
-                              "Everywhere else your usual order applies."),
-                           this));
+    addSettingsSection(
+        form, *this, new SettingsSectionHeader(tr("When I\u2019m In\u2026"), nullptr), content,
+        new palem::PalemSettingsNote(tr("A rule changes the order only while you are in that app. "
+                                        "Everywhere else your usual order applies."),
+                                     this));
     parts_->rulesLayout = new QVBoxLayout;
     parts_->rulesLayout->setSpacing(Spacing::space12);
     content->addLayout(parts_->rulesLayout);
@@ -132,8 +131,7 @@ void RulesSettingsView::buildRulesSection(QVBoxLayout& form) {
 void RulesSettingsView::buildSuggestionsSection(QVBoxLayout& form) {
     QVBoxLayout* content = nullptr;
     parts_->suggestionsSection = addSettingsSection(
-        form, *this, new palem::PanelLabel(tr("Suggested From Your Habits"), font(), this),
-        content,
+        form, *this, new palem::PanelLabel(tr("Suggested From Your Habits"), font(), this), content,
         new palem::PalemSettingsNote(
             tr("Ferrow only suggests. Nothing becomes a rule until you add it."), this));
     parts_->suggestionsSection->setObjectName(QStringLiteral("settings.rules.suggestions"));
@@ -165,7 +163,8 @@ void RulesSettingsView::refreshSuggestions() {
     reconcile(
         *parts_->suggestionsLayout, parts_->suggestions, suggestions,
         [](const RulesSuggestion& suggestion) { return suggestion.pair; },
-        &RulesSuggestionRow::suggestion, [this](const RulesSuggestion& suggestion) {
+        &RulesSuggestionRow::suggestion,
+        [this](const RulesSuggestion& suggestion) {
             return new RulesSuggestionRow(
                 suggestion, [this](const RulesSuggestion& shown) { model_.add(shown); }, this);
         });

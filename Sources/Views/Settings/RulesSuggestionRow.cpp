@@ -68,8 +68,7 @@ RulesSuggestionRow::RulesSuggestionRow(RulesSuggestion suggestion,
     parts.add = new QPushButton(tr("Add"), this);
     parts.add->setAutoDefault(false);
     parts.add->setFont(Font::calloutRegular());
-    parts.add->setIcon(
-        palem::SystemSymbol::icon("plus", palette().color(QPalette::ButtonText)));
+    parts.add->setIcon(palem::SystemSymbol::icon("plus", palette().color(QPalette::ButtonText)));
     row->addWidget(parts.add, 0, Qt::AlignVCenter);
     connect(parts.add, &QPushButton::clicked, this, [this] {
         if (add_)

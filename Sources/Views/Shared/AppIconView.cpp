@@ -44,8 +44,8 @@ void AppIconView::paint(QPainter& painter, const QRectF& square, const AppRef& a
         painter.restore();
         return;
     }
-    painter.drawPixmap(square.topLeft(),
-                       LetterTile::pixmap(app.name, app.bundleID, square.width(), devicePixelRatio));
+    painter.drawPixmap(square.topLeft(), LetterTile::pixmap(app.name, app.bundleID, square.width(),
+                                                            devicePixelRatio));
 }
 
 } // namespace ferrow

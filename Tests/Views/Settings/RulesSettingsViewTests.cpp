@@ -17,9 +17,9 @@
 #include "Tests/Support/TestDateProvider.h"
 #include "Tests/Support/ViewModelHarness.h"
 #include "Tests/Support/ViewTesting.h"
+#include "Views/Settings/AddAppChip.h"
 #include "Views/Settings/AppChip.h"
 #include "Views/Settings/AppChipFlow.h"
-#include "Views/Settings/AddAppChip.h"
 #include "Views/Settings/ChoicePicker.h"
 #include "Views/Settings/RulesAppChips.h"
 #include "Views/Settings/RulesAppChooser.h"
@@ -290,7 +290,8 @@ TEST_F(RulesPane, ARowOpensItsRuleWithDeleteAndDeleteRemovesIt) {
     auto* row = ruleRows().at(1);
     // Anywhere in the label area, also the empty space before the switch.
     auto* button = row->openButton();
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() - 2, button->height() / 2));
+    QTest::mouseClick(button, Qt::LeftButton, {},
+                      QPoint(button->width() - 2, button->height() / 2));
     pump();
     ASSERT_NE(sheet(), nullptr);
     EXPECT_EQ(model->draft()->id, second.id);
@@ -370,17 +371,36 @@ TEST_P(RulesPreview, ShowsTheTagsInSwitcherOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, RulesPreview,
-    ::testing::Values(
-        PreviewCase{"AsUsualAdaptive", std::nullopt, {}, false, ArrangeMode::adaptive,
-                    "Previous then Likely next then Recent"},
-        PreviewCase{"TwoAppsSideBySide", ArrangeMode::adaptive, {safari, notes}, false,
-                    ArrangeMode::recent, "Previous then Safari Notes then Likely next then Recent"},
-        PreviewCase{"RecentWithTabs", ArrangeMode::recent, {}, true, ArrangeMode::adaptive,
-                    "Mail tabs then Recent"},
-        PreviewCase{"RecentWithAnApp", ArrangeMode::recent, {safari}, false, ArrangeMode::adaptive,
-                    "Previous then Safari then Recent"},
-        PreviewCase{"AsUsualMostUsed", std::nullopt, {notes}, false, ArrangeMode::mostUsed,
-                    "Previous then Notes then Most used"}),
+    ::testing::Values(PreviewCase{"AsUsualAdaptive",
+                                  std::nullopt,
+                                  {},
+                                  false,
+                                  ArrangeMode::adaptive,
+                                  "Previous then Likely next then Recent"},
+                      PreviewCase{"TwoAppsSideBySide",
+                                  ArrangeMode::adaptive,
+                                  {safari, notes},
+                                  false,
+                                  ArrangeMode::recent,
+                                  "Previous then Safari Notes then Likely next then Recent"},
+                      PreviewCase{"RecentWithTabs",
+                                  ArrangeMode::recent,
+                                  {},
+                                  true,
+                                  ArrangeMode::adaptive,
+                                  "Mail tabs then Recent"},
+                      PreviewCase{"RecentWithAnApp",
+                                  ArrangeMode::recent,
+                                  {safari},
+                                  false,
+                                  ArrangeMode::adaptive,
+                                  "Previous then Safari then Recent"},
+                      PreviewCase{"AsUsualMostUsed",
+                                  std::nullopt,
+                                  {notes},
+                                  false,
+                                  ArrangeMode::mostUsed,
+                                  "Previous then Notes then Most used"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RulesPane, TheArrangePickerAndTheTabsSwitchEditTheDraft) {
@@ -544,6 +564,8 @@ TEST_F(RulesPane, Screenshots) {
     click(ruleRows().at(0)->openButton());
     ASSERT_NE(sheet(), nullptr);
     flip(sheet()->tabsFirstSwitch());
+    // The switch's thumb has slid home.
+    QTest::qWait(500);
     EXPECT_TRUE(testing::saveLightAndDark(*sheet(), QStringLiteral("RulesRuleSheet"),
                                           QStringLiteral("preview"),
                                           [&](palem::AppearanceKind) { pump(); }));

@@ -209,8 +209,8 @@ TEST_P(LaterPaneTest, ShowsItsHeaderOverAnEmptyBody) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, LaterPaneTest,
-                         ::testing::Values("Order", "Windows", "Rules", "Tabs", "Learning",
-                                           "Updates", "About"),
+                         ::testing::Values("Order", "Windows", "Tabs", "Learning", "Updates",
+                                           "About"),
                          [](const auto& info) { return std::string(info.param); });
 
 TEST_F(SettingsWindowTest, ReopeningWhileVisibleKeepsTheWindowAndItsSection) {
