@@ -339,6 +339,30 @@ TEST_F(RulesPane, ASwitchOfARuleDeletedElsewhereWritesNothing) {
     EXPECT_TRUE(ruleRows().empty());
 }
 
+// Stored as another version or a hand edit left them: taken as they are, one row each.
+TEST_F(RulesPane, RulesThatRepeatAnAppOrAnIdEachShowARowAndSaveKeepsOnePerApp) {
+    auto first = ruleFor(mail, {safari});
+    auto sameApp = ruleFor(mail, {mail, notes}, {notes});
+    auto sameID = ruleFor(music);
+    sameID.id = first.id;
+    open({first, sameApp, sameID});
+    ASSERT_EQ(ruleRows().size(), 3u);
+    EXPECT_EQ(ruleRows().at(1)->rule(), sameApp);
+    EXPECT_EQ(ruleRows().at(2)->rule(), sameID);
+    EXPECT_EQ(writes(), 0) << "showing them repairs nothing";
+
+    click(ruleRows().at(1)->openButton());
+    ASSERT_NE(sheet(), nullptr);
+    EXPECT_EQ(sheet()->alwaysNextChips()->apps(), (std::vector<AppRef>{mail, notes}));
+    click(sheet()->saveButton());
+    const auto rules = stored();
+    EXPECT_EQ(std::count_if(rules.begin(), rules.end(),
+                            [](const AppRule& rule) { return rule.app == mail; }),
+              1)
+        << "one rule per app once saved";
+    EXPECT_EQ(ruleRows().size(), rules.size());
+}
+
 // The preview as the sheet shows it for a rule, read the way the box reads it aloud.
 struct PreviewCase {
     const char* name;
