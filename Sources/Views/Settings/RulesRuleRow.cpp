@@ -8,6 +8,7 @@
 #include "PalemDesign/Tokens/PalemMetrics.h"
 #include "PalemDesign/Utilities/FocusRing.h"
 #include "PalemDesign/Utilities/OneLine.h"
+#include "Views/Settings/RulesRowLayout.h"
 #include "Views/Shared/AppIconView.h"
 
 #include <QAbstractButton>
@@ -21,12 +22,8 @@ namespace {
 
 using palem::Color;
 using palem::Font;
-using palem::Spacing;
 
-// The row's own measures, off the scale.
-constexpr int rowSpacing = 10;
-constexpr double iconSize = 28;
-constexpr int textSpacing = 1;
+// The chevron's size, off the scale.
 constexpr int chevronSize = 11;
 
 QString identifier(const AppRule& rule) {
@@ -71,28 +68,17 @@ RulesRuleRow::RulesRuleRow(AppRule rule, Actions actions, QWidget* parent)
     : QWidget(parent), rule_(std::move(rule)), actions_(std::move(actions)),
       parts_(std::make_unique<Parts>()) {
     auto& parts = *parts_;
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(rowSpacing);
+    auto* row = RulesRowLayout::row(this);
 
     parts.button = new RuleButton(this);
-    auto* label = new QHBoxLayout(parts.button);
-    label->setContentsMargins(0, 0, 0, 0);
-    label->setSpacing(rowSpacing);
-    parts.icon = new AppIconView(rule_.app, iconSize, parts.button);
-    parts.button->adopt(parts.icon);
-    label->addWidget(parts.icon, 0, Qt::AlignVCenter);
-    auto* text = new QVBoxLayout;
-    text->setSpacing(textSpacing);
+    parts.icon = new AppIconView(rule_.app, RulesRowLayout::iconSize, parts.button);
     parts.name = new palem::PanelLabel(QString(), Font::bodySemibold(), parts.button);
-    parts.summary = new palem::PanelLabel(QString(), Font::caption(), parts.button);
-    parts.summary->setColor(&Color::textSubdued());
-    for (auto* line : {parts.name, parts.summary}) {
-        parts.button->adopt(line);
-        text->addWidget(line);
-    }
-    label->addLayout(text, 1);
-    label->addSpacing(Spacing::space8);
+    parts.summary = RulesRowLayout::caption(parts.button);
+    for (QWidget* part : {static_cast<QWidget*>(parts.icon), static_cast<QWidget*>(parts.name),
+                          static_cast<QWidget*>(parts.summary)})
+        parts.button->adopt(part);
+    RulesRowLayout::addAppLines(*RulesRowLayout::row(parts.button), parts.icon, parts.name,
+                                parts.summary);
     row->addWidget(parts.button, 1);
     connect(parts.button, &QAbstractButton::clicked, this, [this] {
         if (actions_.open)

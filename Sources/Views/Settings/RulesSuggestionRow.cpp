@@ -6,6 +6,7 @@
 #include "PalemDesign/Tokens/PalemMetrics.h"
 #include "PalemDesign/Utilities/OneLine.h"
 #include "PalemDesign/Utilities/SystemSymbol.h"
+#include "Views/Settings/RulesRowLayout.h"
 #include "Views/Shared/AppIconView.h"
 
 #include <QHBoxLayout>
@@ -17,14 +18,7 @@ namespace ferrow {
 
 namespace {
 
-using palem::Color;
 using palem::Font;
-using palem::Spacing;
-
-// The row's own measures, off the scale.
-constexpr int rowSpacing = 10;
-constexpr double iconSize = 28;
-constexpr int textSpacing = 1;
 
 QString escaped(const std::string& name) {
     return palem::oneLine(name).toHtmlEscaped();
@@ -45,25 +39,15 @@ RulesSuggestionRow::RulesSuggestionRow(RulesSuggestion suggestion,
     : QWidget(parent), suggestion_(std::move(suggestion)), add_(std::move(add)),
       parts_(std::make_unique<Parts>()) {
     auto& parts = *parts_;
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(rowSpacing);
-    parts.icon = new AppIconView(suggestion_.from, iconSize, this);
-    row->addWidget(parts.icon, 0, Qt::AlignVCenter);
-
-    auto* text = new QVBoxLayout;
-    text->setSpacing(textSpacing);
+    auto* row = RulesRowLayout::row(this);
+    parts.icon = new AppIconView(suggestion_.from, RulesRowLayout::iconSize, this);
     parts.sentence = new QLabel(this);
     // Rich text only for the bold name; every name in it is escaped.
     parts.sentence->setTextFormat(Qt::RichText);
     parts.sentence->setFont(Font::body());
     parts.sentence->setWordWrap(true);
-    text->addWidget(parts.sentence);
-    parts.why = new palem::PanelLabel(QString(), Font::caption(), this);
-    parts.why->setColor(&Color::textSubdued());
-    text->addWidget(parts.why);
-    row->addLayout(text, 1);
-    row->addSpacing(Spacing::space8);
+    parts.why = RulesRowLayout::caption(this);
+    RulesRowLayout::addAppLines(*row, parts.icon, parts.sentence, parts.why);
 
     parts.add = new QPushButton(tr("Add"), this);
     parts.add->setAutoDefault(false);
