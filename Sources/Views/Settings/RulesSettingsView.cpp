@@ -108,6 +108,7 @@ const std::vector<RulesSuggestionRow*>& RulesSettingsView::suggestionRows() cons
 void RulesSettingsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     model_.loadApps();
+    refreshSheet();
 }
 
 void RulesSettingsView::buildRulesSection(QVBoxLayout& form) {
@@ -181,7 +182,8 @@ void RulesSettingsView::refreshSheet() {
         sheet->deleteLater();
         sheet = nullptr;
     }
-    if (!draft || sheet)
+    // Presented over the window the pane is shown in, not before it is placed in one.
+    if (!draft || sheet || !isVisible())
         return;
     sheet = new RulesRuleSheet(model_, this);
     ferrowSheetStyle(*sheet);

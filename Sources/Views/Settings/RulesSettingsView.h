@@ -33,7 +33,8 @@ public:
     const std::vector<RulesSuggestionRow*>& suggestionRows() const;
 
 protected:
-    // Fills the apps the sheet's choosers offer, once per model.
+    // Fills the apps the sheet's choosers offer, once per model, and presents a draft begun
+    // before the pane was shown.
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -86,6 +87,8 @@ TEST_F(RulesSheetRouting, ARuleRequestShowsItsDraftOnceAndTheDraftOutlivesTheWin
     EXPECT_EQ(sheet->chooser()->app(), mail);
     EXPECT_EQ(sheet->alwaysNextChips()->apps(), std::vector<AppRef>{notes});
     EXPECT_FALSE(sheet->deleteButton()->isVisible()) << "a prefilled rule is not stored yet";
+    ASSERT_NE(sheet->windowHandle(), nullptr);
+    EXPECT_EQ(sheet->windowHandle()->transientParent(), window()->window()->windowHandle());
 
     settings().update([](FerrowSettings& stored) { stored.showMenuBarIcon = false; });
     pump();
@@ -104,6 +107,9 @@ TEST_F(RulesSheetRouting, ARuleRequestShowsItsDraftOnceAndTheDraftOutlivesTheWin
     ASSERT_EQ(sheets().size(), 1u) << "the draft is shown again, once";
     sheet = pane()->ruleSheet();
     EXPECT_EQ(sheet->draftID(), request.id);
+    ASSERT_NE(sheet->windowHandle(), nullptr);
+    EXPECT_EQ(sheet->windowHandle()->transientParent(), window()->window()->windowHandle())
+        << "a sheet of the settings window, also when its pane was built with the draft";
 
     QTest::keyClick(sheet, Qt::Key_Return);
     pump();
