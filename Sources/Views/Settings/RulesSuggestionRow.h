@@ -26,7 +26,8 @@ public:
     const RulesSuggestion& suggestion() const { return suggestion_; }
     void set(RulesSuggestion suggestion);
 
-    // The sentence as rich text, every name escaped.
+    // The sentence as rich text, every name escaped. It says "second" also where adding would
+    // put the app after the rule's other always-next apps.
     static QString sentence(const RulesSuggestion& suggestion);
 
     QLabel* sentenceLabel() const;
