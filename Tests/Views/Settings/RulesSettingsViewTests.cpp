@@ -593,6 +593,13 @@ TEST_F(RulesPane, Screenshots) {
     EXPECT_TRUE(testing::saveLightAndDark(*sheet(), QStringLiteral("RulesRuleSheet"),
                                           QStringLiteral("preview"),
                                           [&](palem::AppearanceKind) { pump(); }));
+
+    key(sheet(), Qt::Key_Escape);
+    addRule();
+    ASSERT_NE(sheet(), nullptr);
+    EXPECT_TRUE(testing::saveLightAndDark(*sheet(), QStringLiteral("RulesRuleSheet"),
+                                          QStringLiteral("blank"),
+                                          [&](palem::AppearanceKind) { pump(); }));
 }
 
 } // namespace
