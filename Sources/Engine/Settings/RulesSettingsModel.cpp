@@ -1,7 +1,6 @@
 #include "Engine/Settings/RulesSettingsModel.h"
 
 #include "Engine/Learning/LearningService.h"
-#include "Protocols/AppListing.h"
 
 #include <algorithm>
 #include <cassert>

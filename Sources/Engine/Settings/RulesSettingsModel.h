@@ -16,7 +16,6 @@
 
 namespace ferrow {
 
-class AppListing;
 class LearningService;
 
 // A rule learned from the user's habits, as its row offers it; identified by its pair.

@@ -193,6 +193,20 @@ TEST_P(PanelRule, OpensTheSheetOnTheRuleAndItsSaveReordersTheNextPanel) {
     EXPECT_EQ(session().layout().mode, OrderMode(RuleOrder{row.order}));
 }
 
+TEST_F(RulesFromPanelScene, TheRulesModelHearsOfWhatWasLearnedOnTheMainQueue) {
+    delegate->router().openSettings(SettingsSection::rules);
+    turn();
+    auto& rules = settingsView()->models().rules();
+    ASSERT_EQ(rules.suggestions().size(), 1u);
+    EXPECT_EQ(rules.suggestions()[0].why, "You go there 10 times out of 10");
+    int announcements = 0;
+    auto subscription = rules.objectWillChange.sink([&] { ++announcements; });
+    delegate->root()->learning().forget({mail.bundleID, draftApp.bundleID});
+    turn();
+    EXPECT_EQ(announcements, 1);
+    EXPECT_TRUE(rules.suggestions().empty());
+}
+
 // Hiding Notes makes Draft's window the previous one; Draft always next places it by the rule.
 INSTANTIATE_TEST_SUITE_P(FromThePanel, PanelRule,
                          ::testing::Values(PanelRuleRow{"itemMenuAddRule",
