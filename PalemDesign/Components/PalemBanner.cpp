@@ -5,6 +5,7 @@
 #include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
 #include "PalemDesign/Utilities/Hairline.h"
+#include "PalemDesign/Utilities/MenuText.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -190,8 +191,7 @@ void PalemBanner::updateButton() {
     if (!button_)
         return;
     if (wanted)
-        // Shown verbatim: an ampersand is not a mnemonic.
-        button_->setText(QString(*buttonTitle_).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        button_->setText(menuText(*buttonTitle_));
     button_->setVisible(wanted);
 }
 

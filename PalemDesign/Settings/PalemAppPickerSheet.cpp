@@ -75,9 +75,7 @@ public:
     const PalemAppPickerItem& item(const QModelIndex& index) const {
         return items_[static_cast<std::size_t>(visible_[static_cast<std::size_t>(index.row())])];
     }
-    bool isSelected(const QModelIndex& index) const {
-        return selection_.contains(item(index).id);
-    }
+    bool isSelected(const QModelIndex& index) const { return selection_.contains(item(index).id); }
     // Every row's check state may have changed.
     void selectionChanged() {
         if (!visible_.empty())
@@ -96,7 +94,8 @@ public:
         case Qt::AccessibleTextRole:
             return oneLine(row.name);
         case Qt::AccessibleDescriptionRole:
-            return row.isRunning ? oneLine(row.detail) + QStringLiteral(", ") + PalemAppPickerSheet::tr("Running")
+            return row.isRunning ? oneLine(row.detail) + QStringLiteral(", ") +
+                                       PalemAppPickerSheet::tr("Running")
                                  : oneLine(row.detail);
         case Qt::CheckStateRole:
             return isSelected(index) ? Qt::Checked : Qt::Unchecked;
@@ -156,9 +155,9 @@ public:
         painter->restore();
 
         // The divider that follows every row.
-        painter->fillRect(QRectF(row.left(), row.bottom() + 1 - hairlineWidth, row.width(),
-                                 hairlineWidth),
-                          Color::separator().resolved(view_));
+        painter->fillRect(
+            QRectF(row.left(), row.bottom() + 1 - hairlineWidth, row.width(), hairlineWidth),
+            Color::separator().resolved(view_));
     }
 
 private:
@@ -223,8 +222,8 @@ struct PalemAppPickerSheet::Parts {
     ProminentButton* done = nullptr;
 };
 
-PalemAppPickerSheet::PalemAppPickerSheet(std::vector<PalemAppPickerItem> items,
-                                         Selection selection, const QString& searchPlaceholder,
+PalemAppPickerSheet::PalemAppPickerSheet(std::vector<PalemAppPickerItem> items, Selection selection,
+                                         const QString& searchPlaceholder,
                                          std::function<void()> onDone, QWidget* parent)
     : QDialog(parent), parts_(std::make_unique<Parts>()) {
     auto& parts = *parts_;

@@ -1,6 +1,7 @@
 #include "Views/MenuBar/StatusMenuBuilder.h"
 
 #include "PalemDesign/Tokens/DynamicColor.h"
+#include "PalemDesign/Utilities/MenuText.h"
 #include "PalemDesign/Utilities/SystemSymbol.h"
 
 #include <QAction>
@@ -26,11 +27,6 @@ const palem::DynamicColor& green() {
 const palem::DynamicColor& orange() {
     static const palem::DynamicColor color{QColor(255, 149, 0), QColor(255, 159, 10)};
     return color;
-}
-
-// Menu texts take '&' as a mnemonic marker; ours are shown as written.
-QString menuText(const std::string& text) {
-    return QString::fromStdString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 // Menus take Command keys as Control keys here, as Qt does for menus everywhere: an open popup
@@ -84,19 +80,19 @@ std::unique_ptr<QMenu> StatusMenuBuilder::menu(const StatusMenuModel& model, con
 }
 
 void StatusMenuBuilder::header(QMenu& menu, const StatusMenuModel& model) {
-    auto* title = menu.addAction(image(model.mark, menu), menuText(model.title));
+    auto* title = menu.addAction(image(model.mark, menu), palem::menuText(model.title));
     title->setEnabled(false);
     QFont bold = menu.font();
     bold.setBold(true);
     title->setFont(bold);
     title->setToolTip(QString::fromStdString(model.title + ", " + model.subtitle));
     // Qt's menus have no second line per entry: the detail is an entry of its own.
-    auto* detail = menu.addAction(menuText(model.subtitle));
+    auto* detail = menu.addAction(palem::menuText(model.subtitle));
     detail->setEnabled(false);
 }
 
 void StatusMenuBuilder::item(QMenu& menu, const StatusMenuModel::Item& item, const Action& action) {
-    auto* entry = menu.addAction(menuText(item.title));
+    auto* entry = menu.addAction(palem::menuText(item.title));
     entry->setData(static_cast<int>(item.command));
     entry->setEnabled(item.isEnabled);
     entry->setShortcut(keyEquivalent(item.key));

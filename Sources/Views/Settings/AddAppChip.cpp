@@ -20,7 +20,6 @@ constexpr int symbolSize = 10;
 constexpr int itemSpacing = 5;
 constexpr int leadingPadding = 7;
 constexpr int trailingPadding = 9;
-constexpr double cornerRadius = 6;
 constexpr double outlineWidth = 0.5;
 // A plain button dims while it is held.
 constexpr double pressedOpacity = 0.7;
@@ -54,12 +53,11 @@ void AddAppChip::paintEvent(QPaintEvent*) {
     const QRectF bounds(rect());
     const double inset = outlineWidth / 2;
     painter.setPen(QPen(Color::border().resolved(*this), outlineWidth));
-    painter.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), cornerRadius - inset,
-                            cornerRadius - inset);
+    painter.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset),
+                            AppChip::cornerRadius - inset, AppChip::cornerRadius - inset);
 
     const QColor color = Color::textSubdued().resolved(*this);
-    const QRectF symbol(leadingPadding, (bounds.height() - symbolSize) / 2, symbolSize,
-                        symbolSize);
+    const QRectF symbol(leadingPadding, (bounds.height() - symbolSize) / 2, symbolSize, symbolSize);
     palem::SystemSymbol::draw(painter, symbol, "plus", color);
     painter.setPen(color);
     painter.setFont(font());
@@ -71,7 +69,7 @@ void AddAppChip::paintEvent(QPaintEvent*) {
         // Inside the bounds, which clip anything drawn past them.
         const double ring = palem::focusRingWidth;
         palem::drawFocusRing(painter, *this, bounds.adjusted(ring, ring, -ring, -ring),
-                             cornerRadius - ring);
+                             AppChip::cornerRadius - ring);
     }
 }
 

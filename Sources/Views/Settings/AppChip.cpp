@@ -27,7 +27,6 @@ using palem::Spacing;
 constexpr int iconSize = 18;
 constexpr int itemSpacing = 6;
 constexpr int trailingPadding = 5;
-constexpr double cornerRadius = 6;
 constexpr int markWidth = 14;
 constexpr int markHeight = 18;
 constexpr int markSymbolSize = 8;
@@ -62,11 +61,11 @@ protected:
         const bool resting = interaction_ == AppChip::Interaction::hoverAndMenu && !emphasised_;
         painter.setOpacity(resting ? restingMarkOpacity : 1);
         const auto& color = emphasised_ ? Color::text() : Color::textSubdued();
-        palem::SystemSymbol::draw(painter,
-                                  QRectF(QPointF(), QSizeF(markSymbolSize, markSymbolSize))
-                                      .translated(QRectF(rect()).center() -
-                                                  QPointF(markSymbolSize, markSymbolSize) / 2),
-                                  "xmark", color.resolved(*this));
+        palem::SystemSymbol::draw(
+            painter,
+            QRectF(QPointF(), QSizeF(markSymbolSize, markSymbolSize))
+                .translated(QRectF(rect()).center() - QPointF(markSymbolSize, markSymbolSize) / 2),
+            "xmark", color.resolved(*this));
     }
 
 private:

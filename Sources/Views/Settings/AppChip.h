@@ -27,7 +27,9 @@ public:
         markOnly,
     };
 
+    // The chips' and the add chip's specified measures, off the spacing scale.
     static constexpr int chipHeight = 26;
+    static constexpr double cornerRadius = 6;
 
     AppChip(AppRef app, Interaction interaction, QWidget* parent = nullptr);
 

@@ -69,16 +69,19 @@ std::vector<AppRef> AppChipFlow::apps() const {
 }
 
 AppChip* AppChipFlow::chip(const std::string& bundleID) const {
-    auto found = std::find_if(chips_.begin(), chips_.end(),
-                              [&](const AppChip* chip) { return chip->app().bundleID == bundleID; });
+    auto found = std::find_if(chips_.begin(), chips_.end(), [&](const AppChip* chip) {
+        return chip->app().bundleID == bundleID;
+    });
     return found == chips_.end() ? nullptr : *found;
 }
 
 AppChip* AppChipFlow::makeChip(const AppRef& app) {
     auto* chip = new AppChip(app, interaction_, this);
-    chip->setObjectName(identifier_ + QStringLiteral(".chip.") + QString::fromStdString(app.bundleID));
+    chip->setObjectName(identifier_ + QStringLiteral(".chip.") +
+                        QString::fromStdString(app.bundleID));
     // The chip's app, as it is when the request comes, not as it was made.
-    connect(chip, &AppChip::removeRequested, this, [this, chip] { emit removeRequested(chip->app()); });
+    connect(chip, &AppChip::removeRequested, this,
+            [this, chip] { emit removeRequested(chip->app()); });
     chip->show();
     return chip;
 }

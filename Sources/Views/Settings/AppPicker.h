@@ -20,8 +20,8 @@ std::vector<palem::PalemAppPickerItem>
 appPickerItems(const std::vector<AppListModel::Entry>& entries);
 
 // Opens the design library's app picker over `entries`, "Search apps…", with the app's sheet
-// look, window-modal on `presenter`'s window, starting from `selection`. Done calls `onDone`
-// with the ticked set, then closes it; any other way out changes nothing. The sheet deletes
+// look, window-modal on `presenter`'s window, starting from `selection`. Done closes it and calls
+// `onDone` with the ticked set; any other way out changes nothing. The sheet deletes
 // itself once closed.
 palem::PalemAppPickerSheet* openAppPicker(QWidget& presenter,
                                           const std::vector<AppListModel::Entry>& entries,

@@ -6,8 +6,7 @@
 
 namespace ferrow {
 
-ChipFlowLayout::ChipFlowLayout(int spacing, QWidget* parent)
-    : QLayout(parent), spacing_(spacing) {
+ChipFlowLayout::ChipFlowLayout(int spacing, QWidget* parent) : QLayout(parent), spacing_(spacing) {
     setContentsMargins(0, 0, 0, 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Engine/Session/SwitchSession.h"
 #include "Engine/Switcher/SwitcherViewModel.h"
+#include "PalemDesign/Utilities/MenuText.h"
 #include "PalemDesign/Utilities/OneLine.h"
 
 #include <QAction>
@@ -17,13 +18,6 @@ constexpr int maxTitleWidth = 420;
 
 QString tr(const char* text) {
     return QCoreApplication::translate("SwitcherItemMenu", text);
-}
-
-// QAction reads '&' as a mnemonic marker; a name such as "AT&T" must show as written.
-QString menuText(const QString& title) {
-    QString text = title;
-    text.replace(QLatin1Char('&'), QLatin1String("&&"));
-    return text;
 }
 
 } // namespace
@@ -63,7 +57,7 @@ std::unique_ptr<QMenu> SwitcherItemMenu::menu(SwitcherViewModel& model, const Sw
             continue;
         }
         const QString shown = metrics.elidedText(line.title, Qt::ElideRight, maxTitleWidth);
-        QAction* action = menu->addAction(menuText(shown));
+        QAction* action = menu->addAction(palem::menuText(shown));
         action->setData(static_cast<int>(*line.entry));
         if (shown != line.title)
             action->setToolTip(line.title);

@@ -7,6 +7,7 @@
 #include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
 #include "PalemDesign/Utilities/Hairline.h"
+#include "PalemDesign/Utilities/MenuText.h"
 #include "PalemDesign/Utilities/OneLine.h"
 #include "Views/Settings/SettingsMeterBar.h"
 
@@ -120,8 +121,7 @@ void WhyView::refresh() {
     const QString block =
         cardText("Not After %1")
             .arg(palem::elidedLine(explanation_.from.name, buttonFont(), nameMaxWidth));
-    // A button reads '&' as a mnemonic marker; names show as written.
-    block_->setText(QString(block).replace(QLatin1Char('&'), QLatin1String("&&")));
+    block_->setText(palem::menuText(block));
     // The button reads the full name.
     block_->setAccessibleName(cardText("Not After %1").arg(palem::oneLine(explanation_.from.name)));
 }

@@ -2,7 +2,9 @@
 // its own routing and settings store, and the window driven through its sidebar.
 #include "Views/Settings/SettingsWindow.h"
 
+#include "Engine/Settings/AppListModel.h"
 #include "Engine/Switcher/TakeoverController.h"
+#include "Helpers/System/AppListProvider.h"
 #include "PalemDesign/Components/PalemSettingsSearchField.h"
 #include "PalemDesign/Settings/PalemSettingsShell.h"
 #include "PalemDesign/Settings/PalemSettingsSidebarRow.h"
@@ -21,8 +23,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ferrow {
@@ -193,6 +197,38 @@ TEST_F(SettingsWindowTest, ASectionSwitchRebuildsThePaneOverTheSameModels) {
     EXPECT_EQ(&view()->models(), models) << "the models live as long as the window";
     EXPECT_EQ(&models->general(), general);
     EXPECT_EQ(&models->appearance(), appearanceModel);
+}
+
+// The window's two app lists edit their own fields, and load the installed apps from the
+// application's own listing, whose answer comes back on the main queue.
+TEST_F(SettingsWindowTest, TheAppListsEditPinsAndNeverShowOverTheInstalledApps) {
+    start();
+    const AppRef mail{"org.mail", "Mail"};
+    const AppRef notes{"org.notes", "Notes"};
+    settings().update([&](FerrowSettings& s) {
+        s.pins = {notes, mail};
+        s.neverShow = {mail};
+    });
+    auto& pins = view()->models().pinList();
+    auto& neverShow = view()->models().neverShowList();
+    EXPECT_EQ(pins.apps(), (std::vector<AppRef>{notes, mail}));
+    neverShow.remove(mail);
+    EXPECT_TRUE(settings().current().neverShow.empty());
+    EXPECT_EQ(settings().current().pins, (std::vector<AppRef>{notes, mail}));
+
+    int announced = 0;
+    auto subscription = pins.objectWillChange.sink([&] { ++announced; });
+    pins.loadCatalog();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (announced == 0 && std::chrono::steady_clock::now() < deadline) {
+        settle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(announced, 1);
+    std::vector<AppListModel::Entry> expected;
+    for (const auto& installed : delegate->root()->appList().scan())
+        expected.push_back({installed.app, installed.running});
+    EXPECT_EQ(pins.catalog(), expected);
 }
 
 class LaterPaneTest : public SettingsWindowTest,
