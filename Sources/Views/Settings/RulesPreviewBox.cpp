@@ -58,8 +58,10 @@ Piece pieceOf(const RulesPreviewTag& tag) {
     if (const auto* app = std::get_if<AppRef>(&tag))
         return {Piece::Kind::app, {}, *app};
     if (std::holds_alternative<RulesLikelyNext>(tag))
-        return {Piece::Kind::tag, {"Likely next", "sparkle", true}, {}};
-    return {Piece::Kind::tag, {std::get<RulesPreviewLabel>(tag).text, std::nullopt, false}, {}};
+        return {Piece::Kind::tag, {"Likely next", "sparkle", true, tagHeight}, {}};
+    return {Piece::Kind::tag,
+            {std::get<RulesPreviewLabel>(tag).text, std::nullopt, false, tagHeight},
+            {}};
 }
 
 // "then" goes before every tag but the first, except between two always-next apps.
