@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Engine/Learning/LearningService.h"
 #include "Foundation/Clock.h"
 #include "Foundation/MainQueue.h"
 #include "Helpers/Updater/StubUpdaterService.h"

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Engine/Learning/LearningService.h"
 #include "Foundation/Log.h"
+#include "Helpers/InMemory/InMemoryHabitStore.h"
 #include "Helpers/Updater/UpdaterService.h"
+#include "Protocols/DateProviding.h"
 #include "Store/SettingsStore.h"
 #include "Tests/Support/CountingUserDefaults.h"
 #include "Tests/Support/FakeAppListing.h"
@@ -36,7 +39,8 @@ struct SettingsRouterHarness {
                                    .onboardingFinished = {},
                                    .appList = appList,
                                    .updater = updater,
-                                   .isTeamSigned = isTeamSigned})) {
+                                   .isTeamSigned = isTeamSigned,
+                                   .learning = learning})) {
         platform::Log::setSink([this](const platform::LogEntry& entry) {
             if (entry.category == "Routing")
                 logLines.push_back(entry.message);
@@ -65,6 +69,10 @@ struct SettingsRouterHarness {
     SettingsStore settings{defaults};
     StaticLoginItem loginItem;
     FakeAppListing appList;
+    // Nothing learned.
+    SystemDateProvider dates;
+    LearningService learning{std::make_unique<InMemoryHabitStore>(), settings, dates,
+                             platform::Calendar("UTC")};
     std::vector<std::string> logLines;
     std::shared_ptr<AppRouter> router;
 };

@@ -125,6 +125,8 @@ std::shared_ptr<AppRouting> AppDelegate::makeAppRouter() {
         .appList = root.appList(),
         .updater = root.updater(),
         .isTeamSigned = root.isTeamSigned(),
+        .learning = root.learning(),
+        .learningChanges = &root.learningChanges(),
         .bundleInfo = MainBundleInfo::current(),
         .dateProvider = &root.dates(),
         .calendar = root.environment().calendar,

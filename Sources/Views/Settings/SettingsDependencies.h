@@ -2,6 +2,7 @@
 
 #include "CoreFoundation/Value.h"
 #include "Foundation/Calendar.h"
+#include "Foundation/Subject.h"
 
 #include <functional>
 #include <optional>
@@ -22,6 +23,7 @@ class AppListing;
 class AppRouting;
 class DateProviding;
 class DisplayAccessibilityReading;
+class LearningService;
 class PermissionChecking;
 class SettingsStore;
 
@@ -43,6 +45,10 @@ struct SettingsDependencies {
     // Updates: the application's updater, and whether this build may update itself with it.
     palem::UpdaterService& updater;
     bool isTeamSigned;
+    // The learning service, and its learned-data change signal on the main thread (the Rules and
+    // Learning panes' refresh).
+    LearningService& learning;
+    platform::PassthroughSubject<void>* learningChanges = nullptr;
     // about pane: the application's information dictionary; the date the copyright year comes
     // from (none: the system's) in its calendar; Reduce Motion (none: not reduced); and the one
     // way links leave the application (none: they open nothing).

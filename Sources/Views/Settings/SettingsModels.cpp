@@ -1,10 +1,11 @@
 #include "Views/Settings/SettingsModels.h"
 
-#include "Engine/Settings/AppListModel.h"
 #include "Engine/Settings/AboutSettingsModel.h"
+#include "Engine/Settings/AppListModel.h"
 #include "Engine/Settings/AppearanceSettingsModel.h"
 #include "Engine/Settings/GeneralSettingsModel.h"
 #include "Engine/Settings/OrderSettingsModel.h"
+#include "Engine/Settings/RulesSettingsModel.h"
 #include "Engine/Settings/TabsSettingsModel.h"
 #include "Engine/Settings/WindowsSettingsModel.h"
 
@@ -19,7 +20,7 @@ const DateProviding& dates(const SettingsDependencies& dependencies) {
 
 } // namespace
 
-// Neither pane has a refresh signal of its own: both follow the store alone.
+// Rules follows what was learned as well as the store; the other panes follow the store alone.
 SettingsModels::SettingsModels(const SettingsDependencies& dependencies)
     : general_(std::make_unique<GeneralSettingsModel>(GeneralSettingsModel::Dependencies{
           .settings = dependencies.settings,
@@ -54,7 +55,13 @@ SettingsModels::SettingsModels(const SettingsDependencies& dependencies)
           .dateProvider = dates(dependencies),
           .calendar = dependencies.calendar,
           .displayAccessibility = dependencies.displayAccessibility,
-          .openURL = dependencies.openURL})) {}
+          .openURL = dependencies.openURL})),
+      rules_(std::make_unique<RulesSettingsModel>(
+          RulesSettingsModel::Dependencies{.settings = dependencies.settings,
+                                           .learning = dependencies.learning,
+                                           .appList = dependencies.appList,
+                                           .mainQueue = dependencies.mainQueue,
+                                           .refresh = dependencies.learningChanges})) {}
 
 SettingsModels::~SettingsModels() = default;
 

@@ -13,6 +13,7 @@ class GeneralSettingsModel;
 class WindowsSettingsModel;
 class TabsSettingsModel;
 class OrderSettingsModel;
+class RulesSettingsModel;
 
 // The pane models of one settings window, built once from its dependencies when the window is
 // made and kept as long as it lives, while the pane views come and go with the selection.
@@ -36,6 +37,7 @@ public:
     bool isTeamSigned() const { return isTeamSigned_; }
     OrderSettingsModel& order() const { return *order_; }
     AboutSettingsModel& about() const { return *about_; }
+    RulesSettingsModel& rules() const { return *rules_; }
 
 private:
     std::unique_ptr<GeneralSettingsModel> general_;
@@ -50,6 +52,7 @@ private:
     // After the pin list it edits.
     std::unique_ptr<OrderSettingsModel> order_;
     std::unique_ptr<AboutSettingsModel> about_;
+    std::unique_ptr<RulesSettingsModel> rules_;
 };
 
 } // namespace ferrow

@@ -1,5 +1,6 @@
 #include "Views/Settings/SettingsWindow.h"
 
+#include "Engine/Settings/RulesSettingsModel.h"
 #include "PalemDesign/Environment/LegibleContrast.h"
 #include "PalemDesign/Settings/PalemSettingsShell.h"
 #include "PalemDesign/Tokens/PalemColor.h"
@@ -7,6 +8,7 @@
 #include "Views/Settings/AppearanceSettingsView.h"
 #include "Views/Settings/GeneralSettingsView.h"
 #include "Views/Settings/OrderSettingsView.h"
+#include "Views/Settings/RulesSettingsView.h"
 #include "Views/Settings/SettingsModels.h"
 #include "Views/Settings/SettingsWindowSections.h"
 #include "Views/Settings/TabsSettingsView.h"
@@ -54,6 +56,10 @@ QWidget* aboutPane(SettingsModels& models) {
     return new AboutSettingsView(models.about());
 }
 
+QWidget* rulesPane(SettingsModels& models) {
+    return new RulesSettingsView(models.rules());
+}
+
 // Each section's pane, in sidebar order; a section whose pane is still to come has none and
 // shows the shell's header over an empty body.
 constexpr std::array<PaneFactory, 9> paneFactories{
@@ -61,7 +67,7 @@ constexpr std::array<PaneFactory, 9> paneFactories{
     orderPane,      // Order
     windowsPane,    // Windows
     appearancePane, // Appearance
-    nullptr,        // Rules
+    rulesPane,      // Rules
     tabsPane,       // Tabs
     nullptr,        // Learning
     updatesPane,    // Updates
@@ -126,6 +132,7 @@ void SettingsWindow::takeRuleRequest() {
     if (!ruleRequest_ || ruleRequestTaken_)
         return;
     ruleRequestTaken_ = true;
+    models_->rules().beginEditing(ruleRequest_->rule);
     emit ruleRequestTaken();
 }
 

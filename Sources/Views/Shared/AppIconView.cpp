@@ -30,15 +30,22 @@ void AppIconView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRectF square(QRectF(rect()).center() - QPointF(size_ / 2, size_ / 2),
                         QSizeF(size_, size_));
-    if (const QIcon* icon = provider_.icon(app_.bundleID)) {
+    paint(painter, square, app_, provider_, devicePixelRatioF());
+}
+
+void AppIconView::paint(QPainter& painter, const QRectF& square, const AppRef& app,
+                        AppIconProvider& provider, double devicePixelRatio) {
+    if (const QIcon* icon = provider.icon(app.bundleID)) {
         // Scaled to fill the square, also when the app ships only a small picture.
-        const QPixmap picture = icon->pixmap(square.size().toSize(), devicePixelRatioF());
+        const QPixmap picture = icon->pixmap(square.size().toSize(), devicePixelRatio);
+        painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawPixmap(square, picture, QRectF(picture.rect()));
+        painter.restore();
         return;
     }
-    painter.drawPixmap(square.topLeft(),
-                       LetterTile::pixmap(app_.name, app_.bundleID, size_, devicePixelRatioF()));
+    painter.drawPixmap(square.topLeft(), LetterTile::pixmap(app.name, app.bundleID, square.width(),
+                                                            devicePixelRatio));
 }
 
 } // namespace ferrow

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 namespace ferrow {
 
 class AppIconProvider;
@@ -18,6 +20,10 @@ public:
     // Lists update their rows in place.
     void setApp(AppRef app);
     const AppRef& app() const { return app_; }
+
+    // Draws what the view draws into `square`, for widgets that paint icons among other things.
+    static void paint(QPainter& painter, const QRectF& square, const AppRef& app,
+                      AppIconProvider& provider, double devicePixelRatio);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

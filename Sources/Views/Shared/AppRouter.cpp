@@ -93,6 +93,8 @@ void AppRouter::openSettings(std::optional<SettingsSection> section) {
                              .mainQueue = environment_.mainQueue,
                              .updater = environment_.updater,
                              .isTeamSigned = environment_.isTeamSigned,
+                             .learning = environment_.learning,
+                             .learningChanges = environment_.learningChanges,
                              .bundleInfo = environment_.bundleInfo,
                              .dateProvider = environment_.dateProvider,
                              .calendar = environment_.calendar,

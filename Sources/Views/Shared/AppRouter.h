@@ -18,6 +18,7 @@ namespace ferrow {
 
 class AppListing;
 class DateProviding;
+class LearningService;
 class OnboardingWindow;
 class SettingsStore;
 
@@ -42,6 +43,10 @@ struct AppRouterEnvironment {
     // Updates: the application's updater, and whether this build may update itself with it.
     palem::UpdaterService& updater;
     bool isTeamSigned;
+    // The learning service, and its learned-data change signal on the main thread (the Rules and
+    // Learning panes' refresh).
+    LearningService& learning;
+    platform::PassthroughSubject<void>* learningChanges = nullptr;
     // For the About pane: the information dictionary, the date and calendar of its copyright
     // year (no date provider: the system's), Reduce Motion, and the one way an address (a web
     // page, a mail link) is handed to the desktop.

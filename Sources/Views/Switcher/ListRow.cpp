@@ -86,7 +86,7 @@ QSizeF TagLabel::size() const {
     const QFontMetricsF metrics(palem::Font::tag());
     const double width = tagFixedWidth(*this) + advance(palem::Font::tag(), palem::oneLine(text));
     const double height = std::max(std::ceil(metrics.height()), tagSymbolSize) + 2 * tagPaddingY;
-    return {width, height};
+    return {width, std::max(height, minimumHeight)};
 }
 
 void TagLabel::paint(QPainter& painter, const QRectF& rect, const QWidget& widget) const {

@@ -24,6 +24,8 @@ struct TagLabel {
     std::string text;
     std::optional<std::string> systemImage; // a system symbol name
     bool isAccent = false;
+    // A taller tag keeps its text centred; 0 is the text's own height with the padding.
+    double minimumHeight = 0;
 
     // The ideal size, padding included.
     QSizeF size() const;

@@ -105,13 +105,13 @@ protected:
                                          .ownPID = 99,
                                          .teamSigned = teamUpdater != nullptr,
                                          .teamUpdater = teamUpdater},
-            AppDelegate::Options{.tray = std::move(tray),
-                                 .makeRouter = usesOwnRouting
-                                                   ? AppDelegate::Options{}.makeRouter
-                                                   : [this](AppDelegate&) { return router; },
-                                 .terminate = [this] { ++terminations; },
-                                 .arguments = LaunchArguments(std::move(arguments)),
-                                 .openURL = [this](const std::string& url) { openedURLs.push_back(url); }});
+            AppDelegate::Options{
+                .tray = std::move(tray),
+                .makeRouter = usesOwnRouting ? AppDelegate::Options{}.makeRouter
+                                             : [this](AppDelegate&) { return router; },
+                .terminate = [this] { ++terminations; },
+                .arguments = LaunchArguments(std::move(arguments)),
+                .openURL = [this](const std::string& url) { openedURLs.push_back(url); }});
         delegate->applicationDidFinishLaunching();
     }
 

@@ -25,8 +25,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -247,8 +247,7 @@ TEST_P(LaterPaneTest, ShowsItsHeaderOverAnEmptyBody) {
     EXPECT_TRUE(shell().pane()->findChildren<QWidget*>().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, LaterPaneTest,
-                         ::testing::Values("Rules", "Learning"),
+INSTANTIATE_TEST_SUITE_P(Settings, LaterPaneTest, ::testing::Values("Learning"),
                          [](const auto& info) { return std::string(info.param); });
 
 // The application hands the Updates pane its own updater and signature.
@@ -284,7 +283,6 @@ TEST_F(SettingsWindowTest, TheUpdatesPaneFollowsTheBuildsSignature) {
         pump();
     }
 }
-
 
 // Reachability alone: each pane is known by its identifier, whatever it holds.
 QString paneName(SettingsSection section) {

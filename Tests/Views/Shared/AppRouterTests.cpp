@@ -2,12 +2,15 @@
 
 #include "Views/Shared/AppRouter.h"
 
+#include "Engine/Learning/LearningService.h"
+#include "Helpers/InMemory/InMemoryHabitStore.h"
 #include "Helpers/Updater/StubUpdaterService.h"
 #include "Store/SettingsStore.h"
 #include "Tests/Support/FakeAppListing.h"
 #include "Tests/Support/FakePermissions.h"
 #include "Tests/Support/QueueDriver.h"
 #include "Tests/Support/StaticLoginItem.h"
+#include "Tests/Support/TestDateProvider.h"
 #include "Tests/Support/ViewTesting.h"
 
 #include <QApplication>
@@ -67,7 +70,8 @@ protected:
                 .onboardingFinished = [this] { events.push_back("onboardingFinished"); },
                 .appList = appList,
                 .updater = updater,
-                .isTeamSigned = false};
+                .isTeamSigned = false,
+                .learning = learning};
     }
 
     QWidget* onlyVisible(const char* name) {
@@ -84,6 +88,9 @@ protected:
     palem::StubUpdaterService updater;
     platform::TestClock clock;
     platform::MainQueue queue{clock};
+    ferrow::testing::TestDateProvider dates{Date::fromSecondsSince1970(1'700'000'000)};
+    LearningService learning{std::make_unique<InMemoryHabitStore>(), settings, dates,
+                             platform::Calendar("UTC")};
     bool sessionActive = false;
     std::vector<std::string> events;
     std::vector<std::string> logLines;
