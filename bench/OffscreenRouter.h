@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Engine/Learning/LearningService.h"
 #include "Foundation/Clock.h"
 #include "Foundation/MainQueue.h"
 #include "Foundation/UserDefaults.h"
+#include "Helpers/InMemory/InMemoryHabitStore.h"
+#include "Protocols/DateProviding.h"
 #include "Store/SettingsStore.h"
 #include "Tests/Support/FakeAppListing.h"
 #include "Tests/Support/FakePermissions.h"
@@ -35,6 +38,10 @@ struct OffscreenRouter {
     testing::FakeAppListing appList;
     platform::ContinuousClock clock;
     platform::MainQueue queue{clock};
+    // Nothing learned.
+    SystemDateProvider dates;
+    LearningService learning{std::make_unique<InMemoryHabitStore>(), settings, dates,
+                             platform::Calendar("UTC")};
     std::shared_ptr<AppRouter> router =
         std::make_shared<AppRouter>(AppRouterEnvironment{.settings = settings,
                                                          .permissions = permissions,
@@ -45,7 +52,8 @@ struct OffscreenRouter {
                                                          .endSession = {},
                                                          .hideGlow = {},
                                                          .onboardingFinished = {},
-                                                         .appList = appList});
+                                                         .appList = appList,
+                                                         .learning = learning});
 };
 
 } // namespace ferrow::bench

@@ -113,7 +113,9 @@ std::shared_ptr<AppRouting> AppDelegate::makeAppRouter() {
                 if (alive.lock())
                     onboardingFinished();
             },
-        .appList = root.appList()});
+        .appList = root.appList(),
+        .learning = root.learning(),
+        .learningChanges = &root.learningChanges()});
 }
 
 // While a recorder is active the takeover registers no shortcuts; re-evaluate only on a change.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Foundation/Subject.h"
+
 #include <functional>
 
 namespace palem {
@@ -14,6 +16,7 @@ class MainQueue;
 
 class AppListing;
 class AppRouting;
+class LearningService;
 class PermissionChecking;
 class SettingsStore;
 
@@ -32,6 +35,10 @@ struct SettingsDependencies {
     // and handed back through the main queue.
     const AppListing& appList;
     platform::MainQueue& mainQueue;
+    // The learning service, and its learned-data change signal on the main thread (the Rules and
+    // Learning panes' refresh).
+    LearningService& learning;
+    platform::PassthroughSubject<void>* learningChanges = nullptr;
 };
 
 } // namespace ferrow

@@ -3,10 +3,11 @@
 #include "Engine/Settings/AppListModel.h"
 #include "Engine/Settings/AppearanceSettingsModel.h"
 #include "Engine/Settings/GeneralSettingsModel.h"
+#include "Engine/Settings/RulesSettingsModel.h"
 
 namespace ferrow {
 
-// Neither pane has a refresh signal of its own: both follow the store alone.
+// General and Appearance follow the store alone; Rules also follows what was learned.
 SettingsModels::SettingsModels(const SettingsDependencies& dependencies)
     : general_(std::make_unique<GeneralSettingsModel>(GeneralSettingsModel::Dependencies{
           .settings = dependencies.settings,
@@ -26,7 +27,13 @@ SettingsModels::SettingsModels(const SettingsDependencies& dependencies)
           AppListModel::Dependencies{.settings = dependencies.settings,
                                      .appList = dependencies.appList,
                                      .field = &FerrowSettings::neverShow,
-                                     .mainQueue = dependencies.mainQueue})) {}
+                                     .mainQueue = dependencies.mainQueue})),
+      rules_(std::make_unique<RulesSettingsModel>(
+          RulesSettingsModel::Dependencies{.settings = dependencies.settings,
+                                           .learning = dependencies.learning,
+                                           .appList = dependencies.appList,
+                                           .mainQueue = dependencies.mainQueue,
+                                           .refresh = dependencies.learningChanges})) {}
 
 SettingsModels::~SettingsModels() = default;
 

@@ -9,6 +9,7 @@ namespace ferrow {
 class AppListModel;
 class AppearanceSettingsModel;
 class GeneralSettingsModel;
+class RulesSettingsModel;
 
 // The pane models of one settings window, built once from its dependencies when the window is
 // made and kept as long as it lives, while the pane views come and go with the selection.
@@ -25,12 +26,14 @@ public:
     // The pins, for the Order pane, and the apps never shown, for the Windows pane.
     AppListModel& pinList() const { return *pinList_; }
     AppListModel& neverShowList() const { return *neverShowList_; }
+    RulesSettingsModel& rules() const { return *rules_; }
 
 private:
     std::unique_ptr<GeneralSettingsModel> general_;
     std::unique_ptr<AppearanceSettingsModel> appearance_;
     std::unique_ptr<AppListModel> pinList_;
     std::unique_ptr<AppListModel> neverShowList_;
+    std::unique_ptr<RulesSettingsModel> rules_;
 };
 
 } // namespace ferrow

@@ -1,5 +1,6 @@
 #include "Views/Settings/SettingsWindow.h"
 
+#include "Engine/Settings/RulesSettingsModel.h"
 #include "PalemDesign/Environment/LegibleContrast.h"
 #include "PalemDesign/Settings/PalemSettingsShell.h"
 #include "PalemDesign/Tokens/PalemColor.h"
@@ -92,6 +93,7 @@ void SettingsWindow::takeRuleRequest() {
     if (!ruleRequest_ || ruleRequestTaken_)
         return;
     ruleRequestTaken_ = true;
+    models_->rules().beginEditing(ruleRequest_->rule);
     emit ruleRequestTaken();
 }
 

@@ -90,7 +90,9 @@ void AppRouter::openSettings(std::optional<SettingsSection> section) {
                              .router = *this,
                              .setRecordingShortcut = environment_.setRecordingShortcut,
                              .appList = environment_.appList,
-                             .mainQueue = environment_.mainQueue},
+                             .mainQueue = environment_.mainQueue,
+                             .learning = environment_.learning,
+                             .learningChanges = environment_.learningChanges},
         shown, std::move(request)));
     bringToFront(*settingsWindow_);
 }

@@ -2,11 +2,14 @@
 
 #include "Views/Shared/AppRouter.h"
 
+#include "Engine/Learning/LearningService.h"
+#include "Helpers/InMemory/InMemoryHabitStore.h"
 #include "Store/SettingsStore.h"
 #include "Tests/Support/FakeAppListing.h"
 #include "Tests/Support/FakePermissions.h"
 #include "Tests/Support/QueueDriver.h"
 #include "Tests/Support/StaticLoginItem.h"
+#include "Tests/Support/TestDateProvider.h"
 #include "Tests/Support/ViewTesting.h"
 
 #include <QApplication>
@@ -64,7 +67,8 @@ protected:
                 .endSession = [this] { events.push_back("endSession"); },
                 .hideGlow = [this] { events.push_back("hideGlow"); },
                 .onboardingFinished = [this] { events.push_back("onboardingFinished"); },
-                .appList = appList};
+                .appList = appList,
+                .learning = learning};
     }
 
     QWidget* onlyVisible(const char* name) {
@@ -80,6 +84,9 @@ protected:
     ferrow::testing::FakeAppListing appList;
     platform::TestClock clock;
     platform::MainQueue queue{clock};
+    ferrow::testing::TestDateProvider dates{Date::fromSecondsSince1970(1'700'000'000)};
+    LearningService learning{std::make_unique<InMemoryHabitStore>(), settings, dates,
+                             platform::Calendar("UTC")};
     bool sessionActive = false;
     std::vector<std::string> events;
     std::vector<std::string> logLines;
