@@ -1,7 +1,7 @@
 #include "Engine/Settings/AppListModel.h"
 
 #include "Engine/Settings/AppPickerRows.h"
-#include "Foundation/MainQueue.h"
+#include "Engine/Settings/LoadInstalledApps.h"
 
 #include <cassert>
 #include <utility>
@@ -34,16 +34,9 @@ AppListModel::Selection AppListModel::selection() const {
 
 void AppListModel::loadCatalog() {
     checkThread();
-    // The answer comes on another thread and is moved to the main queue before it is read.
-    appList_.installedApps([queue = &mainQueue_, alive = std::weak_ptr<AppListModel*>(alive_)](
-                               std::vector<InstalledApp> apps) {
-        queue->post([alive, apps = std::move(apps)]() mutable {
-            auto model = alive.lock();
-            if (!model)
-                return;
-            (*model)->objectWillChange.send();
-            (*model)->catalog_ = std::move(apps);
-        });
+    loadInstalledApps(appList_, mainQueue_, alive_, [this](std::vector<InstalledApp> apps) {
+        objectWillChange.send();
+        catalog_ = std::move(apps);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "Engine/Settings/RulesSettingsModel.h"
 
 #include "Engine/Learning/LearningService.h"
+#include "Engine/Settings/LoadInstalledApps.h"
 
 #include <algorithm>
 #include <cassert>
@@ -46,13 +47,8 @@ void RulesSettingsModel::loadApps() {
     checkThread();
     if (!catalog_.empty())
         return;
-    appList_.installedApps([&queue = mainQueue_, this,
-                            alive = std::weak_ptr<bool>(alive_)](std::vector<InstalledApp> apps) {
-        queue.post([this, alive, apps = std::move(apps)]() mutable {
-            if (alive.lock())
-                setCatalog(std::move(apps));
-        });
-    });
+    loadInstalledApps(appList_, mainQueue_, alive_,
+                      [this](std::vector<InstalledApp> apps) { setCatalog(std::move(apps)); });
 }
 
 void RulesSettingsModel::setCatalog(std::vector<RulesCatalogEntry> catalog) {
