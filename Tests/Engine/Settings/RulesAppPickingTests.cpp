@@ -1,6 +1,8 @@
 // The rule choosers' pure steps: picker rows, a ticked set back into a list, one app at a time.
 #include "Engine/Settings/RulesAppPicking.h"
 
+#include "Tests/Support/AppPrinting.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -8,15 +10,6 @@
 #include <vector>
 
 namespace ferrow {
-
-void PrintTo(const AppRef& app, std::ostream* out) {
-    *out << app.bundleID << " (" << app.name << ")";
-}
-
-void PrintTo(const InstalledApp& entry, std::ostream* out) {
-    PrintTo(entry.app, out);
-    *out << (entry.running ? " running" : "");
-}
 
 namespace {
 
