@@ -34,6 +34,8 @@ public:
 
     const AppListing& listing() const { return provider_; }
     const AppListProvider& provider() const { return provider_; }
+    // The desktop files as bundles, for a composition root that lists them itself.
+    const platform::bundles::Bundles& bundles() const { return bundles_; }
     std::filesystem::path folder() const { return directory_ / "applications"; }
 
     // The bundle identifiers that read as running.

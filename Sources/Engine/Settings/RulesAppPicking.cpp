@@ -2,6 +2,9 @@
 
 #include "Engine/Settings/AppPickerRows.h"
 
+#include <string_view>
+#include <utility>
+
 namespace ferrow {
 
 std::vector<RulesCatalogEntry>
@@ -28,9 +31,36 @@ RulesAppPicking::Selection RulesAppPicking::single(const Selection& old,
     return proposed;
 }
 
-AppRef RulesAppPicking::app(const std::string& bundleID, const Names& names) {
-    const auto found = names.find(bundleID);
-    return {bundleID, found != names.end() ? found->second : bundleID};
+namespace {
+
+// Every ".app", in that case, wherever it stands; one pass from the left.
+std::string withoutAppExtension(const std::string& name) {
+    constexpr std::string_view extension = ".app";
+    std::string result;
+    result.reserve(name.size());
+    for (std::size_t at = 0; at < name.size();) {
+        if (std::string_view(name).substr(at).starts_with(extension)) {
+            at += extension.size();
+        } else {
+            result += name[at];
+            ++at;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+AppRef RulesAppPicking::app(const std::string& bundleID, const Names& names,
+                            const InstalledName& installedName) {
+    if (const auto found = names.find(bundleID); found != names.end())
+        return {bundleID, found->second};
+    if (const auto name = installedName ? installedName(bundleID) : std::nullopt) {
+        // A name that was nothing but the extension would leave the chip blank.
+        if (auto shown = withoutAppExtension(*name); !shown.empty())
+            return {bundleID, std::move(shown)};
+    }
+    return {bundleID, bundleID};
 }
 
 } // namespace ferrow

@@ -1,11 +1,23 @@
 #include "Views/Settings/SettingsModels.h"
 
+#include "Bundles/DesktopFileBundles.h"
 #include "Engine/Settings/AppListModel.h"
 #include "Engine/Settings/AppearanceSettingsModel.h"
 #include "Engine/Settings/GeneralSettingsModel.h"
 #include "Engine/Settings/RulesSettingsModel.h"
+#include "Helpers/System/InstalledAppName.h"
 
 namespace ferrow {
+
+namespace {
+
+// The installed apps' desktop entries, read again at each lookup.
+std::optional<std::string> desktopAppName(const std::string& bundleID) {
+    static const platform::bundles::DesktopFileBundles bundles;
+    return installedAppName(bundles, bundleID);
+}
+
+} // namespace
 
 // General and Appearance follow the store alone; Rules also follows what was learned.
 SettingsModels::SettingsModels(const SettingsDependencies& dependencies)
@@ -33,7 +45,8 @@ SettingsModels::SettingsModels(const SettingsDependencies& dependencies)
                                            .learning = dependencies.learning,
                                            .appList = dependencies.appList,
                                            .mainQueue = dependencies.mainQueue,
-                                           .refresh = dependencies.learningChanges})) {}
+                                           .refresh = dependencies.learningChanges,
+                                           .installedName = desktopAppName})) {}
 
 SettingsModels::~SettingsModels() = default;
 
