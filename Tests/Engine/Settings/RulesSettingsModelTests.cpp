@@ -97,6 +97,8 @@ protected:
     platform::TestClock clock;
     platform::MainQueue queue{clock};
     platform::PassthroughSubject<void> learningChanges;
+    // The installed apps' display names by bundle identifier, as the lookup answers them.
+    std::map<std::string, std::string> installed;
     std::unique_ptr<RulesSettingsModel> model =
         std::make_unique<RulesSettingsModel>(RulesSettingsModel::Dependencies{
             .settings = settings,
@@ -108,8 +110,6 @@ protected:
                 const auto found = installed.find(bundleID);
                 return found != installed.end() ? std::optional(found->second) : std::nullopt;
             }});
-    // The installed apps' display names by bundle identifier, as the lookup answers them.
-    std::map<std::string, std::string> installed;
     int announcements = 0;
     platform::AnyCancellable subscription;
 };
