@@ -3,13 +3,17 @@
 #include "Models/AppRef.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace ferrow {
 
+// One installed app; its identity is the bundle identifier.
 struct InstalledApp {
     AppRef app;
+    // When the listing was read; never for an app known from a stored list alone.
     bool running = false;
+    const std::string& id() const { return app.bundleID; }
     friend bool operator==(const InstalledApp&, const InstalledApp&) = default;
 };
 

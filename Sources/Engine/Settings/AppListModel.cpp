@@ -1,10 +1,8 @@
 #include "Engine/Settings/AppListModel.h"
 
-#include "Foundation/MainQueue.h"
-#include "Helpers/System/NameCollator.h"
-#include "Protocols/AppListing.h"
+#include "Engine/Settings/AppPickerRows.h"
+#include "Engine/Settings/LoadInstalledApps.h"
 
-#include <algorithm>
 #include <cassert>
 #include <utility>
 
@@ -36,20 +34,9 @@ AppListModel::Selection AppListModel::selection() const {
 
 void AppListModel::loadCatalog() {
     checkThread();
-    // The answer comes on another thread and is moved to the main queue before it is read.
-    appList_.installedApps([queue = &mainQueue_, alive = std::weak_ptr<AppListModel*>(alive_)](
-                               std::vector<InstalledApp> apps) {
-        queue->post([alive, apps = std::move(apps)]() mutable {
-            auto model = alive.lock();
-            if (!model)
-                return;
-            std::vector<Entry> catalog;
-            catalog.reserve(apps.size());
-            for (auto& installed : apps)
-                catalog.push_back({std::move(installed.app), installed.running});
-            (*model)->objectWillChange.send();
-            (*model)->catalog_ = std::move(catalog);
-        });
+    loadInstalledApps(appList_, mainQueue_, alive_, [this](std::vector<InstalledApp> apps) {
+        objectWillChange.send();
+        catalog_ = std::move(apps);
     });
 }
 
@@ -59,38 +46,15 @@ std::vector<AppListModel::Entry> AppListModel::pickerEntries() const {
 
 std::vector<AppListModel::Entry> AppListModel::pickerEntries(const std::vector<Entry>& catalog,
                                                              const std::vector<AppRef>& current) {
-    Selection seen;
-    std::vector<Entry> entries;
-    entries.reserve(catalog.size() + current.size());
-    for (const auto& entry : catalog) {
-        if (seen.insert(entry.id()).second)
-            entries.push_back(entry);
-    }
-    for (const auto& app : current) {
-        if (seen.insert(app.bundleID).second)
-            entries.push_back({app, false});
-    }
-    const auto& collator = NameCollator::shared();
-    std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-        return collator.before(a.app.name, b.app.name);
-    });
-    return entries;
+    return AppPickerRows::entries(catalog, current);
 }
 
 std::vector<AppRef> AppListModel::merged(const std::vector<AppRef>& current,
                                          const Selection& selection,
                                          const std::vector<Entry>& entries) {
-    Selection seen;
-    std::vector<AppRef> result;
-    auto keep = [&](const AppRef& app) {
-        if (selection.contains(app.bundleID) && seen.insert(app.bundleID).second)
-            result.push_back(app);
-    };
-    for (const auto& app : current)
-        keep(app);
-    for (const auto& entry : entries)
-        keep(entry.app);
-    return result;
+    return AppPickerRows::merged(
+        current, [&](const std::string& bundleID) { return selection.contains(bundleID); }, entries,
+        AppPickerRows::Repeats::collapsed);
 }
 
 void AppListModel::apply(const Selection& selection) {

@@ -2,6 +2,7 @@
 
 #include "Engine/Settings/SettingsPaneModel.h"
 #include "Models/AppRef.h"
+#include "Protocols/AppListing.h"
 
 #include <memory>
 #include <string>
@@ -15,8 +16,6 @@ namespace platform {
 class MainQueue;
 }
 
-class AppListing;
-
 // One list of apps in the settings (the pins, or the apps never shown), as its chips, rows and
 // app picker edit it. It reads the list from the store on every access and writes it through the
 // store's update path; next to it, it keeps the installed apps as last loaded, for the picker.
@@ -26,14 +25,8 @@ public:
     using Field = std::vector<AppRef> FerrowSettings::*;
     using Selection = std::unordered_set<std::string>;
 
-    // One app of the catalogue or of the picker; its identity is the bundle identifier.
-    struct Entry {
-        AppRef app;
-        // When the catalogue was loaded; never for an app known from the list alone.
-        bool running = false;
-        const std::string& id() const { return app.bundleID; }
-        friend bool operator==(const Entry&, const Entry&) = default;
-    };
+    // One app of the catalogue or of the picker, as the installed-app listing gives it.
+    using Entry = InstalledApp;
 
     // All must outlive the model. The listing answers off the main thread; its answer comes
     // back through `mainQueue`.

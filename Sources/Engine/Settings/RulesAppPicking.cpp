@@ -1,46 +1,25 @@
 #include "Engine/Settings/RulesAppPicking.h"
 
-#include "Helpers/System/NameCollator.h"
+#include "Engine/Settings/AppPickerRows.h"
 
-#include <algorithm>
-#include <unordered_set>
+#include <string_view>
+#include <utility>
 
 namespace ferrow {
 
 std::vector<RulesCatalogEntry>
 RulesAppPicking::entries(const std::vector<RulesCatalogEntry>& catalog,
                          const std::vector<AppRef>& current) {
-    std::unordered_set<std::string> seen;
-    std::vector<RulesCatalogEntry> rows;
-    for (const auto& entry : catalog)
-        if (seen.insert(entry.app.bundleID).second)
-            rows.push_back(entry);
-    for (const auto& app : current)
-        if (seen.insert(app.bundleID).second)
-            rows.push_back({app, false});
-    const auto& collator = NameCollator::shared();
-    std::stable_sort(rows.begin(), rows.end(),
-                     [&](const RulesCatalogEntry& a, const RulesCatalogEntry& b) {
-                         return collator.before(a.app.name, b.app.name);
-                     });
-    return rows;
+    return AppPickerRows::entries(catalog, current);
 }
 
 std::vector<AppRef> RulesAppPicking::merged(const std::vector<AppRef>& current,
                                             const Selection& selection,
                                             const std::vector<RulesCatalogEntry>& entries) {
-    std::vector<AppRef> result;
-    std::unordered_set<std::string> collected;
-    for (const auto& app : current) {
-        if (!selection.contains(app.bundleID))
-            continue;
-        result.push_back(app);
-        collected.insert(app.bundleID);
-    }
-    for (const auto& entry : entries)
-        if (selection.contains(entry.app.bundleID) && collected.insert(entry.app.bundleID).second)
-            result.push_back(entry.app);
-    return result;
+    // The rule draft drops repeats itself; the chips hand back the list as they were given it.
+    return AppPickerRows::merged(
+        current, [&](const std::string& bundleID) { return selection.contains(bundleID); }, entries,
+        AppPickerRows::Repeats::kept);
 }
 
 RulesAppPicking::Selection RulesAppPicking::single(const Selection& old,
@@ -52,9 +31,36 @@ RulesAppPicking::Selection RulesAppPicking::single(const Selection& old,
     return proposed;
 }
 
-AppRef RulesAppPicking::app(const std::string& bundleID, const Names& names) {
-    const auto found = names.find(bundleID);
-    return {bundleID, found != names.end() ? found->second : bundleID};
+namespace {
+
+// Every ".app", in that case, wherever it stands; one pass from the left.
+std::string withoutAppExtension(const std::string& name) {
+    constexpr std::string_view extension = ".app";
+    std::string result;
+    result.reserve(name.size());
+    for (std::size_t at = 0; at < name.size();) {
+        if (std::string_view(name).substr(at).starts_with(extension)) {
+            at += extension.size();
+        } else {
+            result += name[at];
+            ++at;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+AppRef RulesAppPicking::app(const std::string& bundleID, const Names& names,
+                            const InstalledName& installedName) {
+    if (const auto found = names.find(bundleID); found != names.end())
+        return {bundleID, found->second};
+    if (const auto name = installedName ? installedName(bundleID) : std::nullopt) {
+        // A name that was nothing but the extension would leave the chip blank.
+        if (auto shown = withoutAppExtension(*name); !shown.empty())
+            return {bundleID, std::move(shown)};
+    }
+    return {bundleID, bundleID};
 }
 
 } // namespace ferrow

@@ -3,6 +3,8 @@
 #include "Models/AppRef.h"
 #include "Protocols/AppListing.h"
 
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -19,6 +21,9 @@ using RulesCatalogEntry = InstalledApp;
 struct RulesAppPicking {
     using Names = std::unordered_map<std::string, std::string>;
     using Selection = std::set<std::string>;
+    // The display name of the installed app with this bundle identifier, found without the
+    // catalogue (here, from its desktop file); nothing when no such app is installed.
+    using InstalledName = std::function<std::optional<std::string>(const std::string& bundleID)>;
 
     // The first catalogue entry per bundle identifier, then each current app not yet listed (not
     // running), stably sorted by name, case ignored.
@@ -32,9 +37,11 @@ struct RulesAppPicking {
     // What a single-app picker accepts: a proposal that adds nothing as it is, else only the
     // smallest added identifier.
     static Selection single(const Selection& old, const Selection& proposed);
-    // Named from `names`, else by its bundle identifier. The installed apps' names come from the
-    // same listing as the catalogue, so a table built from it covers them.
-    static AppRef app(const std::string& bundleID, const Names& names);
+    // Named from `names`, else by the installed app's display name less every ".app" in it, else
+    // by its bundle identifier. The lookup names apps before the catalogue has answered, and
+    // those the listing leaves out (not shown in menus); none skips it.
+    static AppRef app(const std::string& bundleID, const Names& names,
+                      const InstalledName& installedName = {});
 };
 
 } // namespace ferrow

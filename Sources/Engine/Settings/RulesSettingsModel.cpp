@@ -1,6 +1,7 @@
 #include "Engine/Settings/RulesSettingsModel.h"
 
 #include "Engine/Learning/LearningService.h"
+#include "Engine/Settings/LoadInstalledApps.h"
 
 #include <algorithm>
 #include <cassert>
@@ -24,7 +25,7 @@ std::vector<AppRule>::iterator withID(std::vector<AppRule>& rules, const platfor
 RulesSettingsModel::RulesSettingsModel(Dependencies dependencies)
     : SettingsPaneModel(dependencies.settings, dependencies.refresh),
       learning_(dependencies.learning), appList_(dependencies.appList),
-      mainQueue_(dependencies.mainQueue) {}
+      mainQueue_(dependencies.mainQueue), installedName_(std::move(dependencies.installedName)) {}
 
 RulesSettingsModel::~RulesSettingsModel() = default;
 
@@ -46,13 +47,8 @@ void RulesSettingsModel::loadApps() {
     checkThread();
     if (!catalog_.empty())
         return;
-    appList_.installedApps([&queue = mainQueue_, this,
-                            alive = std::weak_ptr<bool>(alive_)](std::vector<InstalledApp> apps) {
-        queue.post([this, alive, apps = std::move(apps)]() mutable {
-            if (alive.lock())
-                setCatalog(std::move(apps));
-        });
-    });
+    loadInstalledApps(appList_, mainQueue_, alive_,
+                      [this](std::vector<InstalledApp> apps) { setCatalog(std::move(apps)); });
 }
 
 void RulesSettingsModel::setCatalog(std::vector<RulesCatalogEntry> catalog) {
@@ -79,8 +75,8 @@ std::vector<RulesSuggestion> RulesSettingsModel::suggestions() const {
     for (const auto& rule : suggested)
         suggestions.push_back(
             {.pair = rule.pair,
-             .from = RulesAppPicking::app(rule.pair.from, names),
-             .to = RulesAppPicking::app(rule.pair.to, names),
+             .from = RulesAppPicking::app(rule.pair.from, names, installedName_),
+             .to = RulesAppPicking::app(rule.pair.to, names, installedName_),
              .why = "You go there " + std::to_string(rule.timesOutOfTen) + " times out of 10"});
     return suggestions;
 }
@@ -151,22 +147,27 @@ void RulesSettingsModel::add(const RulesSuggestion& suggestion) {
 std::vector<AppRule> RulesSettingsModel::applying(const AppRule& rule,
                                                   const std::vector<AppRule>& rules) {
     auto copy = rules;
-    auto place = withID(copy, rule.id);
+    const auto forApp = [&](const AppRule& other) { return sameBundle(other.app, rule.app); };
+    // A stored file may give two apps' rules one id: the rule's own app's is the one it edits.
+    auto place = std::find_if(copy.begin(), copy.end(), [&](const AppRule& other) {
+        return other.id == rule.id && forApp(other);
+    });
     if (place == copy.end())
-        place = std::find_if(copy.begin(), copy.end(),
-                             [&](const AppRule& other) { return sameBundle(other.app, rule.app); });
+        place = withID(copy, rule.id);
+    if (place == copy.end())
+        place = std::find_if(copy.begin(), copy.end(), forApp);
     const auto placed = static_cast<std::size_t>(place - copy.begin());
     if (place == copy.end())
         copy.push_back(rule);
     else
         *place = rule;
-    // Stored rules that repeat the app, or even the id, collapse into the one placed.
+    // Other stored rules for the app collapse into the one placed, even one with its id; a rule
+    // for another app stays, even one with its id.
     std::vector<AppRule> result;
     result.reserve(copy.size());
     for (std::size_t index = 0; index < copy.size(); ++index) {
-        const auto& other = copy[index];
-        if (index == placed || (other.id != rule.id && !sameBundle(other.app, rule.app)))
-            result.push_back(other);
+        if (index == placed || !forApp(copy[index]))
+            result.push_back(copy[index]);
     }
     return result;
 }

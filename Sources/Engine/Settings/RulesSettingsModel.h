@@ -45,6 +45,9 @@ public:
         // Where the installed-app scan's answer comes back to.
         platform::MainQueue& mainQueue;
         platform::PassthroughSubject<void>* refresh = nullptr;
+        // Names the suggested apps that the catalogue does not (not loaded yet, or left out of
+        // the listing); none names them by bundle identifier.
+        RulesAppPicking::InstalledName installedName{};
     };
 
     explicit RulesSettingsModel(Dependencies dependencies);
@@ -80,8 +83,9 @@ public:
     // rule stays off), or appends a new one. The draft is left alone.
     void add(const RulesSuggestion& suggestion);
 
-    // One rule per app: replaces the rule with its id, else the first rule for its app, else
-    // appends it; then drops every other rule for its app. The rest keep their order.
+    // One rule per app: replaces the rule with its id (for its app first, as stored ids may
+    // repeat), else the first rule for its app, else appends it; then drops every other rule for
+    // its app, whatever its id. Other apps' rules stay, in their order.
     static std::vector<AppRule> applying(const AppRule& rule, const std::vector<AppRule>& rules);
 
 private:
@@ -92,6 +96,7 @@ private:
     const LearningService& learning_;
     const AppListing& appList_;
     platform::MainQueue& mainQueue_;
+    const RulesAppPicking::InstalledName installedName_;
     std::optional<RulesDraft> draft_;
     std::vector<RulesCatalogEntry> catalog_;
     std::thread::id thread_ = std::this_thread::get_id();

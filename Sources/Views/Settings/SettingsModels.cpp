@@ -1,5 +1,6 @@
 #include "Views/Settings/SettingsModels.h"
 
+#include "Bundles/DesktopFileBundles.h"
 #include "Engine/Settings/AboutSettingsModel.h"
 #include "Engine/Settings/AppListModel.h"
 #include "Engine/Settings/AppearanceSettingsModel.h"
@@ -8,6 +9,7 @@
 #include "Engine/Settings/RulesSettingsModel.h"
 #include "Engine/Settings/TabsSettingsModel.h"
 #include "Engine/Settings/WindowsSettingsModel.h"
+#include "Helpers/System/InstalledAppName.h"
 
 namespace ferrow {
 
@@ -16,6 +18,12 @@ namespace {
 const DateProviding& dates(const SettingsDependencies& dependencies) {
     static const SystemDateProvider system;
     return dependencies.dateProvider ? *dependencies.dateProvider : system;
+}
+
+// The installed apps' desktop entries, read again at each lookup.
+std::optional<std::string> desktopAppName(const std::string& bundleID) {
+    static const platform::bundles::DesktopFileBundles bundles;
+    return installedAppName(bundles, bundleID);
 }
 
 } // namespace
@@ -61,7 +69,8 @@ SettingsModels::SettingsModels(const SettingsDependencies& dependencies)
                                            .learning = dependencies.learning,
                                            .appList = dependencies.appList,
                                            .mainQueue = dependencies.mainQueue,
-                                           .refresh = dependencies.learningChanges})) {}
+                                           .refresh = dependencies.learningChanges,
+                                           .installedName = desktopAppName})) {}
 
 SettingsModels::~SettingsModels() = default;
 

@@ -1,22 +1,17 @@
-// The rule choosers' pure steps: picker rows, a ticked set back into a list, one app at a time.
+// The rule choosers' pure steps: picker rows, a ticked set back into a list, one app at a time,
+// and an app named by its bundle identifier.
 #include "Engine/Settings/RulesAppPicking.h"
+
+#include "Tests/Support/AppPrinting.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace ferrow {
-
-void PrintTo(const AppRef& app, std::ostream* out) {
-    *out << app.bundleID << " (" << app.name << ")";
-}
-
-void PrintTo(const InstalledApp& entry, std::ostream* out) {
-    PrintTo(entry.app, out);
-    *out << (entry.running ? " running" : "");
-}
 
 namespace {
 
@@ -120,6 +115,53 @@ TEST(RulesAppPicking, AnAppIsNamedFromTheTableElseByItsBundleIdentifier) {
     EXPECT_EQ(RulesAppPicking::app("org.example.gone", names),
               (AppRef{"org.example.gone", "org.example.gone"}));
 }
+
+// Naming by bundle identifier with the installed apps' display names at hand: the table knows
+// Mail; Calendar is installed (or, for the last rows, named as given).
+struct NamingRow {
+    const char* name;
+    std::string bundleID;
+    // What the installed app's lookup answers; nothing for an app that is not installed.
+    std::optional<std::string> installedName;
+    std::string expected;
+};
+
+void PrintTo(const NamingRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class Naming : public ::testing::TestWithParam<NamingRow> {};
+
+TEST_P(Naming, TheTableFirstThenTheInstalledAppLessEveryExtensionThenTheIdentifier) {
+    const auto& row = GetParam();
+    std::vector<std::string> asked;
+    const RulesAppPicking::InstalledName lookup = [&](const std::string& bundleID) {
+        asked.push_back(bundleID);
+        return row.installedName;
+    };
+    const RulesAppPicking::Names names{{mail.bundleID, "Mail"}};
+    EXPECT_EQ(RulesAppPicking::app(row.bundleID, names, lookup),
+              (AppRef{row.bundleID, row.expected}));
+    EXPECT_EQ(asked, row.bundleID == mail.bundleID ? std::vector<std::string>{}
+                                                   : std::vector<std::string>{row.bundleID})
+        << "the lookup is asked only for what the table lacks";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByBundleIdentifier, Naming,
+    ::testing::Values(
+        NamingRow{"theTableWinsOverTheInstalledName", mail.bundleID, "Mail.app", "Mail"},
+        NamingRow{"onlyTheInstalledAppKnowsIt", "org.gnome.Calendar", "Calendar", "Calendar"},
+        NamingRow{"aTrailingExtensionGoes", "org.gnome.Calendar", "Calendar.app", "Calendar"},
+        NamingRow{"everyExtensionGoesEvenInTheMiddle", "org.example.Studio",
+                  "Fire.app Studio.app.app", "Fire Studio"},
+        NamingRow{"insideAWordToo", "org.example.Apple", "Big.apple", "Bigle"},
+        NamingRow{"anotherCaseStays", "org.example.Notes", "Notes.APP", "Notes.APP"},
+        NamingRow{"notInstalledIsTheIdentifier", "org.example.gone", std::nullopt,
+                  "org.example.gone"},
+        NamingRow{"aNameOfTheExtensionAloneIsTheIdentifier", "org.example.Blank", ".app",
+                  "org.example.Blank"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace ferrow

@@ -1,6 +1,7 @@
 // The rule draft: its edits keep the two app lists clean, and its order preview.
 #include "Engine/Settings/RulesDraft.h"
 
+#include "Tests/Support/AppPrinting.h"
 #include "Tests/Support/SettingsSamples.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,6 @@
 #include <vector>
 
 namespace ferrow {
-
-void PrintTo(const AppRef& app, std::ostream* out) {
-    *out << app.bundleID << " (" << app.name << ")";
-}
 
 namespace {
 

@@ -1,9 +1,12 @@
 // The Rules pane's model over a real settings store on counted in-memory defaults and the real
-// learning service over crafted habits.
+// learning service over crafted habits; apps named by a crafted lookup, or by desktop files.
 #include "Engine/Settings/RulesSettingsModel.h"
 
 #include "Engine/Learning/LearningService.h"
 #include "Helpers/InMemory/InMemoryHabitStore.h"
+#include "Helpers/System/InstalledAppName.h"
+#include "Tests/Support/AppPrinting.h"
+#include "Tests/Support/DesktopAppCatalogue.h"
 #include "Tests/Support/FakeAppListing.h"
 #include "Tests/Support/SettingsSamples.h"
 #include "Tests/Support/TestDateProvider.h"
@@ -11,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -91,12 +97,19 @@ protected:
     platform::TestClock clock;
     platform::MainQueue queue{clock};
     platform::PassthroughSubject<void> learningChanges;
-    std::unique_ptr<RulesSettingsModel> model = std::make_unique<RulesSettingsModel>(
-        RulesSettingsModel::Dependencies{.settings = settings,
-                                         .learning = learning,
-                                         .appList = listing,
-                                         .mainQueue = queue,
-                                         .refresh = &learningChanges});
+    // The installed apps' display names by bundle identifier, as the lookup answers them.
+    std::map<std::string, std::string> installed;
+    std::unique_ptr<RulesSettingsModel> model =
+        std::make_unique<RulesSettingsModel>(RulesSettingsModel::Dependencies{
+            .settings = settings,
+            .learning = learning,
+            .appList = listing,
+            .mainQueue = queue,
+            .refresh = &learningChanges,
+            .installedName = [this](const std::string& bundleID) {
+                const auto found = installed.find(bundleID);
+                return found != installed.end() ? std::optional(found->second) : std::nullopt;
+            }});
     int announcements = 0;
     platform::AnyCancellable subscription;
 };
@@ -129,6 +142,19 @@ TEST(RulesApplying, KeepsOneRulePerApp) {
          {mailRule, notesRule, rule(1, mail, {music})},
          rule(1, mail, {safari}),
          {rule(1, mail, {safari}), notesRule}},
+        // A stored file that gives two apps' rules one id loses neither of them.
+        {"anotherAppsRuleWithTheIdStays",
+         {mailRule, rule(1, notes), musicRule},
+         rule(1, mail, {safari}),
+         {rule(1, mail, {safari}), rule(1, notes), musicRule}},
+        {"theRuleOfItsOwnAppIsTheOneReplaced",
+         {mailRule, rule(1, notes), musicRule},
+         rule(1, notes, {safari}),
+         {mailRule, rule(1, notes, {safari}), musicRule}},
+        {"aRepeatOfTheAppStillCollapsesBesideAnotherAppsId",
+         {mailRule, rule(1, notes), rule(1, mail, {music}), rule(8, mail)},
+         rule(1, mail, {safari}),
+         {rule(1, mail, {safari}), rule(1, notes)}},
     };
     for (const auto& row : rows)
         EXPECT_EQ(RulesSettingsModel::applying(row.applied, row.rules), row.expected) << row.name;
@@ -256,14 +282,16 @@ TEST_F(RulesModelTest, TheSwitchWritesOnlyIsEnabled) {
     EXPECT_EQ(defaults.writes, 1);
 }
 
-TEST_F(RulesModelTest, SuggestionsComeFromTheHabitsNamedByTheCatalogue) {
+TEST_F(RulesModelTest, SuggestionsAreNamedByTheCatalogueElseTheInstalledAppElseTheIdentifier) {
+    installed = {{notes.bundleID, "Notes.app"}, {draftApp.bundleID, "Draft"}};
     auto suggestions = model->suggestions();
     ASSERT_EQ(suggestions.size(), 2u);
     EXPECT_EQ(suggestions[0], (RulesSuggestion{{notes.bundleID, draftApp.bundleID},
-                                               {notes.bundleID, notes.bundleID},
-                                               {draftApp.bundleID, draftApp.bundleID},
+                                               notes,
+                                               draftApp,
                                                "You go there 10 times out of 10"}))
-        << "before the catalogue, by bundle identifier";
+        << "before the catalogue, by the installed apps' names";
+    EXPECT_EQ(suggestions[1].from, (AppRef{mail.bundleID, mail.bundleID})) << "not installed";
     EXPECT_EQ(suggestions[1].why, "You go there 7 times out of 10");
 
     model->loadApps();
@@ -275,6 +303,36 @@ TEST_F(RulesModelTest, SuggestionsComeFromTheHabitsNamedByTheCatalogue) {
     EXPECT_EQ(suggestions[1].pair, (AppPair{mail.bundleID, safari.bundleID}));
     EXPECT_EQ(suggestions[1].from, mail);
     EXPECT_EQ(suggestions[1].to, safari);
+}
+
+// Desktop files as the product reads them: Draft is installed but kept out of menus (NoDisplay), so
+// the listing leaves it out, and only its desktop file names it.
+TEST_F(RulesModelTest, AnAppLeftOutOfTheListingIsNamedByItsDesktopFile) {
+    testing::DesktopAppCatalogue catalogue;
+    catalogue.add(notes.bundleID, notes.name);
+    std::ofstream(catalogue.folder() / (draftApp.bundleID + ".desktop"), std::ios::binary)
+        << "[Desktop Entry]\nType=Application\nName=Draft\nNoDisplay=true\nExec=draft\n";
+    RulesSettingsModel desktopModel({.settings = settings,
+                                     .learning = learning,
+                                     .appList = catalogue.listing(),
+                                     .mainQueue = queue,
+                                     .installedName = [&](const std::string& bundleID) {
+                                         return installedAppName(catalogue.bundles(), bundleID);
+                                     }});
+    const auto named = [&] {
+        std::vector<AppRef> apps;
+        for (const auto& suggestion : desktopModel.suggestions())
+            apps.insert(apps.end(), {suggestion.from, suggestion.to});
+        return apps;
+    };
+    const std::vector<AppRef> expected{
+        notes, draftApp, {mail.bundleID, mail.bundleID}, {safari.bundleID, safari.bundleID}};
+    EXPECT_EQ(named(), expected) << "before the catalogue";
+
+    desktopModel.loadApps();
+    queue.runPending();
+    EXPECT_EQ(desktopModel.catalog(), (std::vector<RulesCatalogEntry>{{notes, false}}));
+    EXPECT_EQ(named(), expected) << "Draft is still named once the catalogue lacks it";
 }
 
 TEST_F(RulesModelTest, AddingASuggestionMakesOrExtendsTheAppsRule) {
@@ -293,6 +351,9 @@ TEST_F(RulesModelTest, AddingASuggestionMakesOrExtendsTheAppsRule) {
         {"movesTheAppFromHiddenToTheEndAndStaysOff",
          {rule(1, notes), rule(2, mail, {music}, {draftApp, safari}, false), rule(3, music)},
          {rule(1, notes), rule(2, mail, {music, safari}, {draftApp}, false), rule(3, music)}},
+        {"anotherAppsRuleWithTheSameIdStays",
+         {rule(2, notes), rule(2, mail)},
+         {rule(2, notes), rule(2, mail, {safari})}},
     };
     for (const auto& row : rows) {
         store(row.stored);
