@@ -187,4 +187,16 @@ bool SessionBus::post(const char* destination, const char* path, const char* int
     return sent;
 }
 
+void keepProcessWhenSharedBusCloses() {
+    g_bus_get(
+        G_BUS_TYPE_SESSION, nullptr,
+        [](GObject*, GAsyncResult* result, gpointer) {
+            if (GDBusConnection* bus = g_bus_get_finish(result, nullptr)) {
+                g_dbus_connection_set_exit_on_close(bus, FALSE);
+                g_object_unref(bus);
+            }
+        },
+        nullptr);
+}
+
 } // namespace ferrow::platform::x11

@@ -56,4 +56,10 @@ private:
     std::string errorName_;
 };
 
+// dconf shares GIO's connection to the session bus, which by default ends its process with
+// SIGTERM when the bus goes away; that is no reason for Ferrow or its guard to go. Asks for the
+// connection without waiting, on the thread-default context: the answer comes when that context
+// next runs.
+void keepProcessWhenSharedBusCloses();
+
 } // namespace ferrow::platform::x11
