@@ -56,9 +56,14 @@ protected:
     ferrow::testing::XSettingsManager manager;
 };
 
-// What the manager publishes; nothing for no manager at all.
+enum class Option { reduceMotion, increaseContrast };
+
+// What the manager publishes (nothing for no manager at all) and what GSettings holds, in the
+// key that tells the option: enable-animations for Reduce Motion, high-contrast for Increase
+// Contrast.
 struct SourcesRow {
     const char* name;
+    Option option;
     std::optional<Bytes> xsettings;
     bool gsettingsValue;
     bool expected;
@@ -76,59 +81,50 @@ Bytes garbled(Bytes bytes) {
     return bytes;
 }
 
-const Bytes kWithoutAnimations = XSettingsBytes().integer("Xft/DPI", 98304).bytes();
-
-// gsettingsValue is enable-animations.
-const SourcesRow kMotionRows[] = {
-    {"ManagerOff", animations(0), true, true},
-    {"ManagerOn", animations(1), false, false},
-    {"ManagerAnyOtherNumberIsOn", animations(2), true, false},
-    {"ManagerWithoutTheKeyGSettingsOff", kWithoutAnimations, false, true},
-    {"ManagerWithoutTheKeyGSettingsOn", kWithoutAnimations, true, false},
-    {"ManagerGarbledGSettingsOff", garbled(animations(1)), false, true},
-    {"ManagerGarbledGSettingsOn", garbled(animations(0)), true, false},
-    {"NoManagerGSettingsOff", std::nullopt, false, true},
-    {"NoManagerGSettingsOn", std::nullopt, true, false},
-};
-
-class ReduceMotionTest : public X11DisplayOptionsTest,
-                         public ::testing::WithParamInterface<SourcesRow> {};
-
-TEST_P(ReduceMotionTest, FollowsTheManagerThenGSettings) {
-    const auto& row = GetParam();
-    setKey("org.gnome.desktop.interface", "enable-animations", row.gsettingsValue);
-    if (row.xsettings)
-        manager.publish(*row.xsettings);
-    EXPECT_EQ(options->accessibilityDisplayShouldReduceMotion(), row.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Sources, ReduceMotionTest, ::testing::ValuesIn(kMotionRows),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 Bytes theme(const std::string& name) {
     return XSettingsBytes().string("Net/ThemeName", name).bytes();
 }
 
-// gsettingsValue is high-contrast; the installed schema is the one that tells.
-const SourcesRow kContrastRows[] = {
-    {"GSettingsOn", std::nullopt, true, true},
-    {"GSettingsOff", std::nullopt, false, false},
-    {"GSettingsOnOverPlainTheme", theme("Adwaita"), true, true},
-    {"GSettingsOffOverHighContrastTheme", theme("HighContrast"), false, false},
+const Bytes kWithoutAnimations = XSettingsBytes().integer("Xft/DPI", 98304).bytes();
+
+constexpr auto kMotion = Option::reduceMotion;
+constexpr auto kContrast = Option::increaseContrast;
+
+const SourcesRow kSourcesRows[] = {
+    // Reduce Motion: the manager, then GSettings.
+    {"MotionManagerOff", kMotion, animations(0), true, true},
+    {"MotionManagerOn", kMotion, animations(1), false, false},
+    {"MotionManagerAnyOtherNumberIsOn", kMotion, animations(2), true, false},
+    {"MotionManagerWithoutTheKeyGSettingsOff", kMotion, kWithoutAnimations, false, true},
+    {"MotionManagerWithoutTheKeyGSettingsOn", kMotion, kWithoutAnimations, true, false},
+    {"MotionManagerGarbledGSettingsOff", kMotion, garbled(animations(1)), false, true},
+    {"MotionManagerGarbledGSettingsOn", kMotion, garbled(animations(0)), true, false},
+    {"MotionNoManagerGSettingsOff", kMotion, std::nullopt, false, true},
+    {"MotionNoManagerGSettingsOn", kMotion, std::nullopt, true, false},
+    // Increase Contrast: GSettings, whose schema is installed here, tells over the theme.
+    {"ContrastGSettingsOn", kContrast, std::nullopt, true, true},
+    {"ContrastGSettingsOff", kContrast, std::nullopt, false, false},
+    {"ContrastGSettingsOnOverPlainTheme", kContrast, theme("Adwaita"), true, true},
+    {"ContrastGSettingsOffOverHighContrastTheme", kContrast, theme("HighContrast"), false, false},
 };
 
-class IncreaseContrastTest : public X11DisplayOptionsTest,
-                             public ::testing::WithParamInterface<SourcesRow> {};
+class SourcesTest : public X11DisplayOptionsTest,
+                    public ::testing::WithParamInterface<SourcesRow> {};
 
-TEST_P(IncreaseContrastTest, FollowsGSettingsWhenItsSchemaIsInstalled) {
+TEST_P(SourcesTest, EachOptionFollowsItsSourcesInOrder) {
     const auto& row = GetParam();
-    setKey("org.gnome.desktop.a11y.interface", "high-contrast", row.gsettingsValue);
+    if (row.option == kMotion)
+        setKey("org.gnome.desktop.interface", "enable-animations", row.gsettingsValue);
+    else
+        setKey("org.gnome.desktop.a11y.interface", "high-contrast", row.gsettingsValue);
     if (row.xsettings)
         manager.publish(*row.xsettings);
-    EXPECT_EQ(options->accessibilityDisplayShouldIncreaseContrast(), row.expected);
+    EXPECT_EQ(row.option == kMotion ? options->accessibilityDisplayShouldReduceMotion()
+                                    : options->accessibilityDisplayShouldIncreaseContrast(),
+              row.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, IncreaseContrastTest, ::testing::ValuesIn(kContrastRows),
+INSTANTIATE_TEST_SUITE_P(Sources, SourcesTest, ::testing::ValuesIn(kSourcesRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Each call reads afresh: the user may change either option at any time.
