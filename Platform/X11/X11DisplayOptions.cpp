@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <string>
 
 namespace ferrow::platform::x11 {
@@ -44,6 +45,7 @@ bool namesHighContrast(std::string theme) {
 
 constexpr const char* kEnableAnimations = "enable-animations";
 constexpr const char* kHighContrast = "high-contrast";
+constexpr auto kBusAnswerTime = std::chrono::seconds(1);
 
 } // namespace
 
@@ -57,8 +59,10 @@ struct X11DisplayOptions::GSettingsKeys {
         a11y = booleanKey("org.gnome.desktop.a11y.interface", kHighContrast);
         if (interface || a11y) {
             GSettingsBackend* backend = g_settings_backend_get_default();
+            // Waited for, briefly: the bus may go away before any later read runs the context.
             if (std::string_view(G_OBJECT_TYPE_NAME(backend)) == "DConfSettingsBackend")
-                keepProcessWhenSharedBusCloses();
+                runContextUntil(context, *keepProcessWhenSharedBusCloses(),
+                                std::chrono::steady_clock::now() + kBusAnswerTime);
             g_object_unref(backend);
         }
         g_main_context_pop_thread_default(context);

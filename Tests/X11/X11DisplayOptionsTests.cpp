@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,10 @@ struct SourcesRow {
     bool gsettingsValue;
     bool expected;
 };
+
+void PrintTo(const SourcesRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 Bytes animations(std::int32_t value) {
     return XSettingsBytes()

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 namespace {
 
@@ -47,6 +48,10 @@ struct ParseRow {
     std::function<Bytes()> bytes;
     std::optional<XSettings> expected;
 };
+
+void PrintTo(const ParseRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 const Bytes kLittle = desktop(false).bytes();
 // Offsets into the first setting, "Gtk/EnableAnimations" (20 bytes of name, no padding).
