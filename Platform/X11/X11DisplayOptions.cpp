@@ -16,8 +16,8 @@ namespace ferrow::platform::x11 {
 namespace {
 
 // A boolean key of an installed schema; null when the schema or the key is missing or of
-// another type. Looked up first: GSettings aborts the process on a schema or key it does not
-// know.
+// another type, or the schema has no path of its own. Looked up first: GSettings aborts the
+// process on a missing schema or key and on a schema without a path.
 GSettings* booleanKey(const char* schemaID, const char* key) {
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
     if (!source)
@@ -26,7 +26,7 @@ GSettings* booleanKey(const char* schemaID, const char* key) {
     if (!schema)
         return nullptr;
     GSettings* settings = nullptr;
-    if (g_settings_schema_has_key(schema, key)) {
+    if (g_settings_schema_get_path(schema) && g_settings_schema_has_key(schema, key)) {
         GSettingsSchemaKey* schemaKey = g_settings_schema_get_key(schema, key);
         if (g_variant_type_equal(g_settings_schema_key_get_value_type(schemaKey),
                                  G_VARIANT_TYPE_BOOLEAN))
