@@ -124,19 +124,8 @@ public:
         // nothing piles up where no loop runs (the guard's process).
         g_main_context_push_thread_default(context_);
         settings_ = g_settings_new_full(schema_, nullptr, nullptr);
-        // dconf shares GIO's connection to the session bus, which by default ends its process
-        // with SIGTERM when the bus goes away; that is no reason for Ferrow or its guard to go.
-        // Asked for without waiting: the answer comes with a later call's drain.
         if (throughDconf_)
-            g_bus_get(
-                G_BUS_TYPE_SESSION, nullptr,
-                [](GObject*, GAsyncResult* result, gpointer) {
-                    if (GDBusConnection* bus = g_bus_get_finish(result, nullptr)) {
-                        g_dbus_connection_set_exit_on_close(bus, FALSE);
-                        g_object_unref(bus);
-                    }
-                },
-                nullptr);
+            keepProcessWhenSharedBusCloses();
         g_main_context_pop_thread_default(context_);
         if (const char* path = g_settings_schema_get_path(schema_))
             path_ = path;

@@ -63,20 +63,7 @@ SessionBus::~SessionBus() {
 }
 
 bool SessionBus::runUntil(const bool& done, Deadline deadline) {
-    while (!done) {
-        const int left = millisecondsLeft(deadline);
-        if (left == 0)
-            return false;
-        // Wakes the context at the deadline at the latest.
-        GSource* timer = g_timeout_source_new(static_cast<guint>(left));
-        g_source_set_callback(
-            timer, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
-        g_source_attach(timer, context_);
-        g_main_context_iteration(context_, TRUE);
-        g_source_destroy(timer);
-        g_source_unref(timer);
-    }
-    return true;
+    return runContextUntil(context_, done, deadline);
 }
 
 GDBusConnection* SessionBus::connection(Deadline deadline) {
@@ -185,6 +172,39 @@ bool SessionBus::post(const char* destination, const char* path, const char* int
             flush->abandoned = true;
     }
     return sent;
+}
+
+bool runContextUntil(GMainContext* context, const bool& done, SessionBus::Deadline deadline) {
+    while (!done) {
+        const int left = millisecondsLeft(deadline);
+        if (left == 0)
+            return false;
+        // Wakes the context at the deadline at the latest.
+        GSource* timer = g_timeout_source_new(static_cast<guint>(left));
+        g_source_set_callback(
+            timer, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+        g_source_attach(timer, context);
+        g_main_context_iteration(context, TRUE);
+        g_source_destroy(timer);
+        g_source_unref(timer);
+    }
+    return true;
+}
+
+std::shared_ptr<const bool> keepProcessWhenSharedBusCloses() {
+    auto answered = std::make_shared<bool>(false);
+    g_bus_get(
+        G_BUS_TYPE_SESSION, nullptr,
+        [](GObject*, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::shared_ptr<bool>> flag(static_cast<std::shared_ptr<bool>*>(data));
+            if (GDBusConnection* bus = g_bus_get_finish(result, nullptr)) {
+                g_dbus_connection_set_exit_on_close(bus, FALSE);
+                g_object_unref(bus);
+            }
+            **flag = true;
+        },
+        new std::shared_ptr<bool>(answered));
+    return answered;
 }
 
 } // namespace ferrow::platform::x11

@@ -56,4 +56,13 @@ private:
     std::string errorName_;
 };
 
+// Runs the context until `done` holds or the deadline passes; whether it held.
+bool runContextUntil(GMainContext* context, const bool& done, SessionBus::Deadline deadline);
+
+// dconf shares GIO's connection to the session bus, which by default ends its process with
+// SIGTERM when the bus goes away; that is no reason for Ferrow or its guard to go. Asks for the
+// connection without waiting, on the thread-default context: the answer comes when that context
+// next runs, and sets the flag returned.
+std::shared_ptr<const bool> keepProcessWhenSharedBusCloses();
+
 } // namespace ferrow::platform::x11

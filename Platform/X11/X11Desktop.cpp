@@ -43,7 +43,7 @@ X11Desktop::X11Desktop(MainQueue& queue, std::unique_ptr<XConnection> connection
     symbols_ = std::make_unique<X11Symbols>(*clients_);
     control.addProcessFunctions(*symbols_);
     permissions_ = std::make_unique<X11Permissions>(*workspace_);
-    displayOptions_ = std::make_unique<X11DisplayOptions>();
+    displayOptions_ = std::make_unique<X11DisplayOptions>(*connection_);
     pointer_ = std::make_unique<X11Pointer>(*connection_);
     keyboard_ = std::make_unique<X11Keyboard>(*connection_, queue);
     screenCapture_ = std::make_unique<X11ScreenCapture>(*connection_);

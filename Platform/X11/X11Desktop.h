@@ -5,6 +5,7 @@
 #include "X11/X11Accessibility.h"
 #include "X11/X11ActingWorkspace.h"
 #include "X11/X11Clients.h"
+#include "X11/X11DisplayOptions.h"
 #include "X11/X11Keyboard.h"
 #include "X11/X11Permissions.h"
 #include "X11/X11ScreenCapture.h"

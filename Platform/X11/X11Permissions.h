@@ -1,6 +1,5 @@
 #pragma once
 
-#include "DisplayOptions/DisplayOptions.h"
 #include "Permissions/Permissions.h"
 #include "Workspace/Workspace.h"
 
@@ -27,13 +26,6 @@ public:
 
 private:
     const workspace::Workspace& workspace_;
-};
-
-// No desktop-wide setting for either is read on X yet.
-class X11DisplayOptions final : public displayoptions::DisplayOptions {
-public:
-    bool accessibilityDisplayShouldReduceMotion() const override { return false; }
-    bool accessibilityDisplayShouldIncreaseContrast() const override { return false; }
 };
 
 } // namespace ferrow::platform::x11
