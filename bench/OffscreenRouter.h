@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Engine/Learning/LearningService.h"
 #include "Foundation/Clock.h"
 #include "Foundation/MainQueue.h"
 #include "Foundation/UserDefaults.h"
+#include "Helpers/InMemory/InMemoryHabitStore.h"
 #include "Store/SettingsStore.h"
+#include "Tests/Support/FakeAppListing.h"
 #include "Tests/Support/FakePermissions.h"
 #include "Tests/Support/StaticLoginItem.h"
 #include "Views/Shared/AppRouter.h"
@@ -31,8 +34,12 @@ struct OffscreenRouter {
     SettingsStore settings{defaults};
     testing::FakePermissions permissions;
     testing::StaticLoginItem loginItem;
+    testing::FakeAppListing appList;
     platform::ContinuousClock clock;
     platform::MainQueue queue{clock};
+    SystemDateProvider dates;
+    LearningService learning{std::make_unique<InMemoryHabitStore>(), settings, dates,
+                             platform::Calendar::current()};
     std::shared_ptr<AppRouter> router =
         std::make_shared<AppRouter>(AppRouterEnvironment{.settings = settings,
                                                          .permissions = permissions,
@@ -42,7 +49,9 @@ struct OffscreenRouter {
                                                          .isSessionActive = [] { return false; },
                                                          .endSession = {},
                                                          .hideGlow = {},
-                                                         .onboardingFinished = {}});
+                                                         .onboardingFinished = {},
+                                                         .appList = appList,
+                                                         .learning = learning});
 };
 
 } // namespace ferrow::bench

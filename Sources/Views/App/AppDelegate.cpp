@@ -7,6 +7,7 @@
 #include "Engine/Switcher/TakeoverController.h"
 #include "Engine/Windows/WindowRegistry.h"
 #include "Helpers/StatusMenu/StatusMenuCommands.h"
+#include "Helpers/System/AppListProvider.h"
 #include "Helpers/System/CarbonTriggerSource.h"
 #include "Helpers/System/SystemPermissions.h"
 #include "Helpers/System/SystemSecureInput.h"
@@ -111,7 +112,10 @@ std::shared_ptr<AppRouting> AppDelegate::makeAppRouter() {
             [this, alive = std::weak_ptr<int>(alive_)] {
                 if (alive.lock())
                     onboardingFinished();
-            }});
+            },
+        .appList = root.appList(),
+        .learning = root.learning(),
+        .learningChanges = &root.learningChanges()});
 }
 
 // While a recorder is active the takeover registers no shortcuts; re-evaluate only on a change.

@@ -8,6 +8,7 @@ namespace ferrow {
 
 class AppearanceSettingsModel;
 class GeneralSettingsModel;
+class LearningSettingsModel;
 
 // The pane models of one settings window, built once from its dependencies when the window is
 // made and kept as long as it lives, while the pane views come and go with the selection.
@@ -21,10 +22,12 @@ public:
 
     GeneralSettingsModel& general() const { return *general_; }
     AppearanceSettingsModel& appearance() const { return *appearance_; }
+    LearningSettingsModel& learning() const { return *learning_; }
 
 private:
     std::unique_ptr<GeneralSettingsModel> general_;
     std::unique_ptr<AppearanceSettingsModel> appearance_;
+    std::unique_ptr<LearningSettingsModel> learning_;
 };
 
 } // namespace ferrow

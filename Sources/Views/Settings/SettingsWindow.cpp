@@ -5,6 +5,7 @@
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "Views/Settings/AppearanceSettingsView.h"
 #include "Views/Settings/GeneralSettingsView.h"
+#include "Views/Settings/LearningSettingsView.h"
 #include "Views/Settings/SettingsModels.h"
 #include "Views/Settings/SettingsWindowSections.h"
 #include "Views/Shared/AccentTint.h"
@@ -29,10 +30,15 @@ QWidget* appearancePane(SettingsModels& models) {
     return new AppearanceSettingsView(models.appearance());
 }
 
+QWidget* learningPane(SettingsModels& models) {
+    return new LearningSettingsView(models.learning());
+}
+
 // Each section's pane, in sidebar order; a section whose pane is still to come has none and
 // shows the shell's header over an empty body.
-constexpr std::array<PaneFactory, 9> paneFactories{
-    generalPane, nullptr, nullptr, appearancePane, nullptr, nullptr, nullptr, nullptr, nullptr};
+constexpr std::array<PaneFactory, 9> paneFactories{generalPane,    nullptr, nullptr,
+                                                   appearancePane, nullptr, nullptr,
+                                                   learningPane,   nullptr, nullptr};
 
 QWidget* emptyPane(SettingsSection section) {
     auto* pane = new QWidget;

@@ -88,7 +88,11 @@ void AppRouter::openSettings(std::optional<SettingsSection> section) {
                              .permissions = environment_.permissions,
                              .loginItem = environment_.loginItem,
                              .router = *this,
-                             .setRecordingShortcut = environment_.setRecordingShortcut},
+                             .setRecordingShortcut = environment_.setRecordingShortcut,
+                             .appList = environment_.appList,
+                             .mainQueue = environment_.mainQueue,
+                             .learning = environment_.learning,
+                             .learningChanges = environment_.learningChanges},
         shown, std::move(request)));
     bringToFront(*settingsWindow_);
 }

@@ -16,6 +16,8 @@
 
 namespace ferrow {
 
+class AppListing;
+class LearningService;
 class OnboardingWindow;
 class SettingsStore;
 
@@ -35,6 +37,12 @@ struct AppRouterEnvironment {
     std::function<void()> hideGlow;
     // Runs after onboarding has finished and its window is gone.
     std::function<void()> onboardingFinished;
+    // The installed apps, for the settings' app lists and pickers.
+    const AppListing& appList;
+    // The learning service, and its learned-data change signal on the main thread (the Rules and
+    // Learning panes' refresh).
+    LearningService& learning;
+    platform::PassthroughSubject<void>* learningChanges = nullptr;
 };
 
 // Owns the settings and onboarding windows and opens them on request; closing one only hides it

@@ -2,13 +2,16 @@
 // its own routing and settings store, and the window driven through its sidebar.
 #include "Views/Settings/SettingsWindow.h"
 
+#include "Engine/Learning/LearningService.h"
 #include "Engine/Switcher/TakeoverController.h"
 #include "PalemDesign/Components/PalemSettingsSearchField.h"
 #include "PalemDesign/Settings/PalemSettingsShell.h"
 #include "PalemDesign/Settings/PalemSettingsSidebarRow.h"
 #include "PalemDesign/Utilities/SystemSymbol.h"
+#include "Store/JSONHabitStore.h"
 #include "Tests/Support/ViewTesting.h"
 #include "Tests/Views/App/AppDelegateScene.h"
+#include "Views/Settings/LearningSettingsView.h"
 #include "Views/Settings/SettingsModels.h"
 #include "Views/Settings/SettingsWindowSections.h"
 #include "Views/Shared/AppRouter.h"
@@ -209,9 +212,26 @@ TEST_P(LaterPaneTest, ShowsItsHeaderOverAnEmptyBody) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, LaterPaneTest,
-                         ::testing::Values("Order", "Windows", "Rules", "Tabs", "Learning",
-                                           "Updates", "About"),
+                         ::testing::Values("Order", "Windows", "Rules", "Tabs", "Updates", "About"),
                          [](const auto& info) { return std::string(info.param); });
+
+TEST_F(SettingsWindowTest, TheLearningPaneFollowsTheApplicationsLearningService) {
+    HabitData stored = HabitData::fresh(dates.now());
+    stored.transitions = {{"org.example.mail", {{"org.example.browser", 9}}}};
+    ASSERT_FALSE(JSONHabitStore(directory / "data").save(stored));
+    start();
+    click("Learning");
+    auto* pane = qobject_cast<LearningSettingsView*>(shell().pane());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->objectName(), "settings.learning");
+    ASSERT_EQ(pane->rows().size(), 1u);
+
+    // Forgotten elsewhere (the switcher's item menu): the open pane hears of it.
+    delegate->root()->learning().forget({"org.example.mail", "org.example.browser"});
+    settle();
+    pump();
+    EXPECT_TRUE(pane->rows().empty());
+}
 
 TEST_F(SettingsWindowTest, ReopeningWhileVisibleKeepsTheWindowAndItsSection) {
     start();

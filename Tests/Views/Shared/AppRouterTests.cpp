@@ -2,7 +2,10 @@
 
 #include "Views/Shared/AppRouter.h"
 
+#include "Engine/Learning/LearningService.h"
+#include "Helpers/InMemory/InMemoryHabitStore.h"
 #include "Store/SettingsStore.h"
+#include "Tests/Support/FakeAppListing.h"
 #include "Tests/Support/FakePermissions.h"
 #include "Tests/Support/QueueDriver.h"
 #include "Tests/Support/StaticLoginItem.h"
@@ -62,7 +65,9 @@ protected:
                 .isSessionActive = [this] { return sessionActive; },
                 .endSession = [this] { events.push_back("endSession"); },
                 .hideGlow = [this] { events.push_back("hideGlow"); },
-                .onboardingFinished = [this] { events.push_back("onboardingFinished"); }};
+                .onboardingFinished = [this] { events.push_back("onboardingFinished"); },
+                .appList = appList,
+                .learning = learning};
     }
 
     QWidget* onlyVisible(const char* name) {
@@ -75,8 +80,12 @@ protected:
     SettingsStore settings{defaults};
     ferrow::testing::FakePermissions permissions;
     ferrow::testing::StaticLoginItem loginItem;
+    ferrow::testing::FakeAppListing appList;
     platform::TestClock clock;
     platform::MainQueue queue{clock};
+    SystemDateProvider dates;
+    LearningService learning{std::make_unique<InMemoryHabitStore>(), settings, dates,
+                             platform::Calendar::current()};
     bool sessionActive = false;
     std::vector<std::string> events;
     std::vector<std::string> logLines;
