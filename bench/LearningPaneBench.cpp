@@ -19,7 +19,6 @@
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -53,8 +52,13 @@ struct LearningWorld {
         JSONHabitStore(folder.path()).save(habits());
         learning = std::make_unique<LearningService>(
             std::make_unique<JSONHabitStore>(folder.path()), settings, clock, calendar);
-        model = std::make_unique<LearningSettingsModel>(
-            LearningSettingsModel::Dependencies{.settings = settings, .learning = *learning});
+        // The main queue's turn, as the application pumps it from Qt's loop.
+        model = std::make_unique<LearningSettingsModel>(LearningSettingsModel::Dependencies{
+            .settings = settings,
+            .learning = *learning,
+            .onMain = [](LearningSettingsModel::Job job) {
+                QMetaObject::invokeMethod(qApp, std::move(job), Qt::QueuedConnection);
+            }});
         window = std::make_unique<QWidget>();
         window->resize(520, 900);
         new QVBoxLayout(window.get());
@@ -111,7 +115,9 @@ void BM_LearningPaneOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_LearningPaneOpen)->Unit(benchmark::kMillisecond);
 
-// Each forget finds its save due, so every iteration writes the whole file on the worker.
+// Each forget finds its save due, so every iteration writes the whole file on the worker. The
+// figure is the main thread's: the click, the refresh and paint without the row, and the pane's
+// second reading once the service has forgotten the pair.
 void BM_ForgetHabit(benchmark::State& state) {
     LearningWorld world;
     auto* view = world.open();
@@ -119,8 +125,7 @@ void BM_ForgetHabit(benchmark::State& state) {
     watch.waitForPaint(view);
     for (auto _ : state) {
         state.PauseTiming();
-        if (std::getenv("NOSAVE") == nullptr)
-            world.clock.advance(61);
+        world.clock.advance(61);
         const auto rows = view->rows();
         if (rows.empty()) {
             state.SkipWithError("nothing left to forget");
@@ -134,10 +139,13 @@ void BM_ForgetHabit(benchmark::State& state) {
         while (!view->rows().empty() && view->rows().front()->pair() == pair)
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         watch.waitForPaint(view);
+        // The hand-over, queued before the paint, has run: the write is waited for outside the
+        // figure, the pane's reading once the service has forgotten is in it.
         state.PauseTiming();
         world.model->waitForForgetting();
-        QApplication::processEvents();
         state.ResumeTiming();
+        QApplication::processEvents();
+        QApplication::processEvents();
     }
     state.SetItemsProcessed(state.iterations());
 }

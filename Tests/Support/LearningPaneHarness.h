@@ -110,13 +110,20 @@ struct LearningPaneHarness {
                         return std::nullopt;
                     return found->second;
                 },
-                .onMain = [this](LearningSettingsModel::Job job) { mainJobs.push_back(job); },
+                .onMain =
+                    [this](LearningSettingsModel::Job job) {
+                        std::lock_guard guard(mainJobsLock);
+                        mainJobs.push_back(std::move(job));
+                    },
                 .refresh = &learningChanges};
     }
     // The jobs handed to the main thread so far, in order.
     void runMainJobs() {
-        auto jobs = std::move(mainJobs);
-        mainJobs.clear();
+        std::vector<LearningSettingsModel::Job> jobs;
+        {
+            std::lock_guard guard(mainJobsLock);
+            jobs = std::exchange(mainJobs, {});
+        }
         for (auto& job : jobs)
             job();
     }
@@ -129,6 +136,8 @@ struct LearningPaneHarness {
     // What the workspace names installed apps that the catalogue has not named yet.
     std::map<std::string, std::string> installedNames;
     FakeAppListing appList;
+    // Jobs come from the catalogue's and the model's threads.
+    std::mutex mainJobsLock;
     std::vector<LearningSettingsModel::Job> mainJobs;
     platform::PassthroughSubject<void> learningChanges;
     WatchedHabitStore* store = nullptr;

@@ -128,17 +128,47 @@ void LearningSettingsModel::forget(const AppPair& pair) {
             return;
     }
     objectWillChange.send();
-    // The service writes the file inside forget when a save is due: never on this thread.
-    worker_->async([this, pair] {
-        learning_.forget(pair);
-        std::lock_guard guard(forgettingLock_);
-        forgetting_.erase(pair);
-    });
+    // The service writes the file inside forget when a save is due: never on this thread. It
+    // is handed over after the redraw that drops the row, so that redraw never waits for the
+    // service's copy of the record.
+    auto handOver = [this, pair, alive = std::weak_ptr<bool>(alive_)] {
+        const auto living = alive.lock();
+        if (!living || !*living || !isForgetting(pair))
+            return;
+        worker_->async([this, pair, alive] {
+            learning_.forget(pair);
+            {
+                std::lock_guard guard(forgettingLock_);
+                forgetting_.erase(pair);
+            }
+            // The rows the service had kept for the pair (its app's other targets) change too.
+            if (onMain_)
+                onMain_([this, alive] {
+                    const auto living = alive.lock();
+                    if (living && *living)
+                        objectWillChange.send();
+                });
+        });
+    };
+    if (onMain_)
+        onMain_(std::move(handOver));
+    else
+        handOver();
+}
+
+bool LearningSettingsModel::isForgetting(const AppPair& pair) const {
+    std::lock_guard guard(forgettingLock_);
+    return forgetting_.contains(pair);
 }
 
 void LearningSettingsModel::forgetEverything() {
     checkThread();
-    // A forgetting still queued would otherwise write the file again after the erase.
+    // A forgetting not yet handed over is dropped, and one under way is waited for: either
+    // would otherwise write the file again after the erase.
+    {
+        std::lock_guard guard(forgettingLock_);
+        forgetting_.clear();
+    }
     waitForForgetting();
     learning_.forgetEverything();
     objectWillChange.send();

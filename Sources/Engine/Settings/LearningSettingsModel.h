@@ -75,13 +75,15 @@ public:
     // replaces the names and announces. Nothing when there is no catalogue.
     void loadApps();
 
-    // The row is gone at once; the service forgets it, and writes the file when its throttle
-    // allows, on a thread of its own, then tells of the change through the refresh signal.
+    // The row is gone at once. Once the main thread has redrawn, the service forgets the pair
+    // on a thread of the model's own, where it writes the file when its throttle allows, then
+    // tells of the change through the refresh signal.
     void forget(const AppPair& pair);
     // After any forgetting still under way: drops every habit and erases the habit file.
     // The settings are left alone.
     void forgetEverything();
-    // Waits until every forgetting has reached the service.
+    // Waits until every forgetting handed over has reached the service (those still waiting
+    // for the main thread are not).
     void waitForForgetting();
 
     // The texts of one week's counts, for the pane and its tests.
@@ -93,6 +95,7 @@ public:
 
 private:
     AppRef named(const std::string& bundleID) const;
+    bool isForgetting(const AppPair& pair) const;
     void checkThread() const;
 
     LearningService& learning_;

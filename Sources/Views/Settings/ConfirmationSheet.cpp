@@ -5,6 +5,7 @@
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
+#include "Views/Settings/FerrowSheetStyle.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -126,6 +127,16 @@ ConfirmationSheet::ConfirmationSheet(const Texts& texts, std::function<void()> o
         if (onConfirm_)
             onConfirm_();
     });
+}
+
+void ConfirmationSheet::present() {
+    ferrowSheetStyle(*this);
+    open();
+}
+
+void ConfirmationSheet::dismiss() {
+    done(QDialog::Rejected);
+    deleteLater();
 }
 
 void ConfirmationSheet::reject() {

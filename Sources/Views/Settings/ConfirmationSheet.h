@@ -31,6 +31,11 @@ public:
     ConfirmationSheet(const Texts& texts, std::function<void()> onCancel,
                       std::function<void()> onConfirm, QWidget* parent = nullptr);
 
+    // In the settings sheets' look, window-modal over its parent.
+    void present();
+    // Closes the sheet and deletes it once control is back in the event loop.
+    void dismiss();
+
     // Escape and the window's close run onCancel, as Cancel does.
     void reject() override;
 

@@ -9,18 +9,18 @@
 #include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
 #include "Views/Settings/ChoicePicker.h"
-#include "Views/Settings/FerrowSheetStyle.h"
 #include "Views/Settings/GeneralResetConfirmation.h"
 #include "Views/Settings/GeneralSwitcherRow.h"
 #include "Views/Settings/SettingsFormSection.h"
 #include "Views/Settings/SettingsSectionHeader.h"
+#include "Views/Shared/KeyedRows.h"
 #include "Views/Shared/QueuedRefresh.h"
 
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace ferrow {
@@ -158,55 +158,30 @@ void GeneralSettingsView::refresh() {
 
 void GeneralSettingsView::refreshRows() {
     auto& parts = *parts_;
-    const auto rows = model_.switcherRows();
-    std::vector<GeneralSwitcherRow*> kept;
-    for (const auto& row : rows) {
-        const auto found =
-            std::find_if(parts.rows.begin(), parts.rows.end(),
-                         [&](GeneralSwitcherRow* shown) { return shown->id() == row.id; });
-        GeneralSwitcherRow* shown = nullptr;
-        if (found == parts.rows.end()) {
-            shown = new GeneralSwitcherRow(model_, row, this);
-        } else {
-            shown = *found;
-            parts.rows.erase(found);
-            shown->update(row);
-        }
-        // In list order; a row already in place stays where it is.
-        const int index = int(kept.size());
-        if (parts.rowsLayout->indexOf(shown) != index) {
-            parts.rowsLayout->removeWidget(shown);
-            parts.rowsLayout->insertWidget(index, shown);
-        }
-        kept.push_back(shown);
-    }
-    // A row whose switcher is gone ends any recording of its field as it goes.
-    for (auto* gone : parts.rows)
-        delete gone;
-    parts.rows = std::move(kept);
+    using Row = GeneralSettingsModel::SwitcherRow;
+    parts.rows = reconcileRows(
+        *parts.rowsLayout, std::move(parts.rows), model_.switcherRows(),
+        [](const GeneralSwitcherRow& shown, const Row& row) { return shown.id() == row.id; },
+        [this](const Row& row) { return new GeneralSwitcherRow(model_, row, this); },
+        // A row whose switcher is gone ends any recording of its field as it goes.
+        [](GeneralSwitcherRow* gone) { delete gone; });
 }
 
 void GeneralSettingsView::openResetSheet() {
     if (parts_->sheet)
         return;
-    auto* sheet = new GeneralResetConfirmation([this] { closeResetSheet(); },
-                                               [this] {
-                                                   closeResetSheet();
-                                                   model_.resetToDefaults();
-                                               },
-                                               this);
-    ferrowSheetStyle(*sheet);
-    parts_->sheet = sheet;
-    sheet->open();
+    parts_->sheet = new GeneralResetConfirmation([this] { closeResetSheet(); },
+                                                 [this] {
+                                                     closeResetSheet();
+                                                     model_.resetToDefaults();
+                                                 },
+                                                 this);
+    parts_->sheet->present();
 }
 
 void GeneralSettingsView::closeResetSheet() {
-    auto* sheet = parts_->sheet.data();
-    if (!sheet)
-        return;
-    parts_->sheet = nullptr;
-    sheet->done(QDialog::Rejected);
-    sheet->deleteLater();
+    if (auto* sheet = std::exchange(parts_->sheet, nullptr).data())
+        sheet->dismiss();
 }
 
 } // namespace ferrow

@@ -10,19 +10,19 @@
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
-#include "Views/Settings/FerrowSheetStyle.h"
 #include "Views/Settings/LearningConfirmation.h"
 #include "Views/Settings/LearningHabitRow.h"
 #include "Views/Settings/SettingsFormSection.h"
 #include "Views/Settings/SettingsMeterBar.h"
 #include "Views/Settings/SettingsSectionHeader.h"
+#include "Views/Shared/KeyedRows.h"
 #include "Views/Shared/QueuedRefresh.h"
 
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <utility>
 
 namespace ferrow {
 
@@ -35,10 +35,6 @@ using palem::Spacing;
 constexpr int shieldSize = 18;
 constexpr int shieldSpacing = 10;
 constexpr int privacyTextSpacing = 1;
-
-QString text(const std::string& value) {
-    return QString::fromStdString(value);
-}
 
 // The privacy note on the accent's tint, filling its card from edge to edge.
 class PrivacyBox final : public QWidget {
@@ -222,73 +218,44 @@ void LearningSettingsView::refresh() {
 
 void LearningSettingsView::refreshWeek() {
     auto& parts = *parts_;
-    parts.weekTitle->setLine(text(model_.weekTitle()));
-    parts.weekSwitches->setLine(text(model_.weekSwitches()));
+    parts.weekTitle->setLine(model_.weekTitle());
+    parts.weekSwitches->setLine(model_.weekSwitches());
     parts.meter->setFraction(model_.weekFraction());
 }
 
 void LearningSettingsView::refreshHabits() {
     auto& parts = *parts_;
-    const auto habits = model_.habits();
-    // Gone rows leave the layout first, so the rows after them keep their places there. A row's
-    // own button may have asked for this refresh: it is deleted once the click is over.
-    std::erase_if(parts.rows, [&](LearningHabitRow* shown) {
-        const bool listed = std::any_of(habits.begin(), habits.end(), [&](const auto& habit) {
-            return habit.pair == shown->pair();
+    using Row = LearningSettingsModel::HabitRow;
+    parts.rows = reconcileRows(
+        *parts.rowsLayout, std::move(parts.rows), model_.habits(),
+        [](const LearningHabitRow& shown, const Row& row) { return shown.pair() == row.pair; },
+        [this](const Row& row) {
+            return new LearningHabitRow(
+                row, [this](const AppPair& pair) { model_.forget(pair); }, this);
+        },
+        // A row's own button may have asked for this refresh: it goes once the click is over.
+        [](LearningHabitRow* gone) {
+            gone->hide();
+            gone->deleteLater();
         });
-        if (listed)
-            return false;
-        parts.rowsLayout->removeWidget(shown);
-        shown->hide();
-        shown->deleteLater();
-        return true;
-    });
-    std::vector<LearningHabitRow*> kept;
-    for (const auto& habit : habits) {
-        const auto found =
-            std::find_if(parts.rows.begin(), parts.rows.end(),
-                         [&](LearningHabitRow* shown) { return shown->pair() == habit.pair; });
-        LearningHabitRow* shown = nullptr;
-        if (found == parts.rows.end()) {
-            shown = new LearningHabitRow(
-                habit, [this](const AppPair& pair) { model_.forget(pair); }, this);
-        } else {
-            shown = *found;
-            parts.rows.erase(found);
-            shown->update(habit);
-        }
-        const int index = int(kept.size());
-        if (parts.rowsLayout->indexOf(shown) != index) {
-            parts.rowsLayout->removeWidget(shown);
-            parts.rowsLayout->insertWidget(index, shown);
-        }
-        kept.push_back(shown);
-    }
-    parts.rows = std::move(kept);
     parts.empty->setVisible(parts.rows.empty());
 }
 
 void LearningSettingsView::openForgetSheet() {
     if (parts_->sheet)
         return;
-    auto* sheet = new LearningConfirmation([this] { closeForgetSheet(); },
-                                           [this] {
-                                               closeForgetSheet();
-                                               model_.forgetEverything();
-                                           },
-                                           this);
-    ferrowSheetStyle(*sheet);
-    parts_->sheet = sheet;
-    sheet->open();
+    parts_->sheet = new LearningConfirmation([this] { closeForgetSheet(); },
+                                             [this] {
+                                                 closeForgetSheet();
+                                                 model_.forgetEverything();
+                                             },
+                                             this);
+    parts_->sheet->present();
 }
 
 void LearningSettingsView::closeForgetSheet() {
-    auto* sheet = parts_->sheet.data();
-    if (!sheet)
-        return;
-    parts_->sheet = nullptr;
-    sheet->done(QDialog::Rejected);
-    sheet->deleteLater();
+    if (auto* sheet = std::exchange(parts_->sheet, nullptr).data())
+        sheet->dismiss();
 }
 
 } // namespace ferrow

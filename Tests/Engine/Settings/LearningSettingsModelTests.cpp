@@ -189,8 +189,13 @@ TEST_F(LearningModelTest, ForgettingARowDropsItAtOnceAndFromTheFileOffThisThread
     EXPECT_EQ(announcements, 1);
     const auto atOnce = pairs();
     EXPECT_EQ(std::count(atOnce.begin(), atOnce.end(), AppPair{"D", "E"}), 0)
-        << "gone whether or not the service has forgotten it yet";
+        << "gone before the service has heard of it";
+    EXPECT_TRUE(harness->store->saveThreads().empty()) << "handed over after the redraw";
+    harness->runMainJobs();
     model().waitForForgetting();
+    announcements = 0;
+    harness->runMainJobs();
+    EXPECT_EQ(announcements, 1) << "once forgotten, the pane reads its app's other rows again";
     EXPECT_EQ(shown(),
               (std::vector<ShownRow>{{"G", "H", "100%"}, {"A", "C", "70%"}, {"A", "B", "30%"}}))
         << "D keeps F alone, too little evidence to be listed";
@@ -205,11 +210,16 @@ TEST_F(LearningModelTest, ForgettingARowDropsItAtOnceAndFromTheFileOffThisThread
     EXPECT_EQ(harness->defaults.writes, 0) << "the settings are not touched";
 }
 
-TEST_F(LearningModelTest, ForgetEverythingAfterAForgetStillUnderWayLeavesNoFile) {
+TEST_F(LearningModelTest, ForgetEverythingAfterForgetsStillUnderWayLeavesNoFile) {
     ASSERT_TRUE(std::filesystem::exists(harness->habitFile()));
     const auto settingsBefore = harness->settings.current();
     model().forget({"A", "B"});
+    harness->runMainJobs();
+    model().forget({"G", "H"});
     model().forgetEverything();
+    // The second forget's hand-over comes after the erase: it must not write the file again.
+    harness->runMainJobs();
+    model().waitForForgetting();
 
     EXPECT_TRUE(model().habits().empty());
     EXPECT_EQ(model().weekTitle(), none);
@@ -221,6 +231,7 @@ TEST_F(LearningModelTest, ForgetEverythingAfterAForgetStillUnderWayLeavesNoFile)
 
 TEST_F(LearningModelTest, AForgottenPairComesBackOnlyWhenLearnedAgain) {
     model().forget({"G", "H"});
+    harness->runMainJobs();
     model().waitForForgetting();
     EXPECT_EQ(shown().front(), (ShownRow{"A", "C", "70%"}));
     // G, then H for longer than a settling stay, then away: G to H counts once more.

@@ -138,7 +138,9 @@ TEST_F(LearningPaneTest, ForgettingARowRemovesItFromThePaneAndFromTheFile) {
     EXPECT_EQ(forget->accessibleName(), "Forget this habit");
     click(forget);
     EXPECT_FALSE(find(mailToBrowser)) << "gone before the file is written";
+    harness->runMainJobs();
     model->waitForForgetting();
+    harness->runMainJobs();
     settle();
     EXPECT_EQ(view->rows().size(), 1u) << "mail keeps the editor alone, too little to list";
     const auto file = harness->onDisk();
