@@ -1,6 +1,7 @@
 #include "Engine/Settings/LearningSettingsModel.h"
 
 #include "Engine/Learning/LearningService.h"
+#include "Foundation/DispatchQueue.h"
 #include "Protocols/AppListing.h"
 
 #include <algorithm>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Engine/Settings/SettingsPaneModel.h"
-#include "Foundation/DispatchQueue.h"
 #include "Models/AppPair.h"
 #include "Models/AppRef.h"
 #include "Models/WeekAccuracy.h"
@@ -17,6 +16,10 @@
 #include <vector>
 
 namespace ferrow {
+
+namespace platform {
+class SerialDispatchQueue;
+}
 
 class AppListing;
 class LearningService;
