@@ -103,12 +103,13 @@ std::vector<LearnedHabit> strongPairs(const HabitData& data, double threshold) {
         auto found = evidence(from, data);
         if (!found)
             continue;
-        for (const auto& entry : row) {
-            AppPair pair{from, entry.first};
-            if (blocked.contains(pair))
-                continue;
-            double p = found->probability(entry.first);
+        for (const auto& [to, count] : row) {
+            // Weak pairs are most of a long history: they are passed over before any copy.
+            double p = found->probabilityOfCount(count);
             if (p < threshold - tolerance)
+                continue;
+            AppPair pair{from, to};
+            if (blocked.contains(pair))
                 continue;
             pairs.push_back({std::move(pair), p});
         }

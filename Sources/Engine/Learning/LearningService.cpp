@@ -49,6 +49,7 @@ void LearningService::frontAppChanged(const std::optional<std::string>& bundleID
             base_.reset();
         }
     }
+    finishWrites();
     if (changed)
         notifyChange();
 }
@@ -57,24 +58,33 @@ std::vector<Suggestion> LearningService::suggestions(const std::string& from) {
     Date now = dateProvider_.now();
     // Before the lock: settings observers hold the store's lock and may call in here.
     auto settings = settings_.current();
-    std::lock_guard guard(lock_);
-    if (!settings.learnFromSwitching)
-        return {};
-    if (restingLocked(now, settings.restWhenOftenWrong))
-        return {};
-    auto sittingBefore = data_.sitting;
-    auto result = HabitModel::suggestions(from, now, data_, settings.useTimeOfDay, calendar_,
-                                          suggestionLimit);
-    if (data_.sitting != sittingBefore)
-        dirty_ = true;
+    std::vector<Suggestion> result;
+    {
+        std::lock_guard guard(lock_);
+        if (!settings.learnFromSwitching)
+            return {};
+        if (!restingLocked(now, settings.restWhenOftenWrong)) {
+            auto sittingBefore = data_.sitting;
+            result = HabitModel::suggestions(from, now, data_, settings.useTimeOfDay, calendar_,
+                                             suggestionLimit);
+            if (data_.sitting != sittingBefore)
+                dirty_ = true;
+        }
+    }
+    finishWrites();
     return result;
 }
 
 bool LearningService::isResting() {
     Date now = dateProvider_.now();
     bool restWhenOftenWrong = settings_.current().restWhenOftenWrong;
-    std::lock_guard guard(lock_);
-    return restingLocked(now, restWhenOftenWrong);
+    bool resting = false;
+    {
+        std::lock_guard guard(lock_);
+        resting = restingLocked(now, restWhenOftenWrong);
+    }
+    finishWrites();
+    return resting;
 }
 
 void LearningService::sessionEnded(bool shownSuggestions, bool choseSuggestion) {
@@ -101,8 +111,10 @@ void LearningService::forgetEverything() {
         data_ = HabitData::fresh(now);
         protectsFile_ = false;
         dirty_ = false;
-        store_->erase();
+        // Replaces any save not made yet: the erase comes after every save handed over before.
+        pendingWrite_ = Write{std::nullopt, ++writes_, lastSave_};
     }
+    finishWrites();
     notifyChange();
 }
 
@@ -115,6 +127,7 @@ void LearningService::flush() {
         changed = settleLocked(now, learning);
         saveLocked(now, true);
     }
+    finishWrites();
     if (changed)
         notifyChange();
 }
@@ -178,10 +191,9 @@ void LearningService::saveLocked(Date now, bool force) {
         return;
     if (!force && !dirty_)
         return;
-    if (store_->save(data_)) {
-        log_.error("Saving habits failed; will retry at the next change");
-        return;
-    }
+    // Counted as saved at once, so the throttle holds while the file is written; a failure
+    // gives both back (finishWrites).
+    pendingWrite_ = Write{data_, ++writes_, lastSave_};
     lastSave_ = now;
     dirty_ = false;
 }
@@ -213,7 +225,32 @@ void LearningService::update(const std::function<HabitData(Date, HabitData)>& ch
         data_ = change(now, std::move(data_));
         saveIfDueLocked(now);
     }
+    finishWrites();
     notifyChange();
+}
+
+void LearningService::finishWrites() {
+    std::lock_guard files(fileLock_);
+    std::optional<Write> write;
+    {
+        std::lock_guard guard(lock_);
+        write = std::exchange(pendingWrite_, std::nullopt);
+    }
+    if (!write)
+        return;
+    if (!write->data) {
+        store_->erase();
+        return;
+    }
+    if (!store_->save(*write->data))
+        return;
+    log_.error("Saving habits failed; will retry at the next change");
+    std::lock_guard guard(lock_);
+    // Unless a newer write was handed over meanwhile, the record is still to be saved.
+    if (write->sequence == writes_) {
+        dirty_ = true;
+        lastSave_ = write->lastSaveBefore;
+    }
 }
 
 void LearningService::notifyChange() {

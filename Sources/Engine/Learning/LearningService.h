@@ -22,8 +22,10 @@ namespace ferrow {
 
 // The one live owner of the learned habits: counts switches between apps once the user stays,
 // serves next-app suggestions, measures how often they are right and saves the record without
-// writing too often. Every operation is thread-safe; the settings are read and the change handler
-// is called with the lock released, so a settings observer or the handler may call in.
+// writing too often. Every operation is thread-safe; the settings are read, the file is written
+// and the change handler is called with the lock released, so a settings observer or the
+// handler may call in and a reader never waits for the disk. A save or erase is made by the
+// operation that asked for it, on its thread, before it returns.
 class LearningService {
 public:
     using ChangeHandler = std::function<void()>;
@@ -62,6 +64,13 @@ private:
         std::string bundleID;
         Date since;
     };
+    // A save of a copy of the record, or (none) the erase of the file, handed over under the
+    // lock and made after it is released.
+    struct Write {
+        std::optional<HabitData> data;
+        std::uint64_t sequence = 0;
+        std::optional<Date> lastSaveBefore;
+    };
 
     bool settleLocked(Date now, bool learnFromSwitching);
     void saveLocked(Date now, bool force);
@@ -69,6 +78,8 @@ private:
     void saveIfDueLocked(Date now);
     // Changes the record under the lock, saves when due, then sends the change notice.
     void update(const std::function<HabitData(Date, HabitData)>& change);
+    // Makes the newest write handed over, if any; the lock must not be held.
+    void finishWrites();
     void notifyChange();
 
     std::unique_ptr<HabitStoring> store_;
@@ -76,8 +87,12 @@ private:
     const DateProviding& dateProvider_;
     platform::Calendar calendar_;
     platform::Log log_{"com.ferrow.app", "Learning"};
+    // One file operation at a time, always the newest handed over; taken before `lock_`.
+    std::mutex fileLock_;
     mutable std::mutex lock_;
     HabitData data_;
+    std::optional<Write> pendingWrite_;
+    std::uint64_t writes_ = 0;
     bool protectsFile_ = false;
     std::optional<Date> lastSave_;
     bool dirty_ = false;

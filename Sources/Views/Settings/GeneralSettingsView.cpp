@@ -9,7 +9,6 @@
 #include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
 #include "Views/Settings/ChoicePicker.h"
-#include "Views/Settings/FerrowSheetStyle.h"
 #include "Views/Settings/GeneralResetConfirmation.h"
 #include "Views/Settings/GeneralSwitcherRow.h"
 #include "Views/Settings/SettingsFormSection.h"
@@ -169,24 +168,18 @@ void GeneralSettingsView::refreshRows() {
 void GeneralSettingsView::openResetSheet() {
     if (parts_->sheet)
         return;
-    auto* sheet = new GeneralResetConfirmation([this] { closeResetSheet(); },
-                                               [this] {
-                                                   closeResetSheet();
-                                                   model_.resetToDefaults();
-                                               },
-                                               this);
-    ferrowSheetStyle(*sheet);
-    parts_->sheet = sheet;
-    sheet->open();
+    parts_->sheet = new GeneralResetConfirmation([this] { closeResetSheet(); },
+                                                 [this] {
+                                                     closeResetSheet();
+                                                     model_.resetToDefaults();
+                                                 },
+                                                 this);
+    parts_->sheet->present();
 }
 
 void GeneralSettingsView::closeResetSheet() {
-    auto* sheet = parts_->sheet.data();
-    if (!sheet)
-        return;
-    parts_->sheet = nullptr;
-    sheet->done(QDialog::Rejected);
-    sheet->deleteLater();
+    if (auto* sheet = std::exchange(parts_->sheet, nullptr).data())
+        sheet->dismiss();
 }
 
 } // namespace ferrow

@@ -15,7 +15,8 @@ QWidget* addSettingsSection(QVBoxLayout& form, QWidget& owner, QWidget* header,
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Spacing::space8);
-    column->addWidget(header);
+    if (header)
+        column->addWidget(header);
     auto* inside = new QWidget;
     content = new QVBoxLayout(inside);
     content->setContentsMargins(Spacing::space12, Spacing::space12, Spacing::space12,

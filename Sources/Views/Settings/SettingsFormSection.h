@@ -6,7 +6,8 @@ class QWidget;
 namespace ferrow {
 
 // A titled group of controls on a bordered card, with an optional footnote under it, added to a
-// pane's form. Answers the section; `content` is the card's layout for the controls.
+// pane's form; a section may go without a header. Answers the section; `content` is the card's
+// layout for the controls.
 QWidget* addSettingsSection(QVBoxLayout& form, QWidget& owner, QWidget* header,
                             QVBoxLayout*& content, QWidget* footer = nullptr);
 

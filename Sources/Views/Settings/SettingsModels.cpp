@@ -5,10 +5,12 @@
 #include "Engine/Settings/AppListModel.h"
 #include "Engine/Settings/AppearanceSettingsModel.h"
 #include "Engine/Settings/GeneralSettingsModel.h"
+#include "Engine/Settings/LearningSettingsModel.h"
 #include "Engine/Settings/OrderSettingsModel.h"
 #include "Engine/Settings/RulesSettingsModel.h"
 #include "Engine/Settings/TabsSettingsModel.h"
 #include "Engine/Settings/WindowsSettingsModel.h"
+#include "Foundation/MainQueue.h"
 #include "Helpers/System/InstalledAppName.h"
 
 namespace ferrow {
@@ -28,7 +30,8 @@ std::optional<std::string> desktopAppName(const std::string& bundleID) {
 
 } // namespace
 
-// Rules follows what was learned as well as the store; the other panes follow the store alone.
+// Rules and Learning follow what was learned as well as the store; the other panes follow the
+// store alone.
 SettingsModels::SettingsModels(const SettingsDependencies& dependencies)
     : general_(std::make_unique<GeneralSettingsModel>(GeneralSettingsModel::Dependencies{
           .settings = dependencies.settings,
@@ -70,7 +73,15 @@ SettingsModels::SettingsModels(const SettingsDependencies& dependencies)
                                            .appList = dependencies.appList,
                                            .mainQueue = dependencies.mainQueue,
                                            .refresh = dependencies.learningChanges,
-                                           .installedName = desktopAppName})) {}
+                                           .installedName = desktopAppName})),
+      learning_(std::make_unique<LearningSettingsModel>(LearningSettingsModel::Dependencies{
+          .settings = dependencies.settings,
+          .learning = dependencies.learning,
+          .appList = &dependencies.appList,
+          .installedName = desktopAppName,
+          .onMain = [&queue = dependencies.mainQueue](
+                        LearningSettingsModel::Job job) { queue.post(std::move(job)); },
+          .refresh = dependencies.learningChanges})) {}
 
 SettingsModels::~SettingsModels() = default;
 

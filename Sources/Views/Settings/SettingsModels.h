@@ -14,6 +14,7 @@ class WindowsSettingsModel;
 class TabsSettingsModel;
 class OrderSettingsModel;
 class RulesSettingsModel;
+class LearningSettingsModel;
 
 // The pane models of one settings window, built once from its dependencies when the window is
 // made and kept as long as it lives, while the pane views come and go with the selection.
@@ -38,6 +39,7 @@ public:
     OrderSettingsModel& order() const { return *order_; }
     AboutSettingsModel& about() const { return *about_; }
     RulesSettingsModel& rules() const { return *rules_; }
+    LearningSettingsModel& learning() const { return *learning_; }
 
 private:
     std::unique_ptr<GeneralSettingsModel> general_;
@@ -53,6 +55,7 @@ private:
     std::unique_ptr<OrderSettingsModel> order_;
     std::unique_ptr<AboutSettingsModel> about_;
     std::unique_ptr<RulesSettingsModel> rules_;
+    std::unique_ptr<LearningSettingsModel> learning_;
 };
 
 } // namespace ferrow

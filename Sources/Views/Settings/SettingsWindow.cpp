@@ -9,6 +9,7 @@
 #include "Views/Settings/GeneralSettingsView.h"
 #include "Views/Settings/OrderSettingsView.h"
 #include "Views/Settings/RulesSettingsView.h"
+#include "Views/Settings/LearningSettingsView.h"
 #include "Views/Settings/SettingsModels.h"
 #include "Views/Settings/SettingsWindowSections.h"
 #include "Views/Settings/TabsSettingsView.h"
@@ -60,6 +61,10 @@ QWidget* rulesPane(SettingsModels& models) {
     return new RulesSettingsView(models.rules());
 }
 
+QWidget* learningPane(SettingsModels& models) {
+    return new LearningSettingsView(models.learning());
+}
+
 // Each section's pane, in sidebar order; a section whose pane is still to come has none and
 // shows the shell's header over an empty body.
 constexpr std::array<PaneFactory, 9> paneFactories{
@@ -69,7 +74,7 @@ constexpr std::array<PaneFactory, 9> paneFactories{
     appearancePane, // Appearance
     rulesPane,      // Rules
     tabsPane,       // Tabs
-    nullptr,        // Learning
+    learningPane,   // Learning
     updatesPane,    // Updates
     aboutPane,      // About
 };

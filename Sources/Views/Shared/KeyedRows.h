@@ -10,12 +10,25 @@ namespace ferrow {
 
 // Reconciles a list's rows by key: one row per item, in the items' order, from the top of
 // `layout`. A row whose item is still listed is kept and updated in place (so its focus and any
-// recording in it survive) and moved only when out of place; a new item gets `make(item, index)`;
-// the rows of items that are gone are deleted. `matches(row, item)` says whether a row shows an
-// item; `update(row, item, index)` brings a kept row up to date.
-template <typename Row, typename Item, typename Matches, typename Make, typename Update>
+// recording in it survive) and moved only when out of place; a new item gets `make(item, index)`.
+// The rows of items that are gone leave the layout and are handed to `drop` (deleted unless the
+// caller says otherwise: a row whose own button asked for the refresh must outlive the click).
+// `matches(row, item)` says whether a row shows an item; `update(row, item, index)` brings a
+// kept row up to date.
+template <typename Row, typename Item, typename Matches, typename Make, typename Update,
+          typename Drop = void (*)(Row*)>
 void reconcileRows(QBoxLayout& layout, std::vector<Row*>& rows, const std::vector<Item>& items,
-                   Matches matches, Make make, Update update) {
+                   Matches matches, Make make, Update update,
+                   Drop drop = [](Row* gone) { delete gone; }) {
+    std::erase_if(rows, [&](Row* row) {
+        const bool stays = std::any_of(items.begin(), items.end(),
+                                       [&](const Item& item) { return matches(*row, item); });
+        if (stays)
+            return false;
+        layout.removeWidget(row);
+        drop(row);
+        return true;
+    });
     std::vector<Row*> kept;
     kept.reserve(items.size());
     for (std::size_t index = 0; index < items.size(); ++index) {
@@ -36,8 +49,11 @@ void reconcileRows(QBoxLayout& layout, std::vector<Row*>& rows, const std::vecto
         }
         kept.push_back(shown);
     }
-    for (auto* gone : rows)
-        delete gone;
+    // Rows left here matched an item another row already took (a repeated key).
+    for (auto* gone : rows) {
+        layout.removeWidget(gone);
+        drop(gone);
+    }
     rows = std::move(kept);
 }
 

@@ -7,7 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -116,4 +122,108 @@ TEST(LearningServiceConcurrency, SettingsObserversThatAskTheServiceDoNotDeadlock
 
     EXPECT_EQ(answered.load(), rounds);
     EXPECT_EQ(service.week().switches, rounds);
+}
+
+namespace {
+
+// A habit file whose saves, once `holding` is set, wait until the test opens the gate; it notes
+// each operation in order.
+class GatedHabitStore final : public HabitStoring {
+public:
+    explicit GatedHabitStore(std::shared_future<void> gate) : gate_(std::move(gate)) {}
+
+    StoredHabits load() override { return {}; }
+    std::error_code save(const HabitData&) override {
+        note("save");
+        if (holding) {
+            held = true;
+            gate_.wait();
+        }
+        return {};
+    }
+    void erase() override { note("erase"); }
+
+    std::vector<std::string> operations() const {
+        std::lock_guard guard(lock_);
+        return operations_;
+    }
+
+    std::atomic<bool> holding = false;
+    std::atomic<bool> held = false;
+
+private:
+    void note(std::string operation) {
+        std::lock_guard guard(lock_);
+        operations_.push_back(std::move(operation));
+    }
+
+    std::shared_future<void> gate_;
+    mutable std::mutex lock_;
+    std::vector<std::string> operations_;
+};
+
+struct GatedService {
+    GatedService() {
+        auto gated = std::make_unique<GatedHabitStore>(gate.get_future().share());
+        store = gated.get();
+        service = std::make_unique<LearningService>(std::move(gated), settings, clock,
+                                                    platform::Calendar("Europe/London"));
+        // Two apps' habits, so a forget leaves something to save.
+        for (const char* app : {"A", "B", "A", "C", "A"}) {
+            clock.advance(5);
+            service->frontAppChanged(std::string(app));
+        }
+    }
+    // A forget on a thread of its own, whose due save is held at the gate.
+    std::thread forgetHeldAtTheGate() {
+        clock.advance(61);
+        store->holding = true;
+        std::thread forgetting([this] { service->forget({"A", "B"}); });
+        while (!store->held)
+            std::this_thread::yield();
+        return forgetting;
+    }
+
+    std::promise<void> gate;
+    TestDateProvider clock{dateFrom("2024-06-03T09:00:00Z")};
+    FakeSettings settings;
+    GatedHabitStore* store = nullptr;
+    std::unique_ptr<LearningService> service;
+};
+
+} // namespace
+
+TEST(LearningServiceConcurrency, ReadersDoNotWaitForTheFileBeingWritten) {
+    GatedService gated;
+    auto forgetting = gated.forgetHeldAtTheGate();
+
+    auto read = std::async(std::launch::async, [&] {
+        return std::pair(gated.service->learnedHabits(20), gated.service->week());
+    });
+    const bool answered = read.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    gated.gate.set_value();
+    forgetting.join();
+    EXPECT_TRUE(answered) << "a read waited for the disk";
+    if (answered) {
+        const auto habits = read.get().first;
+        EXPECT_TRUE(std::none_of(habits.begin(), habits.end(), [](const LearnedHabit& habit) {
+            return habit.pair == AppPair{"A", "B"};
+        })) << "the forget had changed the record before its save";
+    }
+}
+
+TEST(LearningServiceConcurrency, ForgettingEverythingErasesAfterTheSaveUnderWay) {
+    GatedService gated;
+    auto forgetting = gated.forgetHeldAtTheGate();
+    auto erasing = std::async(std::launch::async, [&] { gated.service->forgetEverything(); });
+    // The erase waits for the save; once it is let through, the erase comes last.
+    EXPECT_EQ(erasing.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    gated.gate.set_value();
+    forgetting.join();
+    erasing.get();
+    const auto operations = gated.store->operations();
+    ASSERT_FALSE(operations.empty());
+    EXPECT_EQ(operations.back(), "erase");
+    EXPECT_EQ(std::count(operations.begin(), operations.end(), "erase"), 1);
+    EXPECT_TRUE(gated.service->learnedHabits(20).empty());
 }

@@ -3,6 +3,7 @@
 #include "Views/Settings/SettingsWindow.h"
 
 #include "Engine/Settings/AppListModel.h"
+#include "Engine/Learning/LearningService.h"
 #include "Engine/Switcher/TakeoverController.h"
 #include "Helpers/System/AppListProvider.h"
 #include "Helpers/Updater/StubUpdaterService.h"
@@ -10,8 +11,10 @@
 #include "PalemDesign/Settings/PalemSettingsShell.h"
 #include "PalemDesign/Settings/PalemSettingsSidebarRow.h"
 #include "PalemDesign/Utilities/SystemSymbol.h"
+#include "Store/JSONHabitStore.h"
 #include "Tests/Support/ViewTesting.h"
 #include "Tests/Views/App/AppDelegateScene.h"
+#include "Views/Settings/LearningSettingsView.h"
 #include "Views/Settings/SettingsModels.h"
 #include "Views/Settings/SettingsWindowSections.h"
 #include "Views/Shared/AppRouter.h"
@@ -234,22 +237,6 @@ TEST_F(SettingsWindowTest, TheAppListsEditPinsAndNeverShowOverTheInstalledApps) 
     EXPECT_EQ(pins.catalog(), expected);
 }
 
-class LaterPaneTest : public SettingsWindowTest,
-                      public ::testing::WithParamInterface<const char*> {};
-
-TEST_P(LaterPaneTest, ShowsItsHeaderOverAnEmptyBody) {
-    start();
-    click(GetParam());
-    const QString title = QString::fromLatin1(GetParam());
-    EXPECT_EQ(shell().header()->text(), title);
-    ASSERT_NE(shell().pane(), nullptr);
-    EXPECT_EQ(shell().pane()->objectName(), QStringLiteral("settings.") + title.toLower());
-    EXPECT_TRUE(shell().pane()->findChildren<QWidget*>().isEmpty());
-}
-
-INSTANTIATE_TEST_SUITE_P(Settings, LaterPaneTest, ::testing::Values("Learning"),
-                         [](const auto& info) { return std::string(info.param); });
-
 // The application hands the Updates pane its own updater and signature.
 TEST_F(SettingsWindowTest, TheUpdatesPaneFollowsTheBuildsSignature) {
     for (const bool isTeamSigned : {false, true}) {
@@ -337,6 +324,25 @@ TEST_P(SectionArgumentTest, OpensTheSettingsOnThatSection) {
 INSTANTIATE_TEST_SUITE_P(Settings, SectionArgumentTest,
                          ::testing::ValuesIn(settingsSections().begin(), settingsSections().end()),
                          [](const auto& info) { return std::string(rawValue(info.param)); });
+
+
+TEST_F(SettingsWindowTest, TheLearningPaneFollowsTheApplicationsLearningService) {
+    HabitData stored = HabitData::fresh(dates.now());
+    stored.transitions = {{"org.example.mail", {{"org.example.browser", 9}}}};
+    ASSERT_FALSE(JSONHabitStore(directory / "data").save(stored));
+    start();
+    click("Learning");
+    auto* pane = qobject_cast<LearningSettingsView*>(shell().pane());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->objectName(), "settings.learning");
+    ASSERT_EQ(pane->rows().size(), 1u);
+
+    // Forgotten elsewhere (the switcher's item menu): the open pane hears of it.
+    delegate->root()->learning().forget({"org.example.mail", "org.example.browser"});
+    settle();
+    pump();
+    EXPECT_TRUE(pane->rows().empty());
+}
 
 TEST_F(SettingsWindowTest, ReopeningWhileVisibleKeepsTheWindowAndItsSection) {
     start();
