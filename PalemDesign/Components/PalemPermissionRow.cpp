@@ -16,7 +16,7 @@ namespace palem {
 
 namespace {
 
-// Specified above and below the row's content, off the spacing scale.
+// Above and below the row's content, off the spacing scale.
 constexpr int verticalPadding = 10;
 constexpr double borderWidth = 0.5;
 

@@ -10,7 +10,7 @@ namespace palem {
 
 namespace {
 
-// Specified between the symbol and the text, off the spacing scale.
+// Between the symbol and the text, off the spacing scale.
 constexpr int symbolGap = 5;
 constexpr int symbolSize = 12;
 

@@ -22,7 +22,7 @@ namespace palem {
 
 namespace {
 
-// Specified gaps of the grid, off the spacing scale where they say so.
+// The gaps of the grid, off the spacing scale where they say so.
 constexpr int columnGap = Spacing::space16;
 constexpr int rowGap = Spacing::space12;
 constexpr int headingGap = Spacing::space20;

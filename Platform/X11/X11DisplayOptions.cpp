@@ -143,9 +143,11 @@ bool X11DisplayOptions::accessibilityDisplayShouldReduceMotion() const {
     return false;
 }
 
+// Either source says so: GNOME's accessibility key is installed nearly everywhere, also on
+// desktops (Xfce, openbox with a settings daemon) that choose high contrast by the theme alone.
 bool X11DisplayOptions::accessibilityDisplayShouldIncreaseContrast() const {
-    if (auto contrast = highContrast())
-        return *contrast;
+    if (highContrast().value_or(false))
+        return true;
     if (auto settings = xSettings())
         if (auto theme = settings->string("Net/ThemeName"))
             return namesHighContrast(*theme);

@@ -106,11 +106,11 @@ const SourcesRow kSourcesRows[] = {
     {"MotionManagerGarbledGSettingsOn", kMotion, garbled(animations(0)), true, false},
     {"MotionNoManagerGSettingsOff", kMotion, std::nullopt, false, true},
     {"MotionNoManagerGSettingsOn", kMotion, std::nullopt, true, false},
-    // Increase Contrast: GSettings, whose schema is installed here, tells over the theme.
+    // Increase Contrast: GSettings, whose schema is installed here, or a high-contrast theme.
     {"ContrastGSettingsOn", kContrast, std::nullopt, true, true},
     {"ContrastGSettingsOff", kContrast, std::nullopt, false, false},
     {"ContrastGSettingsOnOverPlainTheme", kContrast, theme("Adwaita"), true, true},
-    {"ContrastGSettingsOffOverHighContrastTheme", kContrast, theme("HighContrast"), false, false},
+    {"ContrastGSettingsOffButAHighContrastTheme", kContrast, theme("HighContrast"), false, true},
 };
 
 class SourcesTest : public X11DisplayOptionsTest,

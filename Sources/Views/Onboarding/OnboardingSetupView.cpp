@@ -23,7 +23,7 @@ using palem::PalemShortcut;
 using palem::Spacing;
 
 constexpr std::uint16_t tabKey = 48;
-// Specified between the cards of a pair and above a section label, off the spacing scale.
+// Between the cards of a pair and above a section label, off the spacing scale.
 constexpr int cardGap = 10;
 constexpr int sectionGap = 6;
 constexpr int choicesTop = 18;

@@ -18,7 +18,7 @@ namespace {
 
 using palem::Spacing;
 
-// Specified between the title and the subtitle, off the spacing scale.
+// Between the title and the subtitle, off the spacing scale.
 constexpr int subtitleGap = 1;
 constexpr int removeSymbolSize = 14;
 constexpr int removeSide = 20;

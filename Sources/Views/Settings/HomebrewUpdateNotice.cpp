@@ -16,7 +16,7 @@ namespace {
 
 using palem::Spacing;
 
-// Specified off the spacing scale: the notice's side and top insets, the command's vertical
+// Off the spacing scale: the notice's side and top insets, the command's vertical
 // ones inside its box.
 constexpr int sideInset = 22;
 constexpr int topInset = 6;

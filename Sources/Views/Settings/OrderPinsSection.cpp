@@ -31,7 +31,7 @@ namespace {
 
 using palem::Spacing;
 
-// Specified between a row's parts, off the spacing scale.
+// Between a row's parts, off the spacing scale.
 constexpr int rowSpacing = 10;
 constexpr int nameGap = Spacing::space8;
 constexpr double iconSize = 20;

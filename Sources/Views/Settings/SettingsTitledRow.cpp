@@ -11,7 +11,7 @@ namespace ferrow {
 
 namespace {
 
-// Specified between the title and the caption, off the spacing scale.
+// Between the title and the caption, off the spacing scale.
 constexpr int captionGap = 1;
 
 } // namespace

@@ -19,7 +19,7 @@ namespace {
 
 using palem::Spacing;
 
-// Specified between the row's parts, off the spacing scale.
+// Between the row's parts, off the spacing scale.
 constexpr int rowSpacing = 10;
 constexpr double iconSize = 20;
 

@@ -80,9 +80,7 @@ void TabsSettingsView::buildAppsSection(QVBoxLayout& form) {
     QVBoxLayout* content = nullptr;
     addSettingsSection(form, *this, new SettingsSectionHeader(tr("Apps"), nullptr), content,
                        new palem::PalemSettingsNote(
-                           tr("You are asked once per app before its tabs can be read. Firefox "
-                              "doesn\u2019t let other apps see its tabs."),
-                           this));
+                           tr("Firefox doesn\u2019t let other apps see its tabs."), this));
     for (const auto& row : model_.rows()) {
         auto* view = new TabsAppRowView(
             row,

@@ -17,9 +17,9 @@ namespace ferrow {
 // kept row up to date.
 template <typename Row, typename Item, typename Matches, typename Make, typename Update,
           typename Drop = void (*)(Row*)>
-void reconcileRows(QBoxLayout& layout, std::vector<Row*>& rows, const std::vector<Item>& items,
-                   Matches matches, Make make, Update update,
-                   Drop drop = [](Row* gone) { delete gone; }) {
+void reconcileRows(
+    QBoxLayout& layout, std::vector<Row*>& rows, const std::vector<Item>& items, Matches matches,
+    Make make, Update update, Drop drop = [](Row* gone) { delete gone; }) {
     std::erase_if(rows, [&](Row* row) {
         const bool stays = std::any_of(items.begin(), items.end(),
                                        [&](const Item& item) { return matches(*row, item); });

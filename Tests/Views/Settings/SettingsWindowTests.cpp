@@ -2,8 +2,8 @@
 // its own routing and settings store, and the window driven through its sidebar.
 #include "Views/Settings/SettingsWindow.h"
 
-#include "Engine/Settings/AppListModel.h"
 #include "Engine/Learning/LearningService.h"
+#include "Engine/Settings/AppListModel.h"
 #include "Engine/Switcher/TakeoverController.h"
 #include "Helpers/System/AppListProvider.h"
 #include "Helpers/Updater/StubUpdaterService.h"
@@ -324,7 +324,6 @@ TEST_P(SectionArgumentTest, OpensTheSettingsOnThatSection) {
 INSTANTIATE_TEST_SUITE_P(Settings, SectionArgumentTest,
                          ::testing::ValuesIn(settingsSections().begin(), settingsSections().end()),
                          [](const auto& info) { return std::string(rawValue(info.param)); });
-
 
 TEST_F(SettingsWindowTest, TheLearningPaneFollowsTheApplicationsLearningService) {
     HabitData stored = HabitData::fresh(dates.now());
