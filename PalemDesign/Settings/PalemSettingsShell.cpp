@@ -9,6 +9,7 @@
 #include "PalemDesign/Tokens/PalemMetrics.h"
 #include "PalemDesign/Utilities/Hairline.h"
 
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -81,6 +82,24 @@ QWidget* PalemSettingsShell::makeSidebar() {
     return sidebar;
 }
 
+namespace {
+
+constexpr char headingProperty[] = "palemHeading";
+
+// The pane's title is read out as a heading, so a screen reader can jump to it.
+class HeadingAccessible final : public QAccessibleWidget {
+public:
+    explicit HeadingAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Heading) {}
+};
+
+QAccessibleInterface* headingAccessible(const QString&, QObject* object) {
+    if (!object || !object->isWidgetType() || !object->property(headingProperty).toBool())
+        return nullptr;
+    return new HeadingAccessible(static_cast<QWidget*>(object));
+}
+
+} // namespace
+
 QWidget* PalemSettingsShell::makeDetail() {
     detail_ = new QWidget(this);
     detail_->setObjectName(QStringLiteral("settings.detail"));
@@ -93,6 +112,12 @@ QWidget* PalemSettingsShell::makeDetail() {
     header->setMinimumHeight(headerHeight);
     header->setContentsMargins(headerPadding, 0, headerPadding, 0);
     header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(headingAccessible);
+        return true;
+    }();
+    (void)factoryInstalled;
+    header->setProperty(headingProperty, true);
     header_ = header;
     stack->addWidget(header_);
     // A pane is a form that scrolls when it is taller than the window.

@@ -8,6 +8,7 @@
 #include "PalemDesign/Settings/PalemSettingsSidebarRow.h"
 #include "Tests/Support/ViewTesting.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -147,6 +148,17 @@ TEST_F(ShellTest, PickingARowReplacesThePaneAndReportsIt) {
     EXPECT_EQ(shell.header()->text(), "Windows");
     EXPECT_EQ(selectedRows(), (std::vector<bool>{false, false, true, false}));
     EXPECT_EQ(built, 2);
+}
+
+TEST_F(ShellTest, TheHeaderIsReadAsAHeadingNamedAfterTheSection) {
+    QTest::mouseClick(shell.row(2), Qt::LeftButton, {}, QPoint(150, 14));
+    auto* header = QAccessible::queryAccessibleInterface(shell.header());
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->role(), QAccessible::Heading);
+    EXPECT_EQ(header->text(QAccessible::Name), "Windows");
+    auto* row = QAccessible::queryAccessibleInterface(shell.row(1));
+    ASSERT_NE(row, nullptr);
+    EXPECT_NE(row->role(), QAccessible::Heading) << "only the header";
 }
 
 TEST_F(ShellTest, PickingTheSelectedRowAgainChangesNothing) {
