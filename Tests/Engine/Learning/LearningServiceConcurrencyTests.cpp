@@ -14,6 +14,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -198,6 +199,7 @@ struct GatedService {
 struct ReaderRow {
     const char* name;
     std::function<void(LearningService&)> call;
+    friend void PrintTo(const ReaderRow& row, std::ostream* out) { *out << row.name; }
 };
 
 class ReadersDuringAWrite : public ::testing::TestWithParam<ReaderRow> {};
