@@ -35,12 +35,14 @@ void LearningService::frontAppChanged(const std::optional<std::string>& bundleID
     Date now = dateProvider_.now();
     bool learning = settings_.current().learnFromSwitching;
     bool changed = false;
+    bool handedOver = false;
     {
         std::lock_guard guard(lock_);
         if (front_ && bundleID == front_->bundleID)
             return;
         if (!front_ && !bundleID)
             return;
+        const auto writesBefore = writes_;
         changed = settleLocked(now, learning);
         if (bundleID) {
             front_ = Front{*bundleID, now};
@@ -48,8 +50,10 @@ void LearningService::frontAppChanged(const std::optional<std::string>& bundleID
             front_.reset();
             base_.reset();
         }
+        handedOver = writes_ != writesBefore;
     }
-    finishWrites();
+    if (handedOver)
+        finishWrites();
     if (changed)
         notifyChange();
 }
@@ -59,10 +63,12 @@ std::vector<Suggestion> LearningService::suggestions(const std::string& from) {
     // Before the lock: settings observers hold the store's lock and may call in here.
     auto settings = settings_.current();
     std::vector<Suggestion> result;
+    bool handedOver = false;
     {
         std::lock_guard guard(lock_);
         if (!settings.learnFromSwitching)
             return {};
+        const auto writesBefore = writes_;
         if (!restingLocked(now, settings.restWhenOftenWrong)) {
             auto sittingBefore = data_.sitting;
             result = HabitModel::suggestions(from, now, data_, settings.useTimeOfDay, calendar_,
@@ -70,8 +76,10 @@ std::vector<Suggestion> LearningService::suggestions(const std::string& from) {
             if (data_.sitting != sittingBefore)
                 dirty_ = true;
         }
+        handedOver = writes_ != writesBefore;
     }
-    finishWrites();
+    if (handedOver)
+        finishWrites();
     return result;
 }
 
@@ -79,11 +87,15 @@ bool LearningService::isResting() {
     Date now = dateProvider_.now();
     bool restWhenOftenWrong = settings_.current().restWhenOftenWrong;
     bool resting = false;
+    bool handedOver = false;
     {
         std::lock_guard guard(lock_);
+        const auto writesBefore = writes_;
         resting = restingLocked(now, restWhenOftenWrong);
+        handedOver = writes_ != writesBefore;
     }
-    finishWrites();
+    if (handedOver)
+        finishWrites();
     return resting;
 }
 
@@ -112,7 +124,7 @@ void LearningService::forgetEverything() {
         protectsFile_ = false;
         dirty_ = false;
         // Replaces any save not made yet: the erase comes after every save handed over before.
-        pendingWrite_ = Write{std::nullopt, ++writes_, lastSave_};
+        pendingWrite_ = Write{true, std::nullopt, ++writes_, lastSave_};
     }
     finishWrites();
     notifyChange();
@@ -122,12 +134,16 @@ void LearningService::flush() {
     Date now = dateProvider_.now();
     bool learning = settings_.current().learnFromSwitching;
     bool changed = false;
+    bool handedOver = false;
     {
         std::lock_guard guard(lock_);
+        const auto writesBefore = writes_;
         changed = settleLocked(now, learning);
         saveLocked(now, true);
+        handedOver = writes_ != writesBefore;
     }
-    finishWrites();
+    if (handedOver)
+        finishWrites();
     if (changed)
         notifyChange();
 }
@@ -192,8 +208,9 @@ void LearningService::saveLocked(Date now, bool force) {
     if (!force && !dirty_)
         return;
     // Counted as saved at once, so the throttle holds while the file is written; a failure
-    // gives both back (finishWrites).
-    pendingWrite_ = Write{data_, ++writes_, lastSave_};
+    // gives both back (finishWrites). An erase not made yet still comes first.
+    const bool erase = pendingWrite_ && pendingWrite_->erase;
+    pendingWrite_ = Write{erase, data_, ++writes_, lastSave_};
     lastSave_ = now;
     dirty_ = false;
 }
@@ -220,12 +237,16 @@ void LearningService::saveIfDueLocked(Date now) {
 
 void LearningService::update(const std::function<HabitData(Date, HabitData)>& change) {
     Date now = dateProvider_.now();
+    bool handedOver = false;
     {
         std::lock_guard guard(lock_);
+        const auto writesBefore = writes_;
         data_ = change(now, std::move(data_));
         saveIfDueLocked(now);
+        handedOver = writes_ != writesBefore;
     }
-    finishWrites();
+    if (handedOver)
+        finishWrites();
     notifyChange();
 }
 
@@ -238,10 +259,10 @@ void LearningService::finishWrites() {
     }
     if (!write)
         return;
-    if (!write->data) {
+    if (write->erase)
         store_->erase();
+    if (!write->data)
         return;
-    }
     if (!store_->save(*write->data))
         return;
     log_.error("Saving habits failed; will retry at the next change");

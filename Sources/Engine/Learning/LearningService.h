@@ -25,7 +25,8 @@ namespace ferrow {
 // writing too often. Every operation is thread-safe; the settings are read, the file is written
 // and the change handler is called with the lock released, so a settings observer or the
 // handler may call in and a reader never waits for the disk. A save or erase is made by the
-// operation that asked for it, on its thread, before it returns.
+// operation that asked for it, on its thread, before it returns; only such an operation waits
+// for a write under way on another thread.
 class LearningService {
 public:
     using ChangeHandler = std::function<void()>;
@@ -64,9 +65,10 @@ private:
         std::string bundleID;
         Date since;
     };
-    // A save of a copy of the record, or (none) the erase of the file, handed over under the
-    // lock and made after it is released.
+    // The erase of the file and/or a save of a copy of the record, handed over under the lock
+    // and made after it is released.
     struct Write {
+        bool erase = false;
         std::optional<HabitData> data;
         std::uint64_t sequence = 0;
         std::optional<Date> lastSaveBefore;
@@ -78,7 +80,8 @@ private:
     void saveIfDueLocked(Date now);
     // Changes the record under the lock, saves when due, then sends the change notice.
     void update(const std::function<HabitData(Date, HabitData)>& change);
-    // Makes the newest write handed over, if any; the lock must not be held.
+    // Makes the newest write handed over, if any; the lock must not be held. Called only by an
+    // operation that handed one over, so that no other waits for the disk.
     void finishWrites();
     void notifyChange();
 

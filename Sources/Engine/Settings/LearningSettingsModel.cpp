@@ -42,7 +42,21 @@ LearningSettingsModel::LearningSettingsModel(Dependencies dependencies)
       worker_(std::make_unique<platform::SerialDispatchQueue>("com.ferrow.learning.forget")) {}
 
 LearningSettingsModel::~LearningSettingsModel() {
+    // The hand-overs still posted to the main thread now do nothing; once the worker has
+    // forgotten those it was given, the pairs left are theirs, and are forgotten here instead
+    // so that they do not come back at the next launch.
     *alive_ = false;
+    worker_->sync([] {});
+    std::set<AppPair> waiting;
+    {
+        std::lock_guard guard(forgettingLock_);
+        waiting = std::exchange(forgetting_, {});
+    }
+    if (!waiting.empty())
+        worker_->async([this, waiting = std::move(waiting)] {
+            for (const auto& pair : waiting)
+                learning_.forget(pair);
+        });
     worker_.reset();
 }
 

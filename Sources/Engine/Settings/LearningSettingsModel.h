@@ -62,7 +62,7 @@ public:
     static constexpr std::int64_t habitLimit = 20;
 
     explicit LearningSettingsModel(Dependencies dependencies);
-    // Waits for a forgetting still being saved.
+    // Forgets the pairs still waiting for the main thread, and waits for the forgetting.
     ~LearningSettingsModel() override;
 
     // "Suggestions were right 3 times out of 10", or that none were shown.

@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -193,24 +195,46 @@ struct GatedService {
 
 } // namespace
 
-TEST(LearningServiceConcurrency, ReadersDoNotWaitForTheFileBeingWritten) {
+// A call that hands over no write, while another thread's write is held at the gate.
+struct ReaderRow {
+    const char* name;
+    std::function<void(LearningService&)> call;
+    friend void PrintTo(const ReaderRow& row, std::ostream* out) { *out << row.name; }
+};
+
+class ReadersDuringAWrite : public ::testing::TestWithParam<ReaderRow> {};
+
+TEST_P(ReadersDuringAWrite, DoNotWaitForTheFileBeingWritten) {
     GatedService gated;
     auto forgetting = gated.forgetHeldAtTheGate();
 
     auto read = std::async(std::launch::async, [&] {
-        return std::pair(gated.service->learnedHabits(20), gated.service->week());
+        GetParam().call(*gated.service);
+        return gated.service->learnedHabits(20);
     });
     const bool answered = read.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
     gated.gate.set_value();
     forgetting.join();
-    EXPECT_TRUE(answered) << "a read waited for the disk";
+    EXPECT_TRUE(answered) << "a call that saves nothing waited for the disk";
     if (answered) {
-        const auto habits = read.get().first;
+        const auto habits = read.get();
         EXPECT_TRUE(std::none_of(habits.begin(), habits.end(), [](const LearnedHabit& habit) {
             return habit.pair == AppPair{"A", "B"};
         })) << "the forget had changed the record before its save";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, ReadersDuringAWrite,
+    ::testing::Values(
+        ReaderRow{"LearnedHabits", [](LearningService& s) { s.learnedHabits(20); }},
+        ReaderRow{"Week", [](LearningService& s) { s.week(); }},
+        ReaderRow{"Suggestions", [](LearningService& s) { s.suggestions("A"); }},
+        ReaderRow{"IsResting", [](LearningService& s) { s.isResting(); }},
+        // A switch that counts, with the save it makes due held back by the throttle.
+        ReaderRow{"FrontAppChanged", [](LearningService& s) { s.frontAppChanged("B"); }},
+        ReaderRow{"SessionEnded", [](LearningService& s) { s.sessionEnded(true, true); }}),
+    [](const ::testing::TestParamInfo<ReaderRow>& info) { return info.param.name; });
 
 TEST(LearningServiceConcurrency, ForgettingEverythingErasesAfterTheSaveUnderWay) {
     GatedService gated;
@@ -226,4 +250,30 @@ TEST(LearningServiceConcurrency, ForgettingEverythingErasesAfterTheSaveUnderWay)
     EXPECT_EQ(operations.back(), "erase");
     EXPECT_EQ(std::count(operations.begin(), operations.end(), "erase"), 1);
     EXPECT_TRUE(gated.service->learnedHabits(20).empty());
+}
+
+TEST(LearningServiceConcurrency, ASaveDueBeforeTheEraseIsMadeComesAfterIt) {
+    GatedService gated;
+    gated.service->sessionEnded(true, false);
+    auto forgetting = gated.forgetHeldAtTheGate();
+    auto erasing = std::async(std::launch::async, [&] { gated.service->forgetEverything(); });
+    // The erase is handed over with the record made fresh; it then waits for the save under way.
+    while (gated.service->week().shown != 0)
+        std::this_thread::yield();
+    gated.clock.advance(61);
+    auto saving = std::async(std::launch::async, [&] { gated.service->sessionEnded(true, false); });
+    // Its due save is handed over with the session counted, before the erase can be made.
+    while (gated.service->week().shown == 0)
+        std::this_thread::yield();
+    gated.gate.set_value();
+    forgetting.join();
+    erasing.get();
+    saving.get();
+    const auto operations = gated.store->operations();
+    ASSERT_GE(operations.size(), 2u);
+    EXPECT_EQ(std::count(operations.begin(), operations.end(), "erase"), 1)
+        << "the due save replaced the erase";
+    EXPECT_EQ(std::vector(operations.end() - 2, operations.end()),
+              (std::vector<std::string>{"erase", "save"}));
+    EXPECT_EQ(gated.service->week().shown, 1);
 }

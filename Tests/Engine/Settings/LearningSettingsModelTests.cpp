@@ -210,11 +210,38 @@ TEST_F(LearningModelTest, ForgettingARowDropsItAtOnceAndFromTheFileOffThisThread
     EXPECT_EQ(harness->defaults.writes, 0) << "the settings are not touched";
 }
 
+TEST_F(LearningModelTest, AForgetStillWaitingForTheMainThreadIsKeptWhenThePaneCloses) {
+    model().forget({"D", "E"});
+    model().forget({"A", "B"});
+    harness->runMainJobs();
+    model().waitForForgetting();
+    model().forget({"G", "H"});
+    // The window closes before the main thread hands the last forget over, once a save is due.
+    harness->clock.advance(61);
+    model_.reset();
+    harness->runMainJobs();
+
+    for (const auto& pair : {AppPair{"D", "E"}, AppPair{"A", "B"}, AppPair{"G", "H"}}) {
+        const auto habits = harness->learning->learnedHabits(20);
+        EXPECT_TRUE(std::none_of(habits.begin(), habits.end(),
+                                 [&](const LearnedHabit& habit) { return habit.pair == pair; }))
+            << pair.from << " > " << pair.to;
+    }
+    const auto file = harness->onDisk();
+    ASSERT_TRUE(file);
+    EXPECT_FALSE(file->transitions.at("D").contains("E"));
+    EXPECT_FALSE(file->transitions.at("A").contains("B"));
+    EXPECT_FALSE(file->transitions.contains("G") && file->transitions.at("G").contains("H"))
+        << "the forget still waiting comes back at the next launch";
+    EXPECT_TRUE(file->transitions.at("A").contains("C")) << "nothing else is forgotten";
+}
+
 TEST_F(LearningModelTest, ForgetEverythingAfterForgetsStillUnderWayLeavesNoFile) {
     ASSERT_TRUE(std::filesystem::exists(harness->habitFile()));
     const auto settingsBefore = harness->settings.current();
     model().forget({"A", "B"});
     harness->runMainJobs();
+    model().waitForForgetting();
     model().forget({"G", "H"});
     model().forgetEverything();
     // The second forget's hand-over comes after the erase: it must not write the file again.
