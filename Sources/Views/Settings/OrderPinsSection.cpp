@@ -17,7 +17,9 @@
 #include "Views/Shared/QueuedRefresh.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -92,7 +94,6 @@ public:
         connect(moveDown_, &QAction::triggered, this, [this] { model_.movePin(app_, +1); });
         addAction(moveUp_);
         addAction(moveDown_);
-        setContextMenuPolicy(Qt::ActionsContextMenu);
     }
 
     const std::string& bundleID() const { return app_.bundleID; }
@@ -114,6 +115,16 @@ public:
         setPossible(*down_, canMoveDown);
         moveUp_->setEnabled(canMoveUp);
         moveDown_->setEnabled(canMoveDown);
+    }
+
+protected:
+    // Not exec(): a refresh may drop this row, and the menu with it, while the menu is open.
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        auto* menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->setObjectName(objectName() + QStringLiteral(".menu"));
+        menu->addActions(actions());
+        menu->popup(event->globalPos());
     }
 
 private:

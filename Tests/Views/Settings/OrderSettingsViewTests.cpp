@@ -19,9 +19,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -127,6 +130,23 @@ public:
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
         settle();
+    }
+    // A right click's request for the widget's context menu.
+    static void askForContextMenu(QWidget& widget) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, widget.rect().center(),
+                                widget.mapToGlobal(widget.rect().center()));
+        QApplication::sendEvent(&widget, &event);
+    }
+    // The actions of the menu a right click on the widget opens; the menu is closed again.
+    static QList<QAction*> contextMenuActions(QWidget& widget) {
+        askForContextMenu(widget);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return {};
+        const auto actions = menu->actions();
+        menu->close();
+        pump();
+        return actions;
     }
     palem::PalemAppPickerSheet* openPicker() {
         click(find<QPushButton>("settings.order.pinAnApp"));
@@ -257,7 +277,7 @@ TEST_F(OrderPane, MovesAreOfferedOnlyWhereTheyArePossible) {
         EXPECT_EQ(actions[0]->isEnabled(), row.up);
         EXPECT_EQ(actions[1]->text(), "Move Down");
         EXPECT_EQ(actions[1]->isEnabled(), row.down);
-        EXPECT_EQ(pinRow(row.app)->contextMenuPolicy(), Qt::ActionsContextMenu);
+        EXPECT_EQ(contextMenuActions(*pinRow(row.app)), actions);
         EXPECT_EQ(up->accessibleName().toStdString(), "Move " + row.app.name + " up");
         EXPECT_EQ(down->accessibleName().toStdString(), "Move " + row.app.name + " down");
         // A disabled button takes no click: nothing moves.
@@ -289,6 +309,25 @@ TEST_F(OrderPane, MovingAndRemovingRenumberTheRows) {
     EXPECT_EQ(shownRows(), (std::vector<std::string>{"1 Draft", "2 Notes"}));
     EXPECT_EQ(defaults.writes, 3);
     EXPECT_EQ(announcements, 3);
+}
+
+// A pin removed elsewhere while its row's menu is open: the refresh drops the row and its menu.
+TEST_F(OrderPane, APinRemovedWhileItsMenuIsOpenTakesTheMenuWithItsRow) {
+    open({mail, notes});
+    QWidget* row = pinRow(mail);
+    ASSERT_NE(row, nullptr);
+    bool menuWasOpen = false;
+    QTimer::singleShot(0, pane, [&] {
+        menuWasOpen = qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
+        pinList.remove(mail);
+        settle();
+    });
+    askForContextMenu(*row);
+    settle();
+    EXPECT_TRUE(menuWasOpen);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(settings.current().pins, (Pins{notes}));
+    EXPECT_EQ(shownRows(), (std::vector<std::string>{"1 Notes"}));
 }
 
 TEST_F(OrderPane, ThePickerOpensWithThePinsTickedAndDoneAppendsByName) {
