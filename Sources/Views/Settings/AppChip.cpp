@@ -24,7 +24,7 @@ namespace {
 using palem::Color;
 using palem::Spacing;
 
-// The chip's specified measures, off the spacing scale.
+// The chip's own measures, off the spacing scale.
 constexpr int iconSize = 18;
 constexpr int itemSpacing = 6;
 constexpr int trailingPadding = 5;

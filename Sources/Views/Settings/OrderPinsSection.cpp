@@ -37,10 +37,10 @@ using palem::Spacing;
 constexpr int rowSpacing = 10;
 constexpr int nameGap = Spacing::space8;
 constexpr double iconSize = 20;
-// The specified frame of the position number; wider numbers widen every row's frame alike.
+// The position number's frame; wider numbers widen every row's frame alike.
 constexpr int positionWidth = 10;
-// The move buttons' specified frame; Material's chevrons fill about half of their em square,
-// so a 14 px glyph draws the specified 8-point chevron.
+// The move buttons' frame; Material's chevrons fill about half of their em square, so a 14 px
+// glyph draws an 8-point chevron.
 constexpr QSize moveFrame{16, 10};
 constexpr int moveSymbolSize = 14;
 // A move that is not possible shows dimmed.
