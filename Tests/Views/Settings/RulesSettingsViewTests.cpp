@@ -324,6 +324,20 @@ TEST_F(RulesPane, TheSwitchWritesOnlyIsEnabledAndOpensNothing) {
     EXPECT_FALSE(row->enableSwitch()->isChecked());
 }
 
+// An '&' in an app name is shown as written: it gives the switch no Alt shortcut.
+TEST_F(RulesPane, AnAmpersandInTheAppNameMakesNoMnemonic) {
+    const auto rule = ruleFor(AppRef{"org.example.cartoon", "Tom & Jerry"});
+    open({rule});
+    auto* toggle = ruleRows().at(0)->enableSwitch();
+    EXPECT_TRUE(QKeySequence::mnemonic(toggle->text()).isEmpty()) << toggle->text().toStdString();
+    EXPECT_EQ(toggle->accessibleName(), "Rule for Tom & Jerry");
+    window->activateWindow();
+    QTest::keyClick(window.get(), Qt::Key_J, Qt::AltModifier);
+    pump();
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_EQ(stored(), std::vector<AppRule>{rule}) << "Alt+J flips nothing";
+}
+
 TEST_F(RulesPane, ASwitchOfARuleDeletedElsewhereWritesNothing) {
     const auto first = ruleFor(mail);
     open({first});
