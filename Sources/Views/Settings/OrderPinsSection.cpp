@@ -162,14 +162,20 @@ struct OrderPinsSection::Parts {
     Parts(OrderPinsSection& section, OrderSettingsModel& model)
         : queuedRefresh(section, [&section] { section.refresh(); }) {
         queuedRefresh.subscribe(model.objectWillChange);
+        // The Order model forwards store changes only; a new catalogue comes from the pin list.
+        catalogueChanges =
+            model.pinList().objectWillChange.sink([this] { queuedRefresh.schedule(); });
     }
 
     QVBoxLayout* rowsLayout = nullptr;
     std::vector<OrderPinRow*> rows;
     QPushButton* pinAnApp = nullptr;
     QPointer<palem::PalemAppPickerSheet> picker;
-    // Last: its subscription ends first.
+    // What the open picker lists.
+    std::vector<AppListModel::Entry> pickerEntries;
+    // Last: their subscriptions end first.
     QueuedRefresh queuedRefresh;
+    platform::AnyCancellable catalogueChanges;
 };
 
 OrderPinsSection::OrderPinsSection(OrderSettingsModel& model, QWidget* parent)
@@ -208,8 +214,9 @@ void OrderPinsSection::openPicker() {
     if (parts_->picker)
         return;
     auto& pinList = model_.pinList();
+    parts_->pickerEntries = pinList.pickerEntries();
     parts_->picker =
-        openAppPicker(*this, pinList.pickerEntries(), pinList.selection(),
+        openAppPicker(*this, parts_->pickerEntries, pinList.selection(),
                       [this](AppListModel::Selection selection) { model_.applyPins(selection); });
 }
 
@@ -237,6 +244,14 @@ void OrderPinsSection::refresh() {
             return row;
         },
         place);
+    // A catalogue that arrives while the picker is open shows in it; the ticks and search stay.
+    if (parts.picker) {
+        auto entries = model_.pinList().pickerEntries();
+        if (entries != parts.pickerEntries) {
+            parts.picker->setItems(appPickerItems(entries));
+            parts.pickerEntries = std::move(entries);
+        }
+    }
 }
 
 } // namespace ferrow

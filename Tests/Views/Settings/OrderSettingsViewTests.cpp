@@ -11,6 +11,7 @@
 #include "PalemDesign/Settings/PalemSettingsNote.h"
 #include "Tests/Support/Backdrop.h"
 #include "Tests/Support/DesktopAppCatalogue.h"
+#include "Tests/Support/FakeAppListing.h"
 #include "Tests/Support/QueueDriver.h"
 #include "Tests/Support/ViewModelHarness.h"
 #include "Tests/Support/ViewTesting.h"
@@ -78,7 +79,7 @@ protected:
                 more(s);
         });
         window = std::make_unique<testing::Backdrop>();
-        pane = new OrderSettingsView(model);
+        pane = new OrderSettingsView(*shownModel);
         window->layout()->addWidget(pane);
         window->resize(paneWidth, window->sizeHint().height());
         window->show();
@@ -152,6 +153,13 @@ public:
         click(find<QPushButton>("settings.order.pinAnApp"));
         return pane->pins().picker();
     }
+    // The names of the picker's rows, in order.
+    static QStringList names(const palem::PalemAppPickerSheet& picker) {
+        QStringList shown;
+        for (const auto& item : picker.items())
+            shown << item.name;
+        return shown;
+    }
     // Ticks or unticks the picker's row of `app` as a user would, with the mouse.
     static void toggle(palem::PalemAppPickerSheet& picker, const AppRef& app) {
         const auto items = picker.visibleItems();
@@ -177,6 +185,8 @@ protected:
                           .field = &FerrowSettings::pins,
                           .mainQueue = queue}};
     OrderSettingsModel model{{.settings = settings, .pinList = pinList}};
+    // The model the pane shows.
+    OrderSettingsModel* shownModel = &model;
     int announcements = 0;
     platform::AnyCancellable listening =
         settings.objectWillChange().sink([this] { ++announcements; });
@@ -335,10 +345,7 @@ TEST_F(OrderPane, ThePickerOpensWithThePinsTickedAndDoneAppendsByName) {
     auto* picker = openPicker();
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->selection(), QSet<QString>{QString::fromStdString(notes.bundleID)});
-    QStringList names;
-    for (const auto& item : picker->items())
-        names << item.name;
-    EXPECT_EQ(names, (QStringList{"Calendar", "Draft", "Mail", "Notes", "Terminal"}));
+    EXPECT_EQ(names(*picker), (QStringList{"Calendar", "Draft", "Mail", "Notes", "Terminal"}));
 
     toggle(*picker, terminal);
     toggle(*picker, calendar);
@@ -349,6 +356,45 @@ TEST_F(OrderPane, ThePickerOpensWithThePinsTickedAndDoneAppendsByName) {
     EXPECT_EQ(shownRows(), (std::vector<std::string>{"1 Notes", "2 Calendar", "3 Terminal"}));
     EXPECT_EQ(pane->pins().picker(), nullptr);
     EXPECT_EQ(announcements, 1);
+}
+
+// The pane over installed apps that are listed only when the test answers the scan.
+class OrderPaneWithLateScan : public OrderPane {
+protected:
+    OrderPaneWithLateScan() {
+        listing.answersAtOnce = false;
+        shownModel = &lateModel;
+    }
+    ~OrderPaneWithLateScan() override { window.reset(); }
+
+    testing::FakeAppListing listing;
+    AppListModel latePinList{{.settings = settings,
+                              .appList = listing,
+                              .field = &FerrowSettings::pins,
+                              .mainQueue = queue}};
+    OrderSettingsModel lateModel{{.settings = settings, .pinList = latePinList}};
+};
+
+// Opened before the installed apps are listed, the picker fills when they are, its ticks kept,
+// and Done pins over the apps it then shows.
+TEST_F(OrderPaneWithLateScan, ThePickerFillsWhenTheInstalledAppsAnswer) {
+    open({notes});
+    ASSERT_EQ(listing.pendingCount(), 1u);
+    auto* picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(names(*picker), QStringList{"Notes"}) << "only the pins until the scan answers";
+
+    listing.answer(0, {{mail}, {notes}, {draft, true}, {terminal}, {calendar}});
+    settle();
+    ASSERT_EQ(pane->pins().picker(), picker) << "the same sheet stays open";
+    EXPECT_EQ(names(*picker), (QStringList{"Calendar", "Draft", "Mail", "Notes", "Terminal"}));
+    EXPECT_EQ(picker->selection(), QSet<QString>{QString::fromStdString(notes.bundleID)});
+
+    toggle(*picker, terminal);
+    toggle(*picker, calendar);
+    click(picker->doneButton());
+    EXPECT_EQ(settings.current().pins, (Pins{notes, calendar, terminal}));
+    EXPECT_EQ(shownRows(), (std::vector<std::string>{"1 Notes", "2 Calendar", "3 Terminal"}));
 }
 
 TEST_F(OrderPane, DoneWithoutAChangeAndAnyOtherWayOutPersistNothing) {
