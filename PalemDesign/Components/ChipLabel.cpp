@@ -11,7 +11,7 @@
 namespace palem {
 namespace {
 
-// The specified capsule: 20 high, its symbol at 10, neither on the spacing scale.
+// The capsule: 20 high, its symbol at 10, neither on the spacing scale.
 constexpr int chipHeight = 20;
 constexpr int chipSymbolSize = 10;
 constexpr int chipPadding = Spacing::space8;

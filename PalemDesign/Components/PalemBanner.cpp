@@ -127,7 +127,7 @@ PalemBanner::PalemBanner(PalemBannerTone tone, std::optional<QString> systemImag
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     row_->setSpacing(Spacing::space8);
-    // The specified 7 above and below is off the spacing scale.
+    // The 7 above and below is off the spacing scale.
     row_->setContentsMargins(Spacing::space12, 7, Spacing::space12, 7);
     row_->addWidget(symbol_, 0, Qt::AlignVCenter);
     row_->addWidget(message_, 1);

@@ -10,7 +10,7 @@
 namespace palem {
 namespace {
 
-// The specified lengths off the spacing and radius scales.
+// The button's lengths off the spacing and radius scales.
 constexpr int sidePadding = 10;
 constexpr double cornerRadius = 6;
 constexpr double pressedOpacity = 0.7;

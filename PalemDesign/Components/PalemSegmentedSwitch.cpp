@@ -18,7 +18,7 @@
 namespace palem {
 namespace {
 
-// The specified lengths off the spacing and radius scales.
+// The switch's lengths off the spacing and radius scales.
 constexpr double troughRadius = 6;
 constexpr int segmentSidePadding = 10;
 constexpr int segmentTopPadding = Spacing::space2;

@@ -10,7 +10,7 @@
 namespace palem {
 namespace {
 
-// The specified corner, between the scale's small and medium radii.
+// The button's corner, between the scale's small and medium radii.
 constexpr double cornerRadius = 5;
 constexpr int horizontalPadding = Spacing::space20;
 

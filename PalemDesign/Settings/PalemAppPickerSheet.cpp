@@ -66,8 +66,11 @@ public:
                QObject* parent)
         : QAbstractListModel(parent), items_(items), selection_(selection) {}
 
-    void show(std::vector<int> visible) {
+    // `change`, when given, replaces the items the rows index, inside the same reset.
+    void show(std::vector<int> visible, const std::function<void()>& change = {}) {
         beginResetModel();
+        if (change)
+            change();
         visible_ = std::move(visible);
         endResetModel();
     }
@@ -329,6 +332,11 @@ void PalemAppPickerSheet::refreshCount() {
 
 const std::vector<PalemAppPickerItem>& PalemAppPickerSheet::items() const {
     return parts_->items;
+}
+
+void PalemAppPickerSheet::setItems(std::vector<PalemAppPickerItem> items) {
+    auto visible = Logic::visibleIndices(items, parts_->query);
+    parts_->rows->show(std::move(visible), [&] { parts_->items = std::move(items); });
 }
 
 std::vector<PalemAppPickerItem> PalemAppPickerSheet::visibleItems() const {

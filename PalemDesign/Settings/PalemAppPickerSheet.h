@@ -41,6 +41,8 @@ public:
     const Selection& selection() const;
     void setSelection(Selection selection);
     const std::vector<PalemAppPickerItem>& items() const;
+    // New rows while open (a catalogue that arrived late); the selection and the query stay.
+    void setItems(std::vector<PalemAppPickerItem> items);
     // The items the query shows, in order.
     std::vector<PalemAppPickerItem> visibleItems() const;
 

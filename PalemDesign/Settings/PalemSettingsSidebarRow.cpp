@@ -11,7 +11,7 @@
 namespace palem {
 namespace {
 
-// The row's measures, as the sidebar specifies them; the gap and radius are off the scale.
+// The row's measures; the gap and radius are off the scale.
 constexpr int symbolFrame = 16;
 constexpr int symbolSize = 14;
 constexpr int gap = 7;

@@ -47,7 +47,7 @@ struct Palem {
 };
 
 // The type scale every view uses; each style is made once, on first use. The weighted variants
-// are the sizes of the scale in the weights the panel's specified views draw them in.
+// are the sizes of the scale in the weights the panel's views draw them in.
 struct Font {
     static const QFont& displayLarge();
     static const QFont& display();

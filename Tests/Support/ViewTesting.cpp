@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QWidget>
 #include <gmock/gmock.h>
 
@@ -69,6 +71,12 @@ bool runQtUntil(const std::function<bool()>& condition, std::chrono::millisecond
             return condition();
         },
         limit);
+}
+
+QString toolTipAsShown(const QString& toolTip) {
+    if (!Qt::mightBeRichText(toolTip))
+        return toolTip;
+    return QTextDocumentFragment::fromHtml(toolTip).toPlainText();
 }
 
 } // namespace ferrow::testing

@@ -40,6 +40,9 @@ const XServer* viewTestXServer();
 bool runQtUntil(const std::function<bool()>& condition,
                 std::chrono::milliseconds limit = std::chrono::seconds(5));
 
+// The characters a tooltip with this text shows: Qt reads text that looks like rich text as HTML.
+QString toolTipAsShown(const QString& toolTip);
+
 } // namespace ferrow::testing
 
 #define FERROW_VIEW_TESTS_NEED_X_SERVER()                                                          \

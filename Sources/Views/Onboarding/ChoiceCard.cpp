@@ -17,7 +17,7 @@ namespace {
 
 using palem::Spacing;
 
-// The card's specified measures, off the spacing scale.
+// The card's own measures, off the spacing scale.
 constexpr int horizontalPadding = 11;
 constexpr int verticalPadding = 9;
 constexpr int radioSize = 12;

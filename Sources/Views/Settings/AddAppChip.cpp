@@ -15,7 +15,7 @@ namespace {
 
 using palem::Color;
 
-// The add chip's specified measures, off the spacing scale.
+// The add chip's own measures, off the spacing scale.
 constexpr int symbolSize = 10;
 constexpr int itemSpacing = 5;
 constexpr int leadingPadding = 7;

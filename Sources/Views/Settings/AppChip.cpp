@@ -6,6 +6,7 @@
 #include "PalemDesign/Tokens/PalemMetrics.h"
 #include "PalemDesign/Utilities/MenuText.h"
 #include "PalemDesign/Utilities/OneLine.h"
+#include "PalemDesign/Utilities/PlainToolTip.h"
 #include "PalemDesign/Utilities/SystemSymbol.h"
 #include "Views/Shared/AppIconView.h"
 
@@ -23,7 +24,7 @@ namespace {
 using palem::Color;
 using palem::Spacing;
 
-// The chip's specified measures, off the spacing scale.
+// The chip's own measures, off the spacing scale.
 constexpr int iconSize = 18;
 constexpr int itemSpacing = 6;
 constexpr int trailingPadding = 5;
@@ -106,7 +107,7 @@ void AppChip::refreshName() {
     const QString line = palem::oneLine(app_.name);
     setAccessibleName(line);
     remove_->setAccessibleName(removeTitle());
-    remove_->setToolTip(removeTitle());
+    remove_->setToolTip(palem::plainToolTip(removeTitle()));
     updateGeometry();
 }
 

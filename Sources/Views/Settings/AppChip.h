@@ -27,7 +27,7 @@ public:
         markOnly,
     };
 
-    // The chips' and the add chip's specified measures, off the spacing scale.
+    // The chips' and the add chip's own measures, off the spacing scale.
     static constexpr int chipHeight = 26;
     static constexpr double cornerRadius = 6;
 

@@ -49,6 +49,9 @@ void AppChipsView::showEvent(QShowEvent* event) {
 
 void AppChipsView::refresh() {
     flow_->setApps(list_.apps());
+    // A catalogue that arrives while the picker is open shows in it; the ticks stay.
+    if (picker_)
+        picker_->setItems(appPickerItems(list_.pickerEntries()));
 }
 
 } // namespace ferrow

@@ -18,7 +18,7 @@ namespace {
 
 using palem::Spacing;
 
-// The card's specified measures, off the token scales where they say so.
+// The card's own measures, off the token scales where they say so.
 constexpr double borderOn = 1;
 constexpr double borderOff = 0.5;
 constexpr double subduedOpacity = 0.7;

@@ -1,9 +1,12 @@
 #include "Views/Settings/ChoicePicker.h"
 
 #include "PalemDesign/Components/PanelLabel.h"
+#include "PalemDesign/Settings/PalemSettingsNote.h"
+#include "PalemDesign/Tokens/PalemMetrics.h"
 
 #include <QHBoxLayout>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 
 namespace ferrow {
 
@@ -30,6 +33,16 @@ QHBoxLayout* titledChoicePicker(ChoicePicker* picker, const char* name, QWidget&
     row->addWidget(new palem::PanelLabel(picker->title(), owner.font(), &owner), 1);
     row->addWidget(picker);
     return row;
+}
+
+QVBoxLayout* titledChoicePicker(ChoicePicker* picker, const char* name,
+                                palem::PalemSettingsNote* note, QWidget& owner) {
+    note->setObjectName(QString::fromLatin1(name) + QStringLiteral("Note"));
+    auto* stack = new QVBoxLayout;
+    stack->setSpacing(palem::Spacing::space4);
+    stack->addLayout(titledChoicePicker(picker, name, owner));
+    stack->addWidget(note);
+    return stack;
 }
 
 } // namespace ferrow

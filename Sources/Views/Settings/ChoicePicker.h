@@ -6,6 +6,11 @@
 #include <QComboBox>
 
 class QHBoxLayout;
+class QVBoxLayout;
+
+namespace palem {
+class PalemSettingsNote;
+}
 
 #include <functional>
 #include <vector>
@@ -52,5 +57,8 @@ private:
 
 // The picker, named `name`, beside its title at the leading edge, as a pane's form lays it out.
 QHBoxLayout* titledChoicePicker(ChoicePicker* picker, const char* name, QWidget& owner);
+// That row over the note explaining the stored value, named `name` with "Note" appended.
+QVBoxLayout* titledChoicePicker(ChoicePicker* picker, const char* name,
+                                palem::PalemSettingsNote* note, QWidget& owner);
 
 } // namespace ferrow

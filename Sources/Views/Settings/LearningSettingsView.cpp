@@ -234,11 +234,7 @@ void LearningSettingsView::refreshHabits() {
                 row, [this](const AppPair& pair) { model_.forget(pair); }, this);
         },
         [](LearningHabitRow& shown, const Row& row, std::size_t) { shown.update(row); },
-        // A row's own button may have asked for this refresh: it goes once the click is over.
-        [](LearningHabitRow* gone) {
-            gone->hide();
-            gone->deleteLater();
-        });
+        dropAfterClick);
     parts.empty->setVisible(parts.rows.empty());
 }
 

@@ -17,7 +17,9 @@
 #include "Views/Shared/QueuedRefresh.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -35,10 +37,10 @@ using palem::Spacing;
 constexpr int rowSpacing = 10;
 constexpr int nameGap = Spacing::space8;
 constexpr double iconSize = 20;
-// The specified frame of the position number; wider numbers widen every row's frame alike.
+// The position number's frame; wider numbers widen every row's frame alike.
 constexpr int positionWidth = 10;
-// The move buttons' specified frame; Material's chevrons fill about half of their em square,
-// so a 14 px glyph draws the specified 8-point chevron.
+// The move buttons' frame; Material's chevrons fill about half of their em square, so a 14 px
+// glyph draws an 8-point chevron.
 constexpr QSize moveFrame{16, 10};
 constexpr int moveSymbolSize = 14;
 // A move that is not possible shows dimmed.
@@ -92,7 +94,6 @@ public:
         connect(moveDown_, &QAction::triggered, this, [this] { model_.movePin(app_, +1); });
         addAction(moveUp_);
         addAction(moveDown_);
-        setContextMenuPolicy(Qt::ActionsContextMenu);
     }
 
     const std::string& bundleID() const { return app_.bundleID; }
@@ -114,6 +115,16 @@ public:
         setPossible(*down_, canMoveDown);
         moveUp_->setEnabled(canMoveUp);
         moveDown_->setEnabled(canMoveDown);
+    }
+
+protected:
+    // Not exec(): a refresh may drop this row, and the menu with it, while the menu is open.
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        auto* menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->setObjectName(objectName() + QStringLiteral(".menu"));
+        menu->addActions(actions());
+        menu->popup(event->globalPos());
     }
 
 private:
@@ -151,14 +162,20 @@ struct OrderPinsSection::Parts {
     Parts(OrderPinsSection& section, OrderSettingsModel& model)
         : queuedRefresh(section, [&section] { section.refresh(); }) {
         queuedRefresh.subscribe(model.objectWillChange);
+        // The Order model forwards store changes only; a new catalogue comes from the pin list.
+        catalogueChanges =
+            model.pinList().objectWillChange.sink([this] { queuedRefresh.schedule(); });
     }
 
     QVBoxLayout* rowsLayout = nullptr;
     std::vector<OrderPinRow*> rows;
     QPushButton* pinAnApp = nullptr;
     QPointer<palem::PalemAppPickerSheet> picker;
-    // Last: its subscription ends first.
+    // What the open picker lists.
+    std::vector<AppListModel::Entry> pickerEntries;
+    // Last: their subscriptions end first.
     QueuedRefresh queuedRefresh;
+    platform::AnyCancellable catalogueChanges;
 };
 
 OrderPinsSection::OrderPinsSection(OrderSettingsModel& model, QWidget* parent)
@@ -197,8 +214,9 @@ void OrderPinsSection::openPicker() {
     if (parts_->picker)
         return;
     auto& pinList = model_.pinList();
+    parts_->pickerEntries = pinList.pickerEntries();
     parts_->picker =
-        openAppPicker(*this, pinList.pickerEntries(), pinList.selection(),
+        openAppPicker(*this, parts_->pickerEntries, pinList.selection(),
                       [this](AppListModel::Selection selection) { model_.applyPins(selection); });
 }
 
@@ -226,6 +244,14 @@ void OrderPinsSection::refresh() {
             return row;
         },
         place);
+    // A catalogue that arrives while the picker is open shows in it; the ticks and search stay.
+    if (parts.picker) {
+        auto entries = model_.pinList().pickerEntries();
+        if (entries != parts.pickerEntries) {
+            parts.picker->setItems(appPickerItems(entries));
+            parts.pickerEntries = std::move(entries);
+        }
+    }
 }
 
 } // namespace ferrow

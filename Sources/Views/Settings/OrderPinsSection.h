@@ -15,7 +15,8 @@ class OrderSettingsModel;
 // The Order pane's pinned apps: one row per pin, in order, with its number, icon and name, the
 // controls to move it up or down and to unpin it; and the button that opens the app picker with
 // the pins ticked, whose Done pins what was ticked. Rows are kept by bundle identifier across
-// refreshes. Each time the section is shown, the installed apps are listed again.
+// refreshes. Each time the section is shown, the installed apps are listed again; an open picker
+// shows them once they are.
 class OrderPinsSection final : public QWidget {
     Q_OBJECT
 

@@ -19,20 +19,6 @@ namespace {
 
 using palem::Spacing;
 
-// Between a picker and the note under it.
-constexpr int stackSpacing = Spacing::space4;
-
-// A picker over its note, which follows the stored value.
-QVBoxLayout* withNote(ChoicePicker* picker, const char* name, palem::PalemSettingsNote* note,
-                      const char* noteName, QWidget& owner) {
-    auto* stack = new QVBoxLayout;
-    stack->setSpacing(stackSpacing);
-    stack->addLayout(titledChoicePicker(picker, name, owner));
-    note->setObjectName(QString::fromLatin1(noteName));
-    stack->addWidget(note);
-    return stack;
-}
-
 } // namespace
 
 struct OrderSettingsView::Parts {
@@ -81,14 +67,14 @@ void OrderSettingsView::buildOrderSection(QVBoxLayout& form) {
                                      model_.binding(&FerrowSettings::arrange), this);
     parts.arrangeNote =
         new palem::PalemSettingsNote(QString::fromStdString(model_.arrangeNote()), this);
-    content->addLayout(withNote(parts.arrange, "settings.order.arrange", parts.arrangeNote,
-                                "settings.order.arrangeNote", *this));
+    content->addLayout(
+        titledChoicePicker(parts.arrange, "settings.order.arrange", parts.arrangeNote, *this));
     parts.firstStop = new ChoicePicker(tr("First stop"), OrderSettingsModel::firstStopChoices(),
                                        model_.binding(&FerrowSettings::firstStop), this);
     parts.firstStopNote =
         new palem::PalemSettingsNote(QString::fromStdString(model_.firstStopNote()), this);
-    content->addLayout(withNote(parts.firstStop, "settings.order.firstStop", parts.firstStopNote,
-                                "settings.order.firstStopNote", *this));
+    content->addLayout(titledChoicePicker(parts.firstStop, "settings.order.firstStop",
+                                          parts.firstStopNote, *this));
     parts.likelyNext = new ChoicePicker(tr("Likely next"), OrderSettingsModel::likelyNextChoices(),
                                         model_.likelyNextBinding(), this);
     content->addLayout(titledChoicePicker(parts.likelyNext, "settings.order.likelyNext", *this));

@@ -28,10 +28,18 @@ palem::PalemAppPickerSheet* RulesAppChips::picker() const {
 
 void RulesAppChips::setContent(std::vector<AppRef> apps, std::vector<RulesCatalogEntry> catalog) {
     catalog_ = std::move(catalog);
-    if (apps == apps_)
+    if (apps != apps_) {
+        apps_ = std::move(apps);
+        flow_->setApps(apps_);
+    }
+    // A catalogue that arrives while the picker is open shows in it.
+    if (!picker_)
         return;
-    apps_ = std::move(apps);
-    flow_->setApps(apps_);
+    auto rows = RulesAppPicking::entries(catalog_, apps_);
+    if (rows == rows_)
+        return;
+    rows_ = std::move(rows);
+    setRulesAppPickerRows(*picker_, rows_);
 }
 
 void RulesAppChips::remove(const AppRef& app) {
@@ -47,12 +55,12 @@ void RulesAppChips::openPicker() {
     RulesAppPicking::Selection selection;
     for (const auto& app : apps_)
         selection.insert(app.bundleID);
-    // Done merges into the list of that moment, over the rows this picker shows.
-    auto rows = RulesAppPicking::entries(catalog_, apps_);
-    picker_ = openRulesAppPicker(*this, rows, selection,
-                                 [this, rows](const RulesAppPicking::Selection& ticked) {
+    // Done merges into the list of that moment, over the rows the picker shows then.
+    rows_ = RulesAppPicking::entries(catalog_, apps_);
+    picker_ = openRulesAppPicker(*this, rows_, selection,
+                                 [this](const RulesAppPicking::Selection& ticked) {
                                      if (onChange)
-                                         onChange(RulesAppPicking::merged(apps_, ticked, rows));
+                                         onChange(RulesAppPicking::merged(apps_, ticked, rows_));
                                  });
 }
 

@@ -46,6 +46,8 @@ private:
     AppChipFlow* flow_;
     std::vector<AppRef> apps_;
     std::vector<RulesCatalogEntry> catalog_;
+    // The rows the open picker shows.
+    std::vector<RulesCatalogEntry> rows_;
     QPointer<palem::PalemAppPickerSheet> picker_;
 };
 

@@ -51,10 +51,25 @@ palem::PalemAppPickerSheet* RulesAppChooser::picker() const {
 void RulesAppChooser::setContent(std::optional<AppRef> app,
                                  std::vector<RulesCatalogEntry> catalog) {
     catalog_ = std::move(catalog);
-    if (app == app_)
+    if (app != app_) {
+        app_ = std::move(app);
+        display();
+    }
+    // A catalogue that arrives while the picker is open shows in it.
+    if (!picker_)
         return;
-    app_ = std::move(app);
-    display();
+    auto rows = pickerRows();
+    if (rows == rows_)
+        return;
+    rows_ = std::move(rows);
+    setRulesAppPickerRows(*picker_, rows_);
+}
+
+std::vector<RulesCatalogEntry> RulesAppChooser::pickerRows() const {
+    std::vector<AppRef> current;
+    if (app_)
+        current.push_back(*app_);
+    return RulesAppPicking::entries(catalog_, current);
 }
 
 QString RulesAppChooser::accessibleValue() const {
@@ -84,21 +99,20 @@ void RulesAppChooser::openPicker() {
     if (picker_)
         return;
     selection_.clear();
-    std::vector<AppRef> current;
-    if (app_) {
+    if (app_)
         selection_.insert(app_->bundleID);
-        current.push_back(*app_);
-    }
-    const auto rows = RulesAppPicking::entries(catalog_, current);
-    picker_ = openRulesAppPicker(*this, rows, selection_, [this, rows](const auto&) {
-        // The first row ticked, at most one.
-        for (const auto& row : rows)
-            if (selection_.contains(row.app.bundleID)) {
-                if (onChoose)
-                    onChoose(row.app);
-                return;
-            }
-    });
+    rows_ = pickerRows();
+    picker_ = openRulesAppPicker(
+        *this, rows_, selection_, [this](const RulesAppPicking::Selection& ticked) {
+            // What the picker shows at Done, held to one app.
+            const auto chosen = RulesAppPicking::single(selection_, ticked);
+            for (const auto& row : rows_)
+                if (chosen.contains(row.app.bundleID)) {
+                    if (onChoose)
+                        onChoose(row.app);
+                    return;
+                }
+        });
     if (!picker_)
         return;
     connect(picker_, &palem::PalemAppPickerSheet::selectionEdited, this,

@@ -48,9 +48,13 @@ public:
 
 private:
     void display();
+    // The picker's rows for the catalogue and the app of this moment.
+    std::vector<RulesCatalogEntry> pickerRows() const;
 
     std::optional<AppRef> app_;
     std::vector<RulesCatalogEntry> catalog_;
+    // The rows the open picker shows.
+    std::vector<RulesCatalogEntry> rows_;
     RulesAppPicking::Selection selection_;
     AppIconView* icon_;
     palem::PanelLabel* name_;

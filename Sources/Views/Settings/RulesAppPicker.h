@@ -20,5 +20,9 @@ palem::PalemAppPickerSheet*
 openRulesAppPicker(QWidget& presenter, const std::vector<RulesCatalogEntry>& rows,
                    const RulesAppPicking::Selection& selection,
                    std::function<void(RulesAppPicking::Selection)> onDone);
+// Shows new rows in an open picker (a catalogue that came while it was open); the ticks and the
+// search stay.
+void setRulesAppPickerRows(palem::PalemAppPickerSheet& picker,
+                           const std::vector<RulesCatalogEntry>& rows);
 
 } // namespace ferrow

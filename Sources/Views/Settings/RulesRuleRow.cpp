@@ -7,6 +7,7 @@
 #include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
 #include "PalemDesign/Utilities/FocusRing.h"
+#include "PalemDesign/Utilities/MenuText.h"
 #include "PalemDesign/Utilities/OneLine.h"
 #include "Views/Settings/RulesRowLayout.h"
 #include "Views/Shared/AppIconView.h"
@@ -127,7 +128,8 @@ void RulesRuleRow::display(const AppRule& rule) {
     parts.name->setLine(rule.app.name);
     parts.summary->setLine(summary);
     const QString switchName = tr("Rule for ") + name;
-    parts.toggle->setText(switchName);
+    // An '&' in the name is text, not a mnemonic: Alt+letter must not flip the rule.
+    parts.toggle->setText(palem::menuText(switchName));
     parts.toggle->setAccessibleName(switchName);
     parts.toggle->setObjectName(identifier(rule) + QStringLiteral(".enabled"));
     // No blocker: the switch writes on clicked only, and a blocked toggled would leave the thumb

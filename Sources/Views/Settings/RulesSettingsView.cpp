@@ -11,53 +11,19 @@
 #include "Views/Settings/RulesSuggestionRow.h"
 #include "Views/Settings/SettingsFormSection.h"
 #include "Views/Settings/SettingsSectionHeader.h"
+#include "Views/Shared/KeyedRows.h"
 #include "Views/Shared/QueuedRefresh.h"
 
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace ferrow {
 
-namespace {
-
 using palem::Spacing;
-
-// Keeps one row per item, found by the item's key, in the items' order; each row answers the
-// item it shows. Rows whose item is gone go.
-template <typename Row, typename Item, typename Key, typename Shown, typename Make>
-void reconcile(QVBoxLayout& layout, std::vector<Row*>& rows, const std::vector<Item>& items,
-               Key key, Shown shown, Make make) {
-    std::vector<Row*> kept;
-    kept.reserve(items.size());
-    for (const auto& item : items) {
-        const auto found = std::find_if(
-            rows.begin(), rows.end(), [&](Row* row) { return key((row->*shown)()) == key(item); });
-        Row* row = nullptr;
-        if (found == rows.end()) {
-            row = make(item);
-        } else {
-            row = *found;
-            rows.erase(found);
-            row->set(item);
-        }
-        // In list order; a row already in place stays where it is.
-        const int index = int(kept.size());
-        if (layout.indexOf(row) != index) {
-            layout.removeWidget(row);
-            layout.insertWidget(index, row);
-        }
-        kept.push_back(row);
-    }
-    for (auto* gone : rows)
-        delete gone;
-    rows = std::move(kept);
-}
-
-} // namespace
 
 struct RulesSettingsView::Parts {
     Parts(RulesSettingsView& view, RulesSettingsModel& model)
@@ -146,29 +112,36 @@ void RulesSettingsView::refresh() {
 }
 
 void RulesSettingsView::refreshRules() {
-    reconcile(
+    reconcileRows(
         *parts_->rulesLayout, parts_->rules, model_.settings().rules,
-        [](const AppRule& rule) { return rule.id; }, &RulesRuleRow::rule,
-        [this](const AppRule& rule) {
+        [](const RulesRuleRow& shown, const AppRule& rule) { return shown.rule().id == rule.id; },
+        [this](const AppRule& rule, std::size_t) {
             return new RulesRuleRow(
                 rule,
                 {.open = [this](const AppRule& shown) { model_.beginEditing(shown); },
                  .setEnabled = [this](bool on,
                                       const AppRule& shown) { model_.setEnabled(on, shown); }},
                 this);
-        });
+        },
+        [](RulesRuleRow& shown, const AppRule& rule, std::size_t) { shown.set(rule); },
+        dropAfterClick);
 }
 
 void RulesSettingsView::refreshSuggestions() {
     const auto suggestions = model_.suggestions();
-    reconcile(
+    reconcileRows(
         *parts_->suggestionsLayout, parts_->suggestions, suggestions,
-        [](const RulesSuggestion& suggestion) { return suggestion.pair; },
-        &RulesSuggestionRow::suggestion,
-        [this](const RulesSuggestion& suggestion) {
+        [](const RulesSuggestionRow& shown, const RulesSuggestion& suggestion) {
+            return shown.suggestion().pair == suggestion.pair;
+        },
+        [this](const RulesSuggestion& suggestion, std::size_t) {
             return new RulesSuggestionRow(
                 suggestion, [this](const RulesSuggestion& shown) { model_.add(shown); }, this);
-        });
+        },
+        [](RulesSuggestionRow& shown, const RulesSuggestion& suggestion, std::size_t) {
+            shown.set(suggestion);
+        },
+        dropAfterClick);
     parts_->suggestionsSection->setVisible(!suggestions.empty());
 }
 

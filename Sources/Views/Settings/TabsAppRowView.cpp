@@ -6,6 +6,8 @@
 #include "PalemDesign/Tokens/PalemColor.h"
 #include "PalemDesign/Tokens/PalemFont.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
+#include "PalemDesign/Utilities/MenuText.h"
+#include "PalemDesign/Utilities/OneLine.h"
 #include "Views/Settings/SettingsTitledRow.h"
 #include "Views/Shared/AppIconView.h"
 
@@ -61,7 +63,10 @@ TabsAppRowView::TabsAppRowView(const TabsAppRow& row, Actions actions, QWidget* 
     status->addWidget(openSettings_, 0, Qt::AlignVCenter);
     line->addLayout(status);
 
-    toggle_ = new palem::PalemToggle(tr("Tabs of %1").arg(name), this);
+    // An '&' in the name is text, not a mnemonic: Alt+letter must not flip the switch.
+    const QString switchName = tr("Tabs of %1").arg(palem::oneLine(name));
+    toggle_ = new palem::PalemToggle(palem::menuText(switchName), this);
+    toggle_->setAccessibleName(switchName);
     toggle_->setObjectName(identifier(row, "enabled"));
     toggle_->setLabelHidden(true);
     connect(toggle_, &QAbstractButton::clicked, this,

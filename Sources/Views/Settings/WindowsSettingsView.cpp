@@ -2,7 +2,6 @@
 
 #include "Engine/Settings/WindowsSettingsModel.h"
 #include "PalemDesign/Components/PalemToggle.h"
-#include "PalemDesign/Components/PanelLabel.h"
 #include "PalemDesign/Settings/PalemSettingsNote.h"
 #include "PalemDesign/Tokens/PalemMetrics.h"
 #include "Views/Settings/AppChipsView.h"
@@ -12,7 +11,6 @@
 #include "Views/Settings/SettingsTitledRow.h"
 #include "Views/Shared/QueuedRefresh.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <string>
@@ -23,9 +21,6 @@ namespace ferrow {
 namespace {
 
 using palem::Spacing;
-
-// Between a control and the note under it.
-constexpr int explainedSpacing = Spacing::space4;
 
 QString text(const std::string& value) {
     return QString::fromStdString(value);
@@ -58,24 +53,14 @@ ToggleRow toggle(QWidget& owner, WindowsSettingsModel& model,
     return made;
 }
 
-// The note is named after the picker, with "Note" appended.
 template <typename Value>
 ExplainedPicker explained(QWidget& owner, WindowsSettingsModel& model, QVBoxLayout& content,
                           const QString& title, const std::vector<SettingsChoice<Value>>& choices,
                           Value FerrowSettings::*field, const char* name) {
     ExplainedPicker made;
     made.picker = new ChoicePicker(title, choices, model.binding(field), &owner);
-    made.picker->setObjectName(QString::fromLatin1(name));
     made.note = new palem::PalemSettingsNote(QString(), &owner);
-    made.note->setObjectName(QString::fromLatin1(name) + QStringLiteral("Note"));
-    auto* stack = new QVBoxLayout;
-    stack->setSpacing(explainedSpacing);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new palem::PanelLabel(title, owner.font(), &owner), 1);
-    row->addWidget(made.picker);
-    stack->addLayout(row);
-    stack->addWidget(made.note);
-    content.addLayout(stack);
+    content.addLayout(titledChoicePicker(made.picker, name, made.note, owner));
     return made;
 }
 

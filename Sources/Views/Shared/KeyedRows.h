@@ -1,12 +1,20 @@
 #pragma once
 
 #include <QBoxLayout>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstddef>
 #include <vector>
 
 namespace ferrow {
+
+// A `drop` for rows whose own button may have asked for the refresh: out of sight at once,
+// deleted once the click is over.
+inline void dropAfterClick(QWidget* gone) {
+    gone->hide();
+    gone->deleteLater();
+}
 
 // Reconciles a list's rows by key: one row per item, in the items' order, from the top of
 // `layout`. A row whose item is still listed is kept and updated in place (so its focus and any

@@ -219,6 +219,24 @@ TEST_F(AppPickerSheetTest, DoneAndReturnReportWhileEscapeOnlyRejects) {
     EXPECT_EQ(done, 2);
 }
 
+// Rows that arrive while the sheet is open replace the old ones under the same search and ticks.
+TEST_F(AppPickerSheetTest, NewItemsKeepTheSearchAndTheSelection) {
+    type(QStringLiteral("ka"));
+    auto items = sampleItems();
+    items.insert(items.begin(), PalemAppPickerItem{.id = QStringLiteral("org.kde.kalk"),
+                                                   .name = QStringLiteral("Kalk"),
+                                                   .detail = QStringLiteral("org.kde.kalk"),
+                                                   .icon = {},
+                                                   .isRunning = false});
+    sheet->setItems(items);
+    EXPECT_EQ(ids(sheet->items()), ids(items));
+    EXPECT_EQ(shown(), (std::vector<QString>{"Kalk", "Kate"}));
+    EXPECT_EQ(sheet->selection(), (Selection{"org.kde.kate", "gone.app"}));
+    EXPECT_EQ(sheet->list()->model()->index(1, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    clickRow(0);
+    EXPECT_EQ(sheet->selection(), (Selection{"org.kde.kate", "gone.app", "org.kde.kalk"}));
+}
+
 class EmptyAppPickerSheetTest : public AppPickerSheetTest {
 protected:
     EmptyAppPickerSheetTest() : AppPickerSheetTest({}) {}

@@ -340,6 +340,25 @@ TEST_F(AppChipsViewTest, DoneWithoutAChangeWritesNothing) {
     EXPECT_EQ(defaults.writes, 0);
 }
 
+// The picker opened before the catalogue answered: the catalogue's rows show in it, ticks kept.
+TEST_F(AppChipsViewTest, ACatalogueThatArrivesWhileThePickerIsOpenShowsInIt) {
+    store({terminal});
+    view = std::make_unique<AppChipsView>(list, QStringLiteral("settings.windows.neverShow"));
+    view->show();
+    view->openPicker();
+    auto* picker = view->picker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->items().size(), 1u) << "only the stored app before the catalogue";
+    pump();
+    ASSERT_EQ(view->picker(), picker);
+    EXPECT_EQ(picker->items().size(), 6u);
+    EXPECT_EQ(picker->selection(), QSet<QString>{"org.terminal"});
+    tick(*picker, "Mail");
+    QTest::mouseClick(picker->doneButton(), Qt::LeftButton);
+    pump();
+    EXPECT_EQ(stored(), (std::vector<AppRef>{terminal, mail}));
+}
+
 TEST_F(AppChipsViewTest, AnEmptyCatalogueListsTheStoredAppsOnly) {
     testing::DesktopAppCatalogue empty;
     AppListModel emptyList{{.settings = settings,

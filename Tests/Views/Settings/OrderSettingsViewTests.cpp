@@ -11,6 +11,7 @@
 #include "PalemDesign/Settings/PalemSettingsNote.h"
 #include "Tests/Support/Backdrop.h"
 #include "Tests/Support/DesktopAppCatalogue.h"
+#include "Tests/Support/FakeAppListing.h"
 #include "Tests/Support/QueueDriver.h"
 #include "Tests/Support/ViewModelHarness.h"
 #include "Tests/Support/ViewTesting.h"
@@ -19,9 +20,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,7 +79,7 @@ protected:
                 more(s);
         });
         window = std::make_unique<testing::Backdrop>();
-        pane = new OrderSettingsView(model);
+        pane = new OrderSettingsView(*shownModel);
         window->layout()->addWidget(pane);
         window->resize(paneWidth, window->sizeHint().height());
         window->show();
@@ -128,9 +132,33 @@ public:
         QTest::mouseClick(button, Qt::LeftButton);
         settle();
     }
+    // A right click's request for the widget's context menu.
+    static void askForContextMenu(QWidget& widget) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, widget.rect().center(),
+                                widget.mapToGlobal(widget.rect().center()));
+        QApplication::sendEvent(&widget, &event);
+    }
+    // The actions of the menu a right click on the widget opens; the menu is closed again.
+    static QList<QAction*> contextMenuActions(QWidget& widget) {
+        askForContextMenu(widget);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return {};
+        const auto actions = menu->actions();
+        menu->close();
+        pump();
+        return actions;
+    }
     palem::PalemAppPickerSheet* openPicker() {
         click(find<QPushButton>("settings.order.pinAnApp"));
         return pane->pins().picker();
+    }
+    // The names of the picker's rows, in order.
+    static QStringList names(const palem::PalemAppPickerSheet& picker) {
+        QStringList shown;
+        for (const auto& item : picker.items())
+            shown << item.name;
+        return shown;
     }
     // Ticks or unticks the picker's row of `app` as a user would, with the mouse.
     static void toggle(palem::PalemAppPickerSheet& picker, const AppRef& app) {
@@ -157,6 +185,8 @@ protected:
                           .field = &FerrowSettings::pins,
                           .mainQueue = queue}};
     OrderSettingsModel model{{.settings = settings, .pinList = pinList}};
+    // The model the pane shows.
+    OrderSettingsModel* shownModel = &model;
     int announcements = 0;
     platform::AnyCancellable listening =
         settings.objectWillChange().sink([this] { ++announcements; });
@@ -257,7 +287,7 @@ TEST_F(OrderPane, MovesAreOfferedOnlyWhereTheyArePossible) {
         EXPECT_EQ(actions[0]->isEnabled(), row.up);
         EXPECT_EQ(actions[1]->text(), "Move Down");
         EXPECT_EQ(actions[1]->isEnabled(), row.down);
-        EXPECT_EQ(pinRow(row.app)->contextMenuPolicy(), Qt::ActionsContextMenu);
+        EXPECT_EQ(contextMenuActions(*pinRow(row.app)), actions);
         EXPECT_EQ(up->accessibleName().toStdString(), "Move " + row.app.name + " up");
         EXPECT_EQ(down->accessibleName().toStdString(), "Move " + row.app.name + " down");
         // A disabled button takes no click: nothing moves.
@@ -291,15 +321,31 @@ TEST_F(OrderPane, MovingAndRemovingRenumberTheRows) {
     EXPECT_EQ(announcements, 3);
 }
 
+// A pin removed elsewhere while its row's menu is open: the refresh drops the row and its menu.
+TEST_F(OrderPane, APinRemovedWhileItsMenuIsOpenTakesTheMenuWithItsRow) {
+    open({mail, notes});
+    QWidget* row = pinRow(mail);
+    ASSERT_NE(row, nullptr);
+    bool menuWasOpen = false;
+    QTimer::singleShot(0, pane, [&] {
+        menuWasOpen = qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
+        pinList.remove(mail);
+        settle();
+    });
+    askForContextMenu(*row);
+    settle();
+    EXPECT_TRUE(menuWasOpen);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(settings.current().pins, (Pins{notes}));
+    EXPECT_EQ(shownRows(), (std::vector<std::string>{"1 Notes"}));
+}
+
 TEST_F(OrderPane, ThePickerOpensWithThePinsTickedAndDoneAppendsByName) {
     open({notes});
     auto* picker = openPicker();
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->selection(), QSet<QString>{QString::fromStdString(notes.bundleID)});
-    QStringList names;
-    for (const auto& item : picker->items())
-        names << item.name;
-    EXPECT_EQ(names, (QStringList{"Calendar", "Draft", "Mail", "Notes", "Terminal"}));
+    EXPECT_EQ(names(*picker), (QStringList{"Calendar", "Draft", "Mail", "Notes", "Terminal"}));
 
     toggle(*picker, terminal);
     toggle(*picker, calendar);
@@ -310,6 +356,45 @@ TEST_F(OrderPane, ThePickerOpensWithThePinsTickedAndDoneAppendsByName) {
     EXPECT_EQ(shownRows(), (std::vector<std::string>{"1 Notes", "2 Calendar", "3 Terminal"}));
     EXPECT_EQ(pane->pins().picker(), nullptr);
     EXPECT_EQ(announcements, 1);
+}
+
+// The pane over installed apps that are listed only when the test answers the scan.
+class OrderPaneWithLateScan : public OrderPane {
+protected:
+    OrderPaneWithLateScan() {
+        listing.answersAtOnce = false;
+        shownModel = &lateModel;
+    }
+    ~OrderPaneWithLateScan() override { window.reset(); }
+
+    testing::FakeAppListing listing;
+    AppListModel latePinList{{.settings = settings,
+                              .appList = listing,
+                              .field = &FerrowSettings::pins,
+                              .mainQueue = queue}};
+    OrderSettingsModel lateModel{{.settings = settings, .pinList = latePinList}};
+};
+
+// Opened before the installed apps are listed, the picker fills when they are, its ticks kept,
+// and Done pins over the apps it then shows.
+TEST_F(OrderPaneWithLateScan, ThePickerFillsWhenTheInstalledAppsAnswer) {
+    open({notes});
+    ASSERT_EQ(listing.pendingCount(), 1u);
+    auto* picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(names(*picker), QStringList{"Notes"}) << "only the pins until the scan answers";
+
+    listing.answer(0, {{mail}, {notes}, {draft, true}, {terminal}, {calendar}});
+    settle();
+    ASSERT_EQ(pane->pins().picker(), picker) << "the same sheet stays open";
+    EXPECT_EQ(names(*picker), (QStringList{"Calendar", "Draft", "Mail", "Notes", "Terminal"}));
+    EXPECT_EQ(picker->selection(), QSet<QString>{QString::fromStdString(notes.bundleID)});
+
+    toggle(*picker, terminal);
+    toggle(*picker, calendar);
+    click(picker->doneButton());
+    EXPECT_EQ(settings.current().pins, (Pins{notes, calendar, terminal}));
+    EXPECT_EQ(shownRows(), (std::vector<std::string>{"1 Notes", "2 Calendar", "3 Terminal"}));
 }
 
 TEST_F(OrderPane, DoneWithoutAChangeAndAnyOtherWayOutPersistNothing) {

@@ -155,6 +155,13 @@ protected:
         QTest::keyClick(target, pressed);
         pump();
     }
+    // Answers every catalogue scan still waiting (the pane's and the sheet's).
+    void answerCatalogue() {
+        ASSERT_GT(listing.pendingCount(), 0u);
+        while (listing.pendingCount() > 0)
+            listing.answer(0, listing.apps);
+        pump();
+    }
     void addRule() { click(find<QPushButton>(QStringLiteral("settings.rules.add"))); }
 
     // Clicks the picker's row of each app in turn, then Done.
@@ -322,6 +329,20 @@ TEST_F(RulesPane, TheSwitchWritesOnlyIsEnabledAndOpensNothing) {
     EXPECT_EQ(sheet(), nullptr) << "the switch is not the rule button";
     EXPECT_EQ(ruleRows().at(0), row) << "the row stays in place";
     EXPECT_FALSE(row->enableSwitch()->isChecked());
+}
+
+// An '&' in an app name is shown as written: it gives the switch no Alt shortcut.
+TEST_F(RulesPane, AnAmpersandInTheAppNameMakesNoMnemonic) {
+    const auto rule = ruleFor(AppRef{"org.example.cartoon", "Tom & Jerry"});
+    open({rule});
+    auto* toggle = ruleRows().at(0)->enableSwitch();
+    EXPECT_TRUE(QKeySequence::mnemonic(toggle->text()).isEmpty()) << toggle->text().toStdString();
+    EXPECT_EQ(toggle->accessibleName(), "Rule for Tom & Jerry");
+    window->activateWindow();
+    QTest::keyClick(window.get(), Qt::Key_J, Qt::AltModifier);
+    pump();
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_EQ(stored(), std::vector<AppRule>{rule}) << "Alt+J flips nothing";
 }
 
 TEST_F(RulesPane, ASwitchOfARuleDeletedElsewhereWritesNothing) {
@@ -503,6 +524,51 @@ TEST_F(RulesPane, ChoosingAnAppThatIsNeverShownTakesItOutOfThatList) {
     choose(safari);
     EXPECT_EQ(model->draft()->app, safari);
     EXPECT_EQ(sheet()->hiddenChips()->apps(), std::vector<AppRef>{notes});
+}
+
+// A picker opened before the catalogue answered: its apps show in it, the ticks stay, and Done
+// takes an app that came with it.
+TEST_F(RulesPane, ACatalogueThatArrivesWhileTheChooserIsOpenShowsInIt) {
+    listing.answersAtOnce = false;
+    open({ruleFor(mail)});
+    click(ruleRows().at(0)->openButton());
+    click(sheet()->chooser());
+    auto* picker = sheet()->chooser()->picker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->items().size(), 1u) << "only the rule's own app before the catalogue";
+    answerCatalogue();
+    ASSERT_EQ(sheet()->chooser()->picker(), picker);
+    EXPECT_EQ(picker->items().size(), 4u);
+    EXPECT_EQ(picker->selection(), QSet<QString>{"com.apple.mail"});
+    pick(picker, {safari});
+    EXPECT_EQ(model->draft()->app, safari);
+}
+
+TEST_F(RulesPane, ACatalogueThatArrivesWhileAListsPickerIsOpenShowsInIt) {
+    listing.answersAtOnce = false;
+    open({ruleFor(mail, {notes})});
+    click(ruleRows().at(0)->openButton());
+    click(sheet()->alwaysNextChips()->flow()->addChip());
+    auto* picker = sheet()->alwaysNextChips()->picker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->items().size(), 1u) << "only the list's apps before the catalogue";
+    answerCatalogue();
+    EXPECT_EQ(picker->items().size(), 4u);
+    EXPECT_EQ(picker->selection(), QSet<QString>{"com.apple.Notes"});
+    pick(picker, {safari});
+    EXPECT_EQ(model->draft()->alwaysNext, (std::vector<AppRef>{notes, safari}));
+}
+
+// Done takes what the picker shows then, held to one app, however the ticks got there.
+TEST_F(RulesPane, TheChooserTakesThePickersTicksAtDone) {
+    open({ruleFor(mail)});
+    click(ruleRows().at(0)->openButton());
+    click(sheet()->chooser());
+    auto* picker = sheet()->chooser()->picker();
+    ASSERT_NE(picker, nullptr);
+    picker->setSelection({"com.apple.mail", "com.apple.Safari", "com.apple.Notes"});
+    click(picker->doneButton());
+    EXPECT_EQ(model->draft()->app, notes) << "the smallest identifier added";
 }
 
 TEST_F(RulesPane, AnEmptyCatalogueOffersOnlyTheRulesOwnApps) {

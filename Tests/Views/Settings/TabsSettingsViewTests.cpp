@@ -13,6 +13,7 @@
 #include "Tests/Support/SettingsRouterHarness.h"
 #include "Tests/Support/ViewTesting.h"
 #include "Views/Settings/ChoicePicker.h"
+#include "Views/Settings/TabsAppRowView.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -296,6 +297,24 @@ TEST_F(TabsPane, Screenshots) {
     const auto prepare = [](palem::AppearanceKind) { SettingsRouterHarness::pump(); };
     EXPECT_TRUE(testing::saveLightAndDark(*window, "TabsSettingsView", "mixed", prepare));
     EXPECT_TRUE(testing::saveLightAndDark(*pane, "TabsSettingsView", "pane", prepare));
+}
+
+// An '&' in an app name is shown as written: it gives the switch no Alt shortcut.
+TEST(TabsAppRow, AnAmpersandInTheAppNameMakesNoMnemonic) {
+    TabsAppRow row;
+    row.app = AppRef{"org.example.cartoon", "Tom & Jerry"};
+    int flips = 0;
+    TabsAppRowView view(row, {.setOn = [&](bool) { ++flips; }, .openSettings = [] {}});
+    auto* on = view.findChild<palem::PalemToggle*>(
+        QStringLiteral("settings.tabs.app.org.example.cartoon.enabled"));
+    ASSERT_NE(on, nullptr);
+    EXPECT_TRUE(QKeySequence::mnemonic(on->text()).isEmpty()) << on->text().toStdString();
+    EXPECT_EQ(on->accessibleName(), "Tabs of Tom & Jerry");
+    view.show();
+    view.activateWindow();
+    QTest::keyClick(&view, Qt::Key_J, Qt::AltModifier);
+    SettingsRouterHarness::pump();
+    EXPECT_EQ(flips, 0) << "Alt+J flips nothing";
 }
 
 } // namespace

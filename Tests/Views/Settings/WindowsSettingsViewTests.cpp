@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QKeySequence>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
@@ -490,8 +491,9 @@ void pickFromContextMenu(AppChip& chip, const QString& text) {
         if (!menu)
             return;
         for (auto* action : menu->actions()) {
-            if (action->text().replace(QStringLiteral("&&"), QStringLiteral("&")) == text) {
+            if (action->text() == text) {
                 picked = true;
+                EXPECT_TRUE(QKeySequence::mnemonic(text).isEmpty()) << text;
                 action->trigger();
             }
         }
@@ -588,9 +590,11 @@ TEST_F(NeverShowPane, AppNamesArePlainTextOnTheChipAndInItsMenu) {
     ASSERT_NE(markup, nullptr);
     EXPECT_EQ(markup->accessibleName(), "<b>Tools</b> & Co");
     EXPECT_EQ(markup->removeTitle(), "Remove <b>Tools</b> & Co");
+    EXPECT_EQ(testing::toolTipAsShown(markup->removeButton()->toolTip()),
+              QStringLiteral("Remove <b>Tools</b> & Co"));
     for (auto* label : markup->findChildren<QLabel*>())
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text();
-    pickFromContextMenu(*markup, QStringLiteral("Remove <b>Tools</b> & Co"));
+    pickFromContextMenu(*markup, QStringLiteral("Remove <b>Tools</b> && Co"));
     EXPECT_TRUE(chipIDs().empty());
     EXPECT_TRUE(neverShownInFile().empty());
 }
