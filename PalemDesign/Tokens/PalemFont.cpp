@@ -154,6 +154,11 @@ const QFont& Font::bodySemibold() {
     return font;
 }
 
+const QFont& Font::bodyBold() {
+    static const QFont font = systemFont(13, QFont::Bold);
+    return font;
+}
+
 const QFont& Font::callout() {
     static const QFont font = systemFont(12, QFont::Medium);
     return font;

@@ -60,6 +60,8 @@ struct Font {
     static const QFont& headlineRegular();
     static const QFont& body();
     static const QFont& bodySemibold();
+    // The body's size in bold, for a confirmation sheet's title.
+    static const QFont& bodyBold();
     static const QFont& callout();
     static const QFont& calloutRegular();
     static const QFont& calloutSemibold();

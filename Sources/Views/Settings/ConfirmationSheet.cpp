@@ -100,7 +100,7 @@ ConfirmationSheet::ConfirmationSheet(const Texts& texts, std::function<void()> o
     column->setSizeConstraint(QLayout::SetFixedSize);
 
     column->addWidget(new palem::FerrowMarkView(markSize, this), 0, Qt::AlignHCenter);
-    auto* title = new palem::PanelLabel(texts.title, palem::Font::bodySemibold(), this);
+    auto* title = new palem::PanelLabel(texts.title, palem::Font::bodyBold(), this);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     auto* message = new palem::PanelLabel(texts.message, palem::Font::caption(), this);

@@ -136,6 +136,18 @@ TEST(Hero, ReduceMotionIsReadOnlyWhenComingOnScreen) {
     EXPECT_TRUE(near(host.hero->gradientEnd(), {1, 1}));
 }
 
+// A minimised window shows nothing: the sweep rests until the window is restored.
+TEST(Hero, MinimisingTheWindowStopsTheFramesAndRestoringStartsThem) {
+    HeroHost host;
+    ASSERT_TRUE(host.hero->sweep().isRunning());
+    host.window.setWindowState(Qt::WindowMinimized);
+    pump();
+    EXPECT_FALSE(host.hero->sweep().isRunning());
+    host.window.setWindowState(Qt::WindowNoState);
+    pump();
+    EXPECT_TRUE(host.hero->sweep().isRunning());
+}
+
 // Each frame repaints the hero alone: neither the window behind it nor its neighbours.
 TEST(Hero, AFrameRepaintsOnlyTheHero) {
     HeroHost host;

@@ -40,6 +40,7 @@ const StyleRow styleRows[] = {
     {"headlineRegular", Font::headlineRegular, Family::system, 15, QFont::Normal},
     {"body", Font::body, Family::system, 13, QFont::Normal},
     {"bodySemibold", Font::bodySemibold, Family::system, 13, QFont::DemiBold},
+    {"bodyBold", Font::bodyBold, Family::system, 13, QFont::Bold},
     {"callout", Font::callout, Family::system, 12, QFont::Medium},
     {"calloutRegular", Font::calloutRegular, Family::system, 12, QFont::Normal},
     {"calloutSemibold", Font::calloutSemibold, Family::system, 12, QFont::DemiBold},

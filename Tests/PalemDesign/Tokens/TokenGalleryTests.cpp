@@ -58,6 +58,7 @@ const NamedFont fonts[] = {
     {"headlineRegular", Font::headlineRegular},
     {"body", Font::body},
     {"bodySemibold", Font::bodySemibold},
+    {"bodyBold", Font::bodyBold},
     {"callout", Font::callout},
     {"calloutRegular", Font::calloutRegular},
     {"calloutSemibold", Font::calloutSemibold},

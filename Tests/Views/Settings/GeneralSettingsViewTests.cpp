@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -397,6 +398,19 @@ TEST_F(GeneralPaneTest, TheShowDelayNoteFollowsTheChoice) {
     settle();
     EXPECT_EQ(note->text(), "The panel shows as soon as you press Alt+Tab. A quick tap still "
                             "goes straight to your previous window.");
+}
+
+TEST_F(GeneralPaneTest, TheResetSheetsTitleIsBoldAtTheBodySize) {
+    click(find(QStringLiteral("settings.general.reset")));
+    auto* sheet = view->resetSheet();
+    ASSERT_TRUE(sheet);
+    const auto labels = sheet->findChildren<palem::PanelLabel*>();
+    const auto title = std::find_if(labels.begin(), labels.end(), [](auto* label) {
+        return label->text() == "Reset All Settings?";
+    });
+    ASSERT_NE(title, labels.end());
+    EXPECT_EQ((*title)->font().pixelSize(), 13);
+    EXPECT_EQ((*title)->font().weight(), QFont::Bold);
 }
 
 // Everything off its default, pins and rules included.
