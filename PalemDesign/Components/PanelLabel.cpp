@@ -2,6 +2,7 @@
 
 #include "PalemDesign/Utilities/OneLine.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace palem {
@@ -31,7 +32,20 @@ void PanelLabel::setLine(const QString& text) {
 QString PanelLabel::shownText() const {
     if (wordWrap())
         return text();
-    return fontMetrics().elidedText(text(), elideMode_, contentsRect().width());
+    const QString current = text();
+    const int width = contentsRect().width();
+    if (!elided_ || elided_->width != width || elided_->mode != elideMode_ ||
+        elided_->text != current || elided_->font != font())
+        elided_ = Elided{current, font(), width, elideMode_,
+                         fontMetrics().elidedText(current, elideMode_, width)};
+    return elided_->shown;
+}
+
+bool PanelLabel::event(QEvent* event) {
+    // Another screen may measure the same font differently.
+    if (event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::FontChange)
+        elided_.reset();
+    return QLabel::event(event);
 }
 
 QSize PanelLabel::minimumSizeHint() const {

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 
+#include <optional>
 #include <string_view>
 
 namespace palem {
@@ -40,12 +41,24 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The elided text with what it was worked out from: eliding lays the text out, and a
+    // list's repaint draws many labels whose texts and widths stay.
+    struct Elided {
+        QString text;
+        QFont font;
+        int width;
+        Qt::TextElideMode mode;
+        QString shown;
+    };
+
     const DynamicColor* color_ = nullptr;
     double opacity_ = 1;
     Qt::TextElideMode elideMode_ = Qt::ElideRight;
+    mutable std::optional<Elided> elided_;
 };
 
 } // namespace palem

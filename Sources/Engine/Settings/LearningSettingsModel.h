@@ -65,6 +65,8 @@ public:
     // Waits for a forgetting still being saved.
     ~LearningSettingsModel() override;
 
+    // This week's counts, as one reading for the texts below.
+    WeekAccuracy week() const;
     // "Suggestions were right 3 times out of 10", or that none were shown.
     std::string weekTitle() const;
     // "7 switches", "1 switch".

@@ -26,12 +26,14 @@ std::vector<Row*> reconcileRows(QBoxLayout& layout, std::vector<Row*> shown,
         return true;
     });
     std::vector<Row*> kept;
+    std::vector<Row*> made;
     for (const auto& item : items) {
         const auto found =
             std::find_if(shown.begin(), shown.end(), [&](Row* row) { return sameKey(*row, item); });
         Row* row = nullptr;
         if (found == shown.end()) {
             row = make(item);
+            made.push_back(row);
         } else {
             row = *found;
             shown.erase(found);
@@ -44,6 +46,10 @@ std::vector<Row*> reconcileRows(QBoxLayout& layout, std::vector<Row*> shown,
         }
         kept.push_back(row);
     }
+    // Shown now rather than on the layout's next turn: the layout is then worked out once, with
+    // the new rows, instead of first without them, which would move and size every row twice.
+    for (Row* row : made)
+        row->show();
     return kept;
 }
 
