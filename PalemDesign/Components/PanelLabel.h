@@ -4,8 +4,11 @@
 
 #include <QLabel>
 
+#include <memory>
 #include <optional>
 #include <string_view>
+
+class QTextLayout;
 
 namespace palem {
 
@@ -39,6 +42,7 @@ public:
     QString shownText() const;
 
     QSize minimumSizeHint() const override;
+    ~PanelLabel() override;
 
 protected:
     bool event(QEvent* event) override;
@@ -53,7 +57,15 @@ private:
         int width;
         Qt::TextElideMode mode;
         QString shown;
+        // The shown text laid out for one painter's font, once drawn that way.
+        std::unique_ptr<QTextLayout> line{};
+        QFont lineFont{};
+        int lineDpi = 0;
     };
+
+    // Draws the shown text as QPainter::drawText draws one line on the left, centred
+    // vertically, from the text laid out once.
+    void drawLine(QPainter& painter, const QRect& area) const;
 
     const DynamicColor* color_ = nullptr;
     double opacity_ = 1;

@@ -2,6 +2,8 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -60,6 +62,67 @@ INSTANTIATE_TEST_SUITE_P(
                   Qt::ElideLeft},
         ElideCase{"margins", [](PanelLabel& label) { label.setContentsMargins(30, 0, 30, 0); },
                   Qt::ElideRight}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A one-line label's text, its font and its size.
+struct LineCase {
+    const char* name;
+    QString text;
+    int pixelSize;
+    bool bold;
+    QSize size;
+};
+
+void PrintTo(const LineCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PanelLabelLine : public ::testing::TestWithParam<LineCase> {};
+
+// The label keeps its laid-out line between paints: what it draws must be what drawText draws.
+TEST_P(PanelLabelLine, DrawsItsLineAsDrawTextDoes) {
+    const auto& c = GetParam();
+    QFont font;
+    font.setPixelSize(c.pixelSize);
+    font.setBold(c.bold);
+    PanelLabel label(c.text, font);
+    label.setColor(nullptr);
+    label.resize(c.size);
+    const auto blank = [&] {
+        QImage image(c.size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        return image;
+    };
+    QImage expected = blank();
+    {
+        QPainter painter(&expected);
+        painter.setFont(label.font());
+        painter.setPen(label.palette().color(QPalette::WindowText));
+        painter.drawText(label.contentsRect(),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label.shownText());
+    }
+    if (!c.text.isEmpty()) {
+        ASSERT_NE(expected, blank()) << "nothing to compare";
+    }
+    // Twice: the second paint draws the line kept from the first.
+    for (int paint = 0; paint < 2; ++paint) {
+        QImage drawn = blank();
+        label.render(&drawn, QPoint(), QRegion(), QWidget::RenderFlags());
+        EXPECT_EQ(drawn, expected) << "paint " << paint;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PanelLabelLine,
+    ::testing::Values(
+        LineCase{"fits", QStringLiteral("Mail"), 13, false, {120, 20}},
+        LineCase{"elided", QStringLiteral("com.example.application123"), 13, false, {90, 20}},
+        LineCase{"spaces", QStringLiteral("  two  words  "), 13, false, {200, 20}},
+        LineCase{"bold", QStringLiteral("67%"), 11, true, {40, 19}},
+        LineCase{"tall", QStringLiteral("Editor"), 13, false, {120, 61}},
+        // Shorter than the line: drawn clipped to the label.
+        LineCase{"clipped", QStringLiteral("Browser"), 20, false, {120, 12}},
+        LineCase{"empty", QString(), 13, false, {60, 20}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
