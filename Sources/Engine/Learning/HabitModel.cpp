@@ -173,9 +173,8 @@ std::vector<LearnedHabit> reranked(std::vector<LearnedHabit> ranked, const std::
     std::vector<Candidate> candidates;
     addCandidates(row->first, row->second, blocked, learnedHabitThreshold, candidates);
     const auto above = [](const LearnedHabit& a, const LearnedHabit& b) {
-        if (a.probability != b.probability)
-            return a.probability > b.probability;
-        return a.pair < b.pair;
+        return ranksBefore({&a.pair.from, &a.pair.to, a.probability},
+                           {&b.pair.from, &b.pair.to, b.probability});
     };
     for (const auto& candidate : candidates) {
         LearnedHabit habit{{*candidate.from, *candidate.to}, candidate.probability};
