@@ -4,7 +4,11 @@
 
 #include <QLabel>
 
+#include <memory>
+#include <optional>
 #include <string_view>
+
+class QTextLayout;
 
 namespace palem {
 
@@ -38,14 +42,35 @@ public:
     QString shownText() const;
 
     QSize minimumSizeHint() const override;
+    ~PanelLabel() override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The elided text with what it was worked out from: eliding lays the text out, and a
+    // list's repaint draws many labels whose texts and widths stay.
+    struct Elided {
+        QString text;
+        QFont font;
+        int width;
+        Qt::TextElideMode mode;
+        QString shown;
+        // The shown text laid out for one painter's font, once drawn that way.
+        std::unique_ptr<QTextLayout> line{};
+        QFont lineFont{};
+        int lineDpi = 0;
+    };
+
+    // Draws the shown text as QPainter::drawText draws one line on the left, centred
+    // vertically, from the text laid out once.
+    void drawLine(QPainter& painter, const QRect& area) const;
+
     const DynamicColor* color_ = nullptr;
     double opacity_ = 1;
     Qt::TextElideMode elideMode_ = Qt::ElideRight;
+    mutable std::optional<Elided> elided_;
 };
 
 } // namespace palem

@@ -162,6 +162,10 @@ QPalette Appearance::palette(AppearanceKind kind) {
 
 AppearanceKind Appearance::of(const QWidget& widget) {
     for (const QWidget* ancestor = &widget; ancestor; ancestor = ancestor->parentWidget()) {
+        // Asked on every paint, up every widget's ancestry: a widget without dynamic properties,
+        // almost every one, is passed over without searching its class's declared properties.
+        if (ancestor->dynamicPropertyNames().isEmpty())
+            continue;
         const QVariant forced = ancestor->property(appearanceProperty);
         if (forced.isValid())
             return forced.toInt() == 1 ? AppearanceKind::dark : AppearanceKind::light;

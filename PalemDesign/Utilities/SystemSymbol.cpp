@@ -9,9 +9,11 @@
 #include <QRawFont>
 
 #include <array>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace palem {
 namespace {
@@ -103,6 +105,38 @@ void drawPlaceholder(QPainter& painter, const QRectF& square, const QColor& colo
     painter.drawLine(box.topRight(), box.bottomLeft());
 }
 
+// A glyph's outline at one pixel size, with what centres it; no outline when the font lacks it.
+struct Outline {
+    std::optional<QPainterPath> path;
+    double advance = 0;
+    double ascent = 0;
+    double descent = 0;
+};
+
+Outline outlineOf(char32_t point, int pixelSize) {
+    const QRawFont raw = QRawFont::fromFont(SystemSymbol::font(pixelSize));
+    if (!raw.isValid())
+        return {};
+    const QList<quint32> glyphs = raw.glyphIndexesForString(QString::fromUcs4(&point, 1));
+    if (glyphs.size() != 1 || glyphs.constFirst() == 0)
+        return {};
+    return {raw.pathForGlyph(glyphs.constFirst()),
+            raw.advancesForGlyphIndexes(glyphs).constFirst().x(), raw.ascent(), raw.descent()};
+}
+
+// Each view repaints its symbols often and at few sizes: the font is asked once per glyph and
+// size. Painting may happen on any thread.
+Outline cachedOutline(char32_t point, int pixelSize) {
+    static std::mutex mutex;
+    static std::map<std::pair<char32_t, int>, Outline> outlines;
+    const std::lock_guard lock(mutex);
+    const auto key = std::pair{point, pixelSize};
+    auto found = outlines.find(key);
+    if (found == outlines.end())
+        found = outlines.emplace(key, outlineOf(point, pixelSize)).first;
+    return found->second;
+}
+
 } // namespace
 
 std::span<const SystemSymbol::Entry> SystemSymbol::table() {
@@ -133,23 +167,19 @@ void SystemSymbol::draw(QPainter& painter, const QRectF& rect, std::string_view 
     const std::optional<char32_t> point = codepoint(name);
     if (!point)
         reportUnknown(name);
-    const QRawFont raw =
-        family().isEmpty() ? QRawFont() : QRawFont::fromFont(font(std::max(1, int(side))));
-    const QList<quint32> glyphs = point && raw.isValid()
-                                      ? raw.glyphIndexesForString(QString::fromUcs4(&*point, 1))
-                                      : QList<quint32>();
+    const Outline outline =
+        point && !family().isEmpty() ? cachedOutline(*point, std::max(1, int(side))) : Outline{};
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    if (glyphs.size() != 1 || glyphs.constFirst() == 0) {
+    if (!outline.path) {
         drawPlaceholder(painter, square, color);
         painter.restore();
         return;
     }
     // Centre the glyph's em box, ascent over descent by its advance, in the square.
-    QPainterPath path = raw.pathForGlyph(glyphs.constFirst());
-    const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
-    path.translate(square.center().x() - advances.constFirst().x() / 2,
-                   square.center().y() + (raw.ascent() - raw.descent()) / 2);
+    QPainterPath path = *outline.path;
+    path.translate(square.center().x() - outline.advance / 2,
+                   square.center().y() + (outline.ascent - outline.descent) / 2);
     painter.fillPath(path, color);
     painter.restore();
 }

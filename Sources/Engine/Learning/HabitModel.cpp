@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <unordered_set>
 
@@ -54,6 +55,66 @@ void decayWeights(std::map<std::string, double>& weights, double factor) {
     });
 }
 
+std::optional<Evidence> evidenceOf(const std::map<std::string, double>& row) {
+    double total = sum(row);
+    // An edited file can hold weights whose sum overflows; no ranking may work on that.
+    if (!(total >= minimumEvidence) || !std::isfinite(total))
+        return std::nullopt;
+    return Evidence{&row, total};
+}
+
+// A strong pair still named by the record's own strings: the weak and the ranked-out pairs of a
+// long history are never copied.
+struct Candidate {
+    const std::string* from;
+    const std::string* to;
+    double probability;
+};
+
+bool ranksBefore(const Candidate& a, const Candidate& b) {
+    if (a.probability != b.probability)
+        return a.probability > b.probability;
+    if (*a.from != *b.from)
+        return *a.from < *b.from;
+    return *a.to < *b.to;
+}
+
+// The unblocked pairs of one app's row at or above the threshold, unranked.
+void addCandidates(const std::string& from, const std::map<std::string, double>& row,
+                   const std::unordered_set<AppPair>& blocked, double threshold,
+                   std::vector<Candidate>& candidates) {
+    auto found = evidenceOf(row);
+    if (!found)
+        return;
+    for (const auto& [to, count] : row) {
+        double p = found->probabilityOfCount(count);
+        if (p < threshold - tolerance)
+            continue;
+        if (!blocked.empty() && blocked.contains(AppPair{from, to}))
+            continue;
+        candidates.push_back({&from, &to, p});
+    }
+}
+
+// The strongest `limit` of the unblocked pairs at or above the threshold, in rank order.
+std::vector<LearnedHabit> rankedPairs(const HabitData& data, double threshold, std::size_t limit) {
+    std::unordered_set<AppPair> blocked(data.blocked.begin(), data.blocked.end());
+    std::vector<Candidate> candidates;
+    for (const auto& [from, row] : data.transitions)
+        addCandidates(from, row, blocked, threshold, candidates);
+    const auto kept = std::min(limit, candidates.size());
+    if (kept == candidates.size())
+        std::sort(candidates.begin(), candidates.end(), ranksBefore);
+    else
+        std::partial_sort(candidates.begin(), candidates.begin() + std::ptrdiff_t(kept),
+                          candidates.end(), ranksBefore);
+    std::vector<LearnedHabit> pairs;
+    pairs.reserve(kept);
+    for (std::size_t i = 0; i < kept; ++i)
+        pairs.push_back({{*candidates[i].from, *candidates[i].to}, candidates[i].probability});
+    return pairs;
+}
+
 } // namespace
 
 double Evidence::probability(const std::string& to) const {
@@ -70,11 +131,7 @@ std::optional<Evidence> evidence(const std::string& from, const HabitData& data)
     auto found = data.transitions.find(from);
     if (found == data.transitions.end())
         return std::nullopt;
-    double total = sum(found->second);
-    // An edited file can hold weights whose sum overflows; no ranking may work on that.
-    if (!(total >= minimumEvidence) || !std::isfinite(total))
-        return std::nullopt;
-    return Evidence{&found->second, total};
+    return evidenceOf(found->second);
 }
 
 int hourSlot(int hour) {
@@ -97,38 +154,34 @@ std::optional<double> probability(const std::string& from, const std::string& to
 }
 
 std::vector<LearnedHabit> strongPairs(const HabitData& data, double threshold) {
-    std::unordered_set<AppPair> blocked(data.blocked.begin(), data.blocked.end());
-    std::vector<LearnedHabit> pairs;
-    for (const auto& [from, row] : data.transitions) {
-        auto found = evidence(from, data);
-        if (!found)
-            continue;
-        for (const auto& [to, count] : row) {
-            // Weak pairs are most of a long history: they are passed over before any copy.
-            double p = found->probabilityOfCount(count);
-            if (p < threshold - tolerance)
-                continue;
-            AppPair pair{from, to};
-            if (blocked.contains(pair))
-                continue;
-            pairs.push_back({std::move(pair), p});
-        }
-    }
-    std::sort(pairs.begin(), pairs.end(), [](const LearnedHabit& a, const LearnedHabit& b) {
-        if (a.probability != b.probability)
-            return a.probability > b.probability;
-        return a.pair < b.pair;
-    });
-    return pairs;
+    return rankedPairs(data, threshold, std::numeric_limits<std::size_t>::max());
 }
 
 std::vector<LearnedHabit> learnedHabits(const HabitData& data, std::int64_t limit) {
     if (limit <= 0)
         return {};
-    auto pairs = strongPairs(data, learnedHabitThreshold);
-    if (pairs.size() > std::uint64_t(limit))
-        pairs.resize(std::size_t(limit));
-    return pairs;
+    return rankedPairs(data, learnedHabitThreshold, std::size_t(limit));
+}
+
+std::vector<LearnedHabit> reranked(std::vector<LearnedHabit> ranked, const std::string& from,
+                                   const HabitData& data) {
+    std::erase_if(ranked, [&](const LearnedHabit& habit) { return habit.pair.from == from; });
+    const auto row = data.transitions.find(from);
+    if (row == data.transitions.end())
+        return ranked;
+    std::unordered_set<AppPair> blocked(data.blocked.begin(), data.blocked.end());
+    std::vector<Candidate> candidates;
+    addCandidates(row->first, row->second, blocked, learnedHabitThreshold, candidates);
+    const auto above = [](const LearnedHabit& a, const LearnedHabit& b) {
+        return ranksBefore({&a.pair.from, &a.pair.to, a.probability},
+                           {&b.pair.from, &b.pair.to, b.probability});
+    };
+    for (const auto& candidate : candidates) {
+        LearnedHabit habit{{*candidate.from, *candidate.to}, candidate.probability};
+        const auto at = std::upper_bound(ranked.begin(), ranked.end(), habit, above);
+        ranked.insert(at, std::move(habit));
+    }
+    return ranked;
 }
 
 std::vector<SuggestedRule> suggestedRules(const HabitData& data,

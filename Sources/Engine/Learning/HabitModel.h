@@ -32,6 +32,11 @@ std::optional<double> probability(const std::string& from, const std::string& to
 std::vector<LearnedHabit> strongPairs(const HabitData& data, double threshold);
 
 std::vector<LearnedHabit> learnedHabits(const HabitData& data, std::int64_t limit);
+// Every learned habit of `data`, ranked as learnedHabits ranks them, from `ranked`, every one
+// of them worked out before only the row of `from` changed: the other apps' pairs keep their
+// places, so only that row is read.
+std::vector<LearnedHabit> reranked(std::vector<LearnedHabit> ranked, const std::string& from,
+                                   const HabitData& data);
 
 // Pairs of 0.6 or more that no existing rule (enabled or not) already lists as next.
 std::vector<SuggestedRule> suggestedRules(const HabitData& data,

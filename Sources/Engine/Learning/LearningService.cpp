@@ -3,6 +3,8 @@
 #include "Engine/Learning/AccuracyMonitor.h"
 #include "Engine/Learning/HabitModel.h"
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace ferrow {
@@ -113,7 +115,8 @@ void LearningService::block(const AppPair& pair) {
 }
 
 void LearningService::forget(const AppPair& pair) {
-    update([&](Date, HabitData data) { return HabitModel::forgetting(pair, std::move(data)); });
+    update([&](Date, HabitData data) { return HabitModel::forgetting(pair, std::move(data)); },
+           &pair.from);
 }
 
 void LearningService::forgetEverything() {
@@ -121,6 +124,7 @@ void LearningService::forgetEverything() {
     {
         std::lock_guard guard(lock_);
         data_ = HabitData::fresh(now);
+        habits_.reset();
         protectsFile_ = false;
         dirty_ = false;
         // Replaces any save not made yet: the erase comes after every save handed over before.
@@ -159,8 +163,13 @@ std::map<std::string, double> LearningService::appUse() const {
 }
 
 std::vector<LearnedHabit> LearningService::learnedHabits(std::int64_t limit) const {
+    if (limit <= 0)
+        return {};
     std::lock_guard guard(lock_);
-    return HabitModel::learnedHabits(data_, limit);
+    if (!habits_)
+        habits_ = HabitModel::learnedHabits(data_, std::numeric_limits<std::int64_t>::max());
+    const auto count = std::min(habits_->size(), static_cast<std::size_t>(limit));
+    return {habits_->begin(), habits_->begin() + static_cast<std::ptrdiff_t>(count)};
 }
 
 std::vector<SuggestedRule>
@@ -198,6 +207,8 @@ bool LearningService::settleLocked(Date now, bool learnFromSwitching) {
         return false;
     data_ = HabitModel::recording({std::move(origin), front_->bundleID, front_->since},
                                   std::move(data_), calendar_);
+    // Recording decays every count.
+    habits_.reset();
     saveIfDueLocked(now);
     return true;
 }
@@ -235,13 +246,18 @@ void LearningService::saveIfDueLocked(Date now) {
         saveLocked(now, false);
 }
 
-void LearningService::update(const std::function<HabitData(Date, HabitData)>& change) {
+void LearningService::update(const std::function<HabitData(Date, HabitData)>& change,
+                             const std::string* onlyRowOf) {
     Date now = dateProvider_.now();
     bool handedOver = false;
     {
         std::lock_guard guard(lock_);
         const auto writesBefore = writes_;
         data_ = change(now, std::move(data_));
+        if (onlyRowOf && habits_)
+            habits_ = HabitModel::reranked(std::move(*habits_), *onlyRowOf, data_);
+        else
+            habits_.reset();
         saveIfDueLocked(now);
         handedOver = writes_ != writesBefore;
     }

@@ -79,7 +79,10 @@ private:
     bool restingLocked(Date now, bool restWhenOftenWrong);
     void saveIfDueLocked(Date now);
     // Changes the record under the lock, saves when due, then sends the change notice.
-    void update(const std::function<HabitData(Date, HabitData)>& change);
+    // `onlyRowOf`: the app whose row alone the change touched, so the ranked habits are mended
+    // rather than worked out again at the next reading.
+    void update(const std::function<HabitData(Date, HabitData)>& change,
+                const std::string* onlyRowOf = nullptr);
     // Makes the newest write handed over, if any; the lock must not be held. Called only by an
     // operation that handed one over, so that no other waits for the disk.
     void finishWrites();
@@ -94,6 +97,9 @@ private:
     std::mutex fileLock_;
     mutable std::mutex lock_;
     HabitData data_;
+    // Every learned habit of `data_`, ranked, once read: reading it means going through every
+    // pair of a long history. Dropped whenever the counts or the blocked pairs change.
+    mutable std::optional<std::vector<LearnedHabit>> habits_;
     std::optional<Write> pendingWrite_;
     std::uint64_t writes_ = 0;
     bool protectsFile_ = false;

@@ -80,16 +80,20 @@ std::string LearningSettingsModel::percentText(double probability) {
     return std::to_string(whole(probability * 100)) + "%";
 }
 
+WeekAccuracy LearningSettingsModel::week() const {
+    return learning_.week();
+}
+
 std::string LearningSettingsModel::weekTitle() const {
-    return weekTitle(learning_.week());
+    return weekTitle(week());
 }
 
 std::string LearningSettingsModel::weekSwitches() const {
-    return weekSwitches(learning_.week());
+    return weekSwitches(week());
 }
 
 double LearningSettingsModel::weekFraction() const {
-    return weekFraction(learning_.week());
+    return weekFraction(week());
 }
 
 std::vector<LearningSettingsModel::HabitRow> LearningSettingsModel::habits() const {

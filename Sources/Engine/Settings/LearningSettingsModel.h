@@ -65,6 +65,8 @@ public:
     // Forgets the pairs still waiting for the main thread, and waits for the forgetting.
     ~LearningSettingsModel() override;
 
+    // This week's counts, as one reading for the texts below.
+    WeekAccuracy week() const;
     // "Suggestions were right 3 times out of 10", or that none were shown.
     std::string weekTitle() const;
     // "7 switches", "1 switch".

@@ -218,9 +218,11 @@ void LearningSettingsView::refresh() {
 
 void LearningSettingsView::refreshWeek() {
     auto& parts = *parts_;
-    parts.weekTitle->setLine(model_.weekTitle());
-    parts.weekSwitches->setLine(model_.weekSwitches());
-    parts.meter->setFraction(model_.weekFraction());
+    // One reading of the record for the three.
+    const WeekAccuracy week = model_.week();
+    parts.weekTitle->setLine(LearningSettingsModel::weekTitle(week));
+    parts.weekSwitches->setLine(LearningSettingsModel::weekSwitches(week));
+    parts.meter->setFraction(LearningSettingsModel::weekFraction(week));
 }
 
 void LearningSettingsView::refreshHabits() {

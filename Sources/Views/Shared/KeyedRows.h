@@ -39,6 +39,7 @@ void reconcileRows(
     });
     std::vector<Row*> kept;
     kept.reserve(items.size());
+    std::vector<Row*> made;
     for (std::size_t index = 0; index < items.size(); ++index) {
         const auto& item = items[index];
         const auto found = std::find_if(rows.begin(), rows.end(),
@@ -46,6 +47,7 @@ void reconcileRows(
         Row* shown = nullptr;
         if (found == rows.end()) {
             shown = make(item, index);
+            made.push_back(shown);
         } else {
             shown = *found;
             rows.erase(found);
@@ -63,6 +65,10 @@ void reconcileRows(
         drop(gone);
     }
     rows = std::move(kept);
+    // Shown now rather than on the layout's next turn: the layout is then worked out once, with
+    // the new rows, instead of first without them, which would move and size every row twice.
+    for (Row* row : made)
+        row->show();
 }
 
 } // namespace ferrow

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
+#include <ostream>
 
 using namespace ferrow;
 using ferrow::testing::dateFrom;
@@ -101,6 +103,54 @@ TEST(HabitLearnedHabits, LeavesOutBlockedPairsAndThoseBelowThirtyPercent) {
     ASSERT_EQ(habits.size(), 1u);
     EXPECT_EQ(habits[0].pair, (AppPair{"A", "B"}));
 }
+
+// A record, and the pair forgotten in it; the ranking mended from the one before must be the
+// one worked out afresh.
+struct RerankCase {
+    const char* name;
+    std::map<std::string, std::map<std::string, double>> rows;
+    std::vector<AppPair> blocked;
+    AppPair forgotten;
+};
+
+void PrintTo(const RerankCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class HabitReranking : public ::testing::TestWithParam<RerankCase> {};
+
+TEST_P(HabitReranking, MendsTheForgottenPairsRowAsAFreshRankingWouldHaveIt) {
+    const auto& c = GetParam();
+    auto before = withRows(c.rows);
+    before.blocked = c.blocked;
+    const auto all = std::numeric_limits<std::int64_t>::max();
+    const auto after = HabitModel::forgetting(c.forgotten, before);
+    EXPECT_EQ(HabitModel::reranked(HabitModel::learnedHabits(before, all), c.forgotten.from, after),
+              HabitModel::learnedHabits(after, all));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HabitReranking,
+    ::testing::Values(
+        RerankCase{"Strongest", {{"A", {{"B", 9}}}, {"C", {{"D", 6}, {"E", 3}}}}, {}, {"A", "B"}},
+        // C's other target rises to the top, past A's, and passes E below it.
+        RerankCase{"OtherTargetRises",
+                   {{"A", {{"B", 6}, {"X", 4}}}, {"C", {{"D", 6}, {"E", 3}, {"F", 3}}}},
+                   {},
+                   {"C", "D"}},
+        // Equal strength: the app names order it among the others.
+        RerankCase{"TiesOrderedByName",
+                   {{"A", {{"P", 5}}}, {"B", {{"Q", 5}, {"R", 5}}}, {"C", {{"S", 5}}}},
+                   {},
+                   {"B", "R"}},
+        RerankCase{"RowEmptied", {{"A", {{"B", 5}}}, {"C", {{"D", 5}}}}, {}, {"C", "D"}},
+        RerankCase{
+            "TooLittleLeft", {{"A", {{"B", 5}}}, {"C", {{"D", 4}, {"E", 1}}}}, {}, {"C", "D"}},
+        RerankCase{
+            "BlockedStaysOut", {{"A", {{"B", 5}, {"C", 5}, {"D", 1}}}}, {{"A", "C"}}, {"A", "B"}},
+        RerankCase{"NeverListed", {{"A", {{"B", 9}, {"C", 1}}}}, {}, {"A", "C"}},
+        RerankCase{"UnknownApp", {{"A", {{"B", 9}}}}, {}, {"Z", "B"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HabitSuggestedRules, ProposesPairsFromSixtyPercentInTenths) {
     auto data = withRows({{"A", {{"B", 6}, {"C", 3}}}, {"E", {{"F", 5}}}});

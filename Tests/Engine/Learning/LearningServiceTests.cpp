@@ -1,3 +1,4 @@
+#include "Engine/Learning/HabitModel.h"
 #include "Engine/Learning/LearningService.h"
 #include "Foundation/Log.h"
 #include "Store/JSONHabitStore.h"
@@ -12,8 +13,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <ostream>
 #include <sstream>
+#include <vector>
 
 using namespace ferrow;
 using namespace ferrow::testing;
@@ -410,6 +414,64 @@ TEST_F(LearningServiceTest, BlockingAndForgettingChangeWhatIsSuggested) {
     EXPECT_TRUE(service->suggestions("A").empty());
     EXPECT_TRUE(service->hasLearnedEnough("A"));
 }
+
+// The listing is kept between readings: each kind of change must show in the next one.
+struct ListingChange {
+    const char* name;
+    std::vector<Step> steps;
+    std::function<void(LearningService&)> edit;
+    std::vector<AppPair> listed;
+};
+
+void PrintTo(const ListingChange& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LearningServiceListing : public LearningServiceTest,
+                               public ::testing::WithParamInterface<ListingChange> {};
+
+TEST_P(LearningServiceListing, ShowsEveryChangeAtTheNextReading) {
+    const auto& c = GetParam();
+    // A goes on to B, and C to D or E alike.
+    auto data = strongHabits();
+    data.transitions["C"] = {{"D", 6}, {"E", 6}};
+    startWith({data, false});
+    ASSERT_EQ(service->learnedHabits(20).size(), 3u);
+    play(c.steps);
+    if (c.edit)
+        c.edit(*service);
+    std::vector<AppPair> listed;
+    for (const auto& habit : service->learnedHabits(20))
+        listed.push_back(habit.pair);
+    EXPECT_EQ(listed, c.listed);
+    EXPECT_EQ(service->learnedHabits(20), HabitModel::learnedHabits(flushed(), 20))
+        << "the listing is the record's";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, LearningServiceListing,
+    ::testing::Values(ListingChange{"forget",
+                                    {},
+                                    [](LearningService& service) {
+                                        service.forget({"C", "D"});
+                                    },
+                                    {{"A", "B"}, {"C", "E"}}},
+                      ListingChange{"block",
+                                    {},
+                                    [](LearningService& service) {
+                                        service.block({"A", "B"});
+                                    },
+                                    {{"C", "D"}, {"C", "E"}}},
+                      // Two settled stays from C on E: E passes D.
+                      ListingChange{"switches",
+                                    {{"C", 0}, {"E", 10}, {"C", 10}, {"E", 10}, {"C", 10}},
+                                    {},
+                                    {{"A", "B"}, {"C", "E"}, {"C", "D"}}},
+                      ListingChange{"forgetEverything",
+                                    {},
+                                    [](LearningService& service) { service.forgetEverything(); },
+                                    {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LearningServiceTest, ForgettingEverythingKeepsTheFrontAppAndTheOrigin) {
     startWith({strongHabits(), false});

@@ -12,12 +12,14 @@
 #include "Views/Settings/SettingsMeterBar.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -147,6 +149,37 @@ TEST_F(LearningPaneTest, ForgettingARowRemovesItFromThePaneAndFromTheFile) {
     ASSERT_TRUE(file);
     EXPECT_FALSE(file->transitions.at("org.example.mail").contains("org.example.browser"));
     EXPECT_TRUE(file->transitions.at("org.example.terminal").contains("org.example.editor"));
+}
+
+// More habits than the pane lists: a forget brings the next one in.
+std::vector<Habit> manyHabits() {
+    std::vector<Habit> learned;
+    for (int app = 0; app < int(LearningSettingsModel::habitLimit) + 2; ++app)
+        learned.push_back({"org.example.app" + std::to_string(10 + app), "org.example.editor", 5});
+    return learned;
+}
+
+class FullLearningPane : public LearningPaneTest {
+protected:
+    FullLearningPane() : LearningPaneTest(manyHabits()) {}
+};
+
+TEST_F(FullLearningPane, ForgettingARowKeepsEveryOtherRowAndShowsTheNextHabitAtOnce) {
+    const auto before = view->rows();
+    ASSERT_EQ(before.size(), std::size_t(LearningSettingsModel::habitLimit));
+    const QPointer<LearningHabitRow> forgotten = before.front();
+    QTest::mouseClick(forgotten->forgetButton(), Qt::LeftButton);
+    // The refresh the click asked for, and nothing after it.
+    QApplication::processEvents();
+    const auto after = view->rows();
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_TRUE(std::equal(before.begin() + 1, before.end(), after.begin()))
+        << "the other rows are the same rows, in the same order";
+    EXPECT_TRUE(after.back()->isVisible()) << "the next habit is shown with the refresh";
+    EXPECT_EQ(after.back()->pair(), (AppPair{"org.example.app" + std::to_string(10 + before.size()),
+                                             "org.example.editor"}));
+    settle();
+    EXPECT_FALSE(forgotten);
 }
 
 // A way to leave the forget sheet, and whether it forgets.
