@@ -69,15 +69,17 @@ public:
         {
             std::lock_guard lock(mutex_);
             jobs_.push_back(std::move(work));
-            start = idle_ == 0 && threads_ < maxThreads_;
+            // A thread counts as idle until it wakes, so an idle thread already woken for an
+            // earlier job must not be counted on for this one: start a thread whenever more
+            // jobs wait than threads do.
+            start = jobs_.size() > idle_ && threads_ < maxThreads_;
             if (start)
                 ++threads_;
         }
         // Detached: the queue lives for the process, and no one joins at exit.
         if (start)
             std::thread([this] { run(); }).detach();
-        else
-            changed_.notify_one();
+        changed_.notify_one();
     }
 
 private:
