@@ -198,6 +198,9 @@ TEST(GlobalDispatchQueue, RunsJobsOffTheMainThreadSideBySideAndHandsResultsBack)
     constexpr int jobsEach = 50;
     int handedBack = 0;
     bool ranOnMain = false;
+    // The jobs may still be returning from `post` when the main thread has run what they posted;
+    // the queue and the waker must outlive that.
+    std::atomic<int> returned = 0;
     const auto mainThread = std::this_thread::get_id();
     for (auto quality : qualities) {
         EXPECT_EQ(&DispatchQueue::global(quality), &DispatchQueue::global(quality));
@@ -208,6 +211,7 @@ TEST(GlobalDispatchQueue, RunsJobsOffTheMainThreadSideBySideAndHandsResultsBack)
                     ranOnMain |= onMain;
                     ++handedBack;
                 });
+                ++returned;
             });
     }
     while (handedBack < jobsEach * 4) {
@@ -217,6 +221,10 @@ TEST(GlobalDispatchQueue, RunsJobsOffTheMainThreadSideBySideAndHandsResultsBack)
         }
     }
     EXPECT_FALSE(ranOnMain);
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (returned < jobsEach * 4 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(returned, jobsEach * 4);
 
     // Two jobs that each wait for the other finish only on a concurrent queue. They own what they
     // share, as either may still be returning from a wait when the test ends.
